@@ -1,0 +1,56 @@
+#include "MsgBox.h"
+
+#include "LanStr.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype MaxMsgLength = 255;
+
+MsgAnswer writeToStdErr(const MsgRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+    std::fflush(stderr);
+    return request.defaultButton;
+}
+
+MsgPresenter& presenter() {
+    static MsgPresenter current = writeToStdErr;
+    return current;
+}
+
+MsgAnswer showWithOk(MsgIcon icon, const QString& captionKey, const QString& captionDefault, const QString& text) {
+    return ShowMsg({icon, LookupLanStr(captionKey, QString(), captionDefault), text, MsgButtons::Ok, MsgAnswer::Ok});
+}
+
+} // namespace
+
+MsgPresenter SetMsgPresenter(MsgPresenter next) {
+    MsgPresenter previous = presenter();
+    presenter() = next ? std::move(next) : MsgPresenter(writeToStdErr);
+    return previous;
+}
+
+MsgAnswer ShowMsg(MsgRequest request) {
+    request.text.truncate(MaxMsgLength);
+    return presenter()(request);
+}
+
+void ShowInfoMsg(const QString& text) {
+    showWithOk(MsgIcon::Information, QStringLiteral("DlgInfo"), QStringLiteral("Information"), text);
+}
+
+void ShowWarningMsg(const QString& text) {
+    showWithOk(MsgIcon::Warning, QStringLiteral("DlgWarning"), QStringLiteral("Warning"), text);
+}
+
+void ShowErrorMsg(const QString& text) {
+    showWithOk(MsgIcon::Error, QStringLiteral("DlgError"), QStringLiteral("Error"), text);
+}
+
+bool ConfirmMsg(const QString& text, bool okIsDefault) {
+    const MsgRequest request{MsgIcon::Information, LookupLanStr(QStringLiteral("DlgInfo"), QString(),
+                                                                QStringLiteral("Information")),
+                             text, MsgButtons::OkCancel, okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};
+    return ShowMsg(request) == MsgAnswer::Ok;
+}

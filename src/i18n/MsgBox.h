@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Message boxes. Every box of the console goes through one presenter: the windows install one that shows a modal
+// box, the command line one that writes to standard error, and tests one that records each box and gives the
+// answer.
+
+enum class MsgIcon { Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+struct MsgRequest {
+    MsgIcon icon = MsgIcon::Information;
+    QString caption;
+    QString text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer defaultButton = MsgAnswer::Ok;
+};
+
+using MsgPresenter = std::function<MsgAnswer(const MsgRequest&)>;
+
+// Installs a presenter and returns the one it replaces. An empty one restores the standard-error presenter, which
+// answers every box with its default button.
+MsgPresenter SetMsgPresenter(MsgPresenter presenter);
+// Shows the box through the presenter; the text is cut to its first 255 characters.
+MsgAnswer ShowMsg(MsgRequest request);
+
+void ShowInfoMsg(const QString& text);
+void ShowWarningMsg(const QString& text);
+void ShowErrorMsg(const QString& text);
+// OK and Cancel; Cancel is the default button unless okIsDefault. True exactly when OK was pressed.
+bool ConfirmMsg(const QString& text, bool okIsDefault = false);

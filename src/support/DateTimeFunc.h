@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+// Dates and times as the product's database keeps them: a date as the decimal integer yyyymmdd (0: no date), a time
+// of day as the decimal integer hhnnss (09:30:05 is 93005). And the dotted text form 2016.05.31 14:03:09 of the
+// settings and of server clocks. Date-times are local times.
+
+// 30 December 1899 00:00, the zero point of the stored date-times.
+QDateTime ZeroDateTime();
+
+// The integer date; an invalid date-time or one within half a day of the zero point gives def.
+int DateToInt(int def, const QDateTime& dt);
+int TimeToInt(const QDateTime& dt);
+
+// A valid integer date gives that date (at midnight); an invalid one the current date and time. 0 gives the
+// fallback date when that is neither -1 nor 0, else the current date and time.
+QDateTime IntToDate(int d, int fallback);
+// A valid integer time gives that time of day; 0 and invalid times give midnight.
+QTime IntToTime(int t);
+// IntToDate of the date and fallback, plus IntToTime of the time.
+QDateTime IntToDateTime(int d, int t, int fallback);
+
+QString DateToStrSep(QChar sep, const QDateTime& dt);
+QString TimeToStrSep(QChar sep, const QDateTime& dt);
+// The date with sep, one blank, the time with ":".
+QString DateTimeToStrSep(QChar sep, const QDateTime& dt);
+// Reads "y.m.d" or "y.m.d h:n:s"; a date alone gets 00:00:00, or 23:59:59 with endOfDay. An unreadable date gives
+// the current date and time, an unreadable time midnight, and the result is the sum of both.
+QDateTime StrToDateTimeSep(const QString& text, bool endOfDay);

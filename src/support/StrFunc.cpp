@@ -1,0 +1,41 @@
+#include "StrFunc.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+QString EscapeSQLStr(const QString& text, int maxLen) {
+    if (maxLen <= 0)
+        return QString(text).replace(u'\'', QLatin1String("''"));
+    QString s = text.left(maxLen);
+    if (s.trimmed().isEmpty())
+        return {};
+    return s.replace(u'\'', QLatin1String("''"));
+}
+
+QString UnescapeSQLStr(const QString& text) {
+    return QString(text).replace(QLatin1String("''"), QLatin1String("'")).replace(QLatin1String("\"\""),
+                                                                                  QLatin1String("\""));
+}
+
+QStringList SplitStr(const QString& text, const QString& sep, bool trim) {
+    QStringList pieces;
+    if (text.isEmpty())
+        return pieces;
+    if (sep.isEmpty())
+        return {trim ? text.trimmed() : text};
+    for (const QString& piece : text.split(sep, Qt::KeepEmptyParts, Qt::CaseSensitive))
+        pieces.append(trim ? piece.trimmed() : piece);
+    return pieces;
+}
+
+QString NewGuidStr(bool gPrefix, int len) {
+    const QString digits = QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    const QChar first = gPrefix ? QChar(u'G') : QChar(u'A' + QRandomGenerator::global()->bounded(26));
+    return first + (len > 1 ? digits.right(len - 1) : QString());
+}
+
+QString BoolTo01(quint8 b) { return b != 0 ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString ZeroPadInt(qint64 v, int width) {
+    return (QString(38, u'0') + QString::number(v)).right(qMax(width, 0));
+}

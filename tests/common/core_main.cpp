@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // Nothing a test does may reach the user's settings, also outside the tests' own fixtures.
+    QTemporaryDir settings;
+    qputenv("QPW_REGISTRY_FILE", settings.filePath(QStringLiteral("registry.reg")).toUtf8());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

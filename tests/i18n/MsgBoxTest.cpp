@@ -1,0 +1,66 @@
+#include "common/Printers.h"
+#include "common/MsgRecorder.h"
+#include "i18n/MsgBox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MsgBox, EachBoxHasItsIconCaptionAndButton) {
+    MsgRecorder boxes;
+    ShowInfoMsg("i");
+    ShowWarningMsg("w");
+    ShowErrorMsg("e");
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    const MsgIcon icons[] = {MsgIcon::Information, MsgIcon::Warning, MsgIcon::Error};
+    const char* captions[] = {"Information", "Warning", "Error"};
+    const char* texts[] = {"i", "w", "e"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes.boxes()[i].icon, icons[i]);
+        EXPECT_EQ(boxes.boxes()[i].caption, captions[i]);
+        EXPECT_EQ(boxes.boxes()[i].text, texts[i]);
+        EXPECT_EQ(boxes.boxes()[i].buttons, MsgButtons::Ok);
+    }
+}
+
+TEST(MsgBox, ConfirmDefaultsToCancelUnlessAsked) {
+    MsgRecorder boxes;
+    EXPECT_FALSE(ConfirmMsg("Delete?"));          // answered with the default button
+    EXPECT_TRUE(ConfirmMsg("Delete?", true));
+    boxes.answerNext(MsgAnswer::Ok);
+    EXPECT_TRUE(ConfirmMsg("Delete?"));
+    boxes.answerNext(MsgAnswer::Cancel);
+    EXPECT_FALSE(ConfirmMsg("Delete?", true));
+    ASSERT_EQ(boxes.boxes().size(), 4);
+    EXPECT_EQ(boxes.boxes()[0].defaultButton, MsgAnswer::Cancel);
+    EXPECT_EQ(boxes.boxes()[1].defaultButton, MsgAnswer::Ok);
+    EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Information");
+}
+
+TEST(MsgBox, TextsAreCutTo255Characters) {
+    MsgRecorder boxes;
+    const QString text = QString(200, 'a') + QString(100, 'b');
+    ShowErrorMsg(text);
+    ConfirmMsg(text);
+    ShowInfoMsg(QString(255, 'c'));
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(boxes.boxes()[0].text, text.left(255));
+    EXPECT_EQ(boxes.boxes()[1].text, text.left(255));
+    EXPECT_EQ(boxes.boxes()[2].text.size(), 255);
+}
+
+TEST(MsgBox, WithoutAWindowBoxesGoToStandardError) {
+    const MsgPresenter windows = SetMsgPresenter(nullptr);
+    ::testing::internal::CaptureStderr();
+    ShowErrorMsg("Cannot open the database.");
+    const bool confirmed = ConfirmMsg("Drop it?");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    SetMsgPresenter(windows);
+    EXPECT_NE(out.find("Error: Cannot open the database."), std::string::npos) << out;
+    EXPECT_NE(out.find("Drop it?"), std::string::npos) << out;
+    EXPECT_FALSE(confirmed); // the default button, Cancel
+}
+
+} // namespace

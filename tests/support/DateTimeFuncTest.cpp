@@ -1,0 +1,114 @@
+#include "common/Printers.h"
+#include "support/DateTimeFunc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+// True when dt is the current date and time (within a few seconds, as a slow machine may take).
+bool isNow(const QDateTime& dt) { return qAbs(dt.secsTo(QDateTime::currentDateTime())) <= 5; }
+
+TEST(DateTimeFunc, DatesAndTimesBecomeTheirDecimalDigits) {
+    EXPECT_EQ(DateToInt(0, at(2016, 5, 31, 14, 3)), 20160531);
+    EXPECT_EQ(DateToInt(0, at(1, 1, 1)), 10101);
+    EXPECT_EQ(TimeToInt(at(2016, 5, 31, 9, 30, 5)), 93005);
+    EXPECT_EQ(TimeToInt(at(2016, 5, 31, 23, 59, 59)), 235959);
+    EXPECT_EQ(TimeToInt(at(2016, 5, 31)), 0);
+}
+
+TEST(DateTimeFunc, TheZeroPointAndInvalidDateTimesGiveTheDefault) {
+    EXPECT_EQ(DateToInt(-3, ZeroDateTime()), -3);
+    EXPECT_EQ(DateToInt(-3, at(1899, 12, 30, 11, 59, 59)), -3);
+    EXPECT_EQ(DateToInt(-3, at(1899, 12, 29, 12, 0, 1)), -3);
+    EXPECT_EQ(DateToInt(-3, at(1899, 12, 30, 12, 0, 0)), 18991230);
+    EXPECT_EQ(DateToInt(-3, QDateTime()), -3);
+}
+
+TEST(DateTimeFunc, IntegerDatesReadBack) {
+    EXPECT_EQ(IntToDate(20160531, -1), at(2016, 5, 31));
+    EXPECT_EQ(IntToDate(10101, -1), at(1, 1, 1)); // leading zeros lost in storage
+    EXPECT_EQ(IntToDate(0, 20080101), at(2008, 1, 1));
+    // No 30 February, no month 13: the current date and time, not only the date.
+    for (int bad : {20160230, 20161301, 20160500}) {
+        EXPECT_TRUE(isNow(IntToDate(bad, 20080101))) << bad;
+    }
+    for (int fallback : {-1, 0}) {
+        EXPECT_TRUE(isNow(IntToDate(0, fallback))) << fallback;
+    }
+    // A fallback that is itself no date ends in the current date and time too.
+    EXPECT_TRUE(isNow(IntToDate(0, 20160230)));
+}
+
+TEST(DateTimeFunc, IntegerTimesReadBack) {
+    EXPECT_EQ(IntToTime(93005), QTime(9, 30, 5));
+    EXPECT_EQ(IntToTime(235959), QTime(23, 59, 59));
+    EXPECT_EQ(IntToTime(0), QTime(0, 0));
+    EXPECT_EQ(IntToTime(250000), QTime(0, 0)); // no hour 25
+    EXPECT_EQ(IntToTime(96000), QTime(0, 0));  // no minute 60
+    EXPECT_EQ(IntToTime(1123456), QTime(12, 34, 56)); // only the last six digits count
+}
+
+TEST(DateTimeFunc, StoredPointsInTimeJoinDateAndTime) {
+    EXPECT_EQ(IntToDateTime(20160531, 140309, -1), at(2016, 5, 31, 14, 3, 9));
+    EXPECT_EQ(IntToDateTime(0, 93005, 20080101), at(2008, 1, 1, 9, 30, 5));
+    EXPECT_TRUE(isNow(IntToDateTime(0, 0, -1)));
+}
+
+TEST(DateTimeFunc, DottedFormsPadEveryPart) {
+    const QDateTime dt = at(2016, 5, 1, 4, 3, 9);
+    EXPECT_EQ(DateToStrSep(u'.', dt), "2016.05.01");
+    EXPECT_EQ(DateToStrSep(u'-', dt), "2016-05-01");
+    EXPECT_EQ(TimeToStrSep(u':', dt), "04:03:09");
+    EXPECT_EQ(TimeToStrSep(u'h', dt), "04h03h09");
+    EXPECT_EQ(DateTimeToStrSep(u'.', dt), "2016.05.01 04:03:09");
+    EXPECT_EQ(DateTimeToStrSep(u'/', at(987, 12, 31, 23, 59, 59)), "0987/12/31 23:59:59");
+}
+
+struct ParseCase {
+    const char* label;
+    const char* text;
+    bool endOfDay;
+    QDateTime expected; // invalid: the current date plus expectedTime
+    QTime expectedTime;
+};
+
+class StrToDateTimeSepTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(StrToDateTimeSepTest, ReadsTheDottedForm) {
+    const ParseCase& c = GetParam();
+    const QDateTime result = StrToDateTimeSep(c.text, c.endOfDay);
+    if (c.expected.isValid()) {
+        EXPECT_EQ(result, c.expected);
+    } else {
+        const QDateTime expected = QDateTime::currentDateTime().addMSecs(c.expectedTime.msecsSinceStartOfDay());
+        EXPECT_LE(qAbs(result.secsTo(expected)), 5) << qPrintable(result.toString(Qt::ISODate));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToDateTimeSepTest,
+    ::testing::Values(
+        ParseCase{"DateOnlyEndOfDay", "2016.5.31", true, at(2016, 5, 31, 23, 59, 59), {}},
+        ParseCase{"DateOnlyStartOfDay", "2016.5.31", false, at(2016, 5, 31), {}},
+        ParseCase{"ShortHour", "2016.05.31 9:30:05", false, at(2016, 5, 31, 9, 30, 5), {}},
+        ParseCase{"TwoBlanks", "2016.05.31  9:30:05", false, at(2016, 5, 31, 9, 30, 5), {}},
+        ParseCase{"BlanksInTheTime", "2016.05.31 9: 30 :5", false, at(2016, 5, 31, 9, 30, 5), {}},
+        ParseCase{"FullForm", "2016.05.31 14:03:09", true, at(2016, 5, 31, 14, 3, 9), {}},
+        ParseCase{"BadTimeIsMidnight", "2016.05.31 25:00:00", false, at(2016, 5, 31), {}},
+        ParseCase{"ShortTimeIsMidnight", "2016.05.31 9:30", false, at(2016, 5, 31), {}},
+        ParseCase{"NoSuchDate", "2016.02.30", false, {}, QTime(0, 0)},
+        ParseCase{"TooFewParts", "2016.05", true, {}, QTime(23, 59, 59)},
+        ParseCase{"NotNumbers", "yyyy.mm.dd 10:00:00", false, {}, QTime(10, 0)},
+        ParseCase{"Empty", "", false, {}, QTime(0, 0)}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
+
+TEST(DateTimeFunc, DottedFormRoundTrips) {
+    const QDateTime dt = at(2023, 11, 7, 18, 45, 1);
+    EXPECT_EQ(StrToDateTimeSep(DateTimeToStrSep(u'.', dt), false), dt);
+}
+
+} // namespace

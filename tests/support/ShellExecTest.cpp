@@ -1,0 +1,119 @@
+#include "common/MsgRecorder.h"
+#include "common/TestEnv.h"
+#include "support/ShellExec.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+class ShellExecTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        FPrevious = SetDesktopOpener([this](const QUrl& url) {
+            FOpened.append(url);
+            return FOpenerSucceeds;
+        });
+    }
+    void TearDown() override {
+        SetDesktopOpener(FPrevious);
+        TestEnv::TearDown();
+    }
+
+    QList<QUrl> FOpened;
+    bool FOpenerSucceeds = true;
+
+private:
+    DesktopOpener FPrevious;
+};
+
+bool waitForFile(const QString& file) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(file) && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    return QFile::exists(file);
+}
+
+TEST_F(ShellExecTest, ADocumentGoesToTheDesktopsOpener) {
+    WriteFile(path("report.pdf"), "%PDF");
+    const TShellExecResult r = ShellExec(path("report.pdf"), "ignored", true);
+    EXPECT_TRUE(r.ErrorText.isEmpty());
+    EXPECT_EQ(r.ProcessHandle, 0);
+    EXPECT_EQ(FOpened, QList<QUrl>{QUrl::fromLocalFile(path("report.pdf"))});
+}
+
+TEST_F(ShellExecTest, AWebAddressGoesToTheDesktopsOpener) {
+    EXPECT_TRUE(ShellExec("https://example.org/faq?x=1", "", false).ErrorText.isEmpty());
+    EXPECT_TRUE(ShellExec("mailto:admin@example.org", "", false).ErrorText.isEmpty());
+    EXPECT_EQ(FOpened, (QList<QUrl>{QUrl("https://example.org/faq?x=1"), QUrl("mailto:admin@example.org")}));
+}
+
+TEST_F(ShellExecTest, AProgramRunsInItsFolderWithTheParameters) {
+    const QString script = path("bin/write.sh");
+    WriteFile(script, "#!/bin/sh\nprintf '%s|%s|' \"$1\" \"$2\" > out.txt\npwd >> out.txt\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const TShellExecResult r = ShellExec(script, "\"two words\" second", false);
+    EXPECT_TRUE(r.ErrorText.isEmpty()) << qPrintable(r.ErrorText);
+    EXPECT_GT(r.ProcessHandle, 0);
+    ASSERT_TRUE(waitForFile(path("bin/out.txt")));
+    QThread::msleep(100); // the script's second line
+    EXPECT_EQ(ReadFile(path("bin/out.txt")).trimmed(), ("two words|second|" + path("bin")).toUtf8());
+    EXPECT_TRUE(FOpened.isEmpty());
+}
+
+struct FailureCase {
+    const char* label;
+    const char* file;     // below the test's folder, or a web address
+    const char* expected; // %1: the file as passed
+};
+
+class ShellExecFailureTest : public ShellExecTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void SetUp() override {
+        ShellExecTest::SetUp();
+        FOpenerSucceeds = false;
+        WriteFile(path("notes.txt"), "x");
+        WriteFile(path("broken"), "\x7f" "ELF not really");
+        QFile::setPermissions(path("broken"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+TEST_P(ShellExecFailureTest, SaysWhyWithTheShellsTexts) {
+    const QString file = QString(GetParam().file).contains(':') ? GetParam().file : path(GetParam().file);
+    MsgRecorder boxes;
+    const TShellExecResult r = ShellExec(file, "", true);
+    const QString expected = QString(GetParam().expected).arg(file);
+    EXPECT_EQ(r.ErrorText, expected);
+    EXPECT_EQ(r.ProcessHandle, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(boxes.boxes()[0].text, expected);
+
+    const MsgRecorder quiet;
+    EXPECT_EQ(ShellExec(file, "", false).ErrorText, expected);
+    EXPECT_TRUE(quiet.boxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ShellExecFailureTest,
+    ::testing::Values(FailureCase{"NoFolder", "missing/x.txt", "Folder does not exists"},
+                      FailureCase{"NoFile", "missing.txt", "File does not exists"},
+                      FailureCase{"NotAProgram", "broken", "Wrong format in EXE"},
+                      FailureCase{"NoOpenerForDocument", "notes.txt", "ShellExecute Error No: 31"},
+                      FailureCase{"NoOpenerForAddress", "https://example.org/", "ShellExecute Error No: 31"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+TEST(ShellErrorText, NamesEveryShellError) {
+    EXPECT_EQ(ShellErrorText(0, "f"), "Out of memory.");
+    EXPECT_EQ(ShellErrorText(8, "f"), "Out of memory.");
+    EXPECT_EQ(ShellErrorText(2, "f"), "File does not exists");
+    EXPECT_EQ(ShellErrorText(3, "f"), "Folder does not exists");
+    EXPECT_EQ(ShellErrorText(11, "f"), "Wrong format in EXE");
+    EXPECT_EQ(ShellErrorText(5, "f"), "ShellExecute Error No: 5");
+}
+
+} // namespace
