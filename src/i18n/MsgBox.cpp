@@ -49,8 +49,8 @@ void ShowErrorMsg(const QString& text) {
 }
 
 bool ConfirmMsg(const QString& text, bool okIsDefault) {
-    const MsgRequest request{MsgIcon::Information, LookupLanStr(QStringLiteral("DlgInfo"), QString(),
-                                                                QStringLiteral("Information")),
-                             text, MsgButtons::OkCancel, okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};
+    const MsgRequest request{MsgIcon::Information,
+                             LookupLanStr(QStringLiteral("DlgInfo"), QString(), QStringLiteral("Information")), text,
+                             MsgButtons::OkCancel, okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};
     return ShowMsg(request) == MsgAnswer::Ok;
 }

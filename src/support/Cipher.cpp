@@ -72,8 +72,7 @@ QByteArray HexToBytes(const QString& hex) {
 }
 
 QString EncryptStr(const QByteArray& plain, quint16 startKey, const TStrKey& key) {
-    return BytesToHex(
-        encryptBytes(plain, startKey, low16(key.StrEncryptDecryptC1), low16(key.StrEncryptDecryptC2)));
+    return BytesToHex(encryptBytes(plain, startKey, low16(key.StrEncryptDecryptC1), low16(key.StrEncryptDecryptC2)));
 }
 
 QByteArray DecryptStr(const QString& hex, quint16 startKey, const TStrKey& key) {

@@ -77,8 +77,8 @@ QString DateTimeToStrSep(QChar sep, const QDateTime& dt) {
 QDateTime StrToDateTimeSep(const QString& text, bool endOfDay) {
     const qsizetype blank = text.indexOf(u' ');
     const QString datePart = blank >= 0 ? text.left(blank) : text;
-    QString timePart = blank >= 0 ? text.mid(blank + 1)
-                                  : (endOfDay ? QStringLiteral("23:59:59") : QStringLiteral("00:00:00"));
+    QString timePart =
+        blank >= 0 ? text.mid(blank + 1) : (endOfDay ? QStringLiteral("23:59:59") : QStringLiteral("00:00:00"));
 
     int ymd[3];
     QDate date;

@@ -163,9 +163,9 @@ bool ForceDir(QString& folder, bool report) {
     if (!folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkpath(folder)))
         return true;
     if (report)
-        ShowErrorMsg(LookupLanStr(QStringLiteral("CreateDirError"), QString(),
-                                  QStringLiteral("Can not create directory : %s."))
-                         .replace(QLatin1String("%s"), folder));
+        ShowErrorMsg(
+            LookupLanStr(QStringLiteral("CreateDirError"), QString(), QStringLiteral("Can not create directory : %s."))
+                .replace(QLatin1String("%s"), folder));
     return false;
 }
 

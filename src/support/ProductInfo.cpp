@@ -6,7 +6,7 @@ namespace {
 
 struct ProductNames {
     const char16_t* english;
-    const char16_t* simplified; // code page 936
+    const char16_t* simplified;  // code page 936
     const char16_t* traditional; // code page 950
 };
 

@@ -17,5 +17,4 @@ qint32 ReadIntRange(Registry& reg, const QString& name, qint32 lowest, qint32 hi
 // Deletes the value when text is empty and deleteIfEmpty is set; writes the text otherwise.
 void WriteStrOrDelete(Registry& reg, const QString& name, const QString& text, bool deleteIfEmpty);
 // Deletes every value of the key (its subkeys stay). The key is not created when it is missing.
-bool ClearKeyValues(const QString& rootKey, const QString& keyPath,
-                    RegistryStore& store = RegistryStore::instance());
+bool ClearKeyValues(const QString& rootKey, const QString& keyPath, RegistryStore& store = RegistryStore::instance());

@@ -59,9 +59,7 @@ bool Registry::closeKey() {
     return saved;
 }
 
-const RegNode* Registry::currentNode() const {
-    return FOpen ? FTree.find(QStringList{FRootKey} + FPath) : nullptr;
-}
+const RegNode* Registry::currentNode() const { return FOpen ? FTree.find(QStringList{FRootKey} + FPath) : nullptr; }
 
 bool Registry::keyExists(const QString& path) {
     if (!FOpen)
@@ -132,44 +130,22 @@ bool Registry::write(const RegValue& value) {
     return true;
 }
 
-bool Registry::writeString(const QString& name, const QString& text) {
-    RegValue v;
-    v.name = name;
-    v.kind = RegKind::String;
-    v.text = text;
-    return write(v);
-}
+bool Registry::writeString(const QString& name, const QString& text) { return write(RegValue::makeText(name, text)); }
 
 bool Registry::writeExpandString(const QString& name, const QString& text) {
-    RegValue v;
-    v.name = name;
-    v.kind = RegKind::ExpandString;
-    v.text = text;
-    return write(v);
+    return write(RegValue::makeText(name, text, RegKind::ExpandString));
 }
 
-bool Registry::writeInteger(const QString& name, qint32 value) {
-    RegValue v;
-    v.name = name;
-    v.kind = RegKind::Integer;
-    v.number = quint32(value);
-    return write(v);
-}
+bool Registry::writeInteger(const QString& name, qint32 value) { return write(RegValue::makeInteger(name, value)); }
 
 bool Registry::writeBinary(const QString& name, const QByteArray& data) {
-    RegValue v;
-    v.name = name;
-    v.kind = RegKind::Binary;
-    v.bytes = data;
-    return write(v);
+    return write(RegValue::makeBinary(name, data));
 }
 
 bool Registry::deleteValue(const QString& name) {
     if (!FWritable || !valueExists(name))
         return false;
-    RegValue v;
-    v.name = name;
-    record(RegOp{RegOp::DeleteValue, QStringList{FRootKey} + FPath, v});
+    record(RegOp{RegOp::DeleteValue, QStringList{FRootKey} + FPath, RegValue::makeText(name, QString())});
     return true;
 }
 

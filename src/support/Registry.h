@@ -60,9 +60,9 @@ private:
 
     RegistryStore& FStore;
     QString FRootKey = CurrentUser;
-    RegNode FTree;          // the store's content as last read, with this object's changes applied
-    QStringList FPath;      // of the open key, below the root key
+    RegNode FTree;     // the store's content as last read, with this object's changes applied
+    QStringList FPath; // of the open key, below the root key
     bool FOpen = false;
     bool FWritable = false;
-    QList<RegOp> FPending;  // changes not yet saved
+    QList<RegOp> FPending; // changes not yet saved
 };

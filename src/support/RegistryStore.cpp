@@ -81,8 +81,7 @@ bool RegistryStore::commit(const QList<RegOp>& ops, RegNode* merged) const {
         op.applyTo(tree);
 
     QSaveFile file(FFilePath);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+    const bool saved = file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
                        file.write(RegFile::serialize(tree)) >= 0 && file.commit();
     if (!saved) {
         warn(QStringLiteral("the settings file %1 cannot be written (%2); the changes were not saved.")

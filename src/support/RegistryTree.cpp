@@ -14,6 +14,30 @@ bool lessFolded(const RegNode& node, const QString& folded) { return fold(node.n
 
 } // namespace
 
+RegValue RegValue::makeText(const QString& name, const QString& text, int kind) {
+    RegValue v;
+    v.name = name;
+    v.kind = kind;
+    v.text = text;
+    return v;
+}
+
+RegValue RegValue::makeInteger(const QString& name, qint32 value) {
+    RegValue v;
+    v.name = name;
+    v.kind = RegKind::Integer;
+    v.number = quint32(value);
+    return v;
+}
+
+RegValue RegValue::makeBinary(const QString& name, const QByteArray& data) {
+    RegValue v;
+    v.name = name;
+    v.kind = RegKind::Binary;
+    v.bytes = data;
+    return v;
+}
+
 RegDataType RegValue::dataType() const {
     switch (kind) {
     case RegKind::String:
@@ -99,8 +123,7 @@ void RegNode::setValue(const RegValue& v) {
 }
 
 bool RegNode::removeValue(const QString& valueName) {
-    return values.removeIf([&](const RegValue& v) { return v.name.compare(valueName, Qt::CaseInsensitive) == 0; }) >
-           0;
+    return values.removeIf([&](const RegValue& v) { return v.name.compare(valueName, Qt::CaseInsensitive) == 0; }) > 0;
 }
 
 void RegOp::applyTo(RegNode& root) const {
@@ -147,9 +170,7 @@ bool hasControlCharacters(const QString& s) {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-QByteArray hexList(const QByteArray& bytes) {
-    return bytes.toHex(',');
-}
+QByteArray hexList(const QByteArray& bytes) { return bytes.toHex(','); }
 
 QByteArray utf16leWithTerminator(const QString& s) {
     QByteArray out;

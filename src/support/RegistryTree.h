@@ -24,9 +24,13 @@ constexpr int Integer = 4;
 struct RegValue {
     QString name;
     int kind = RegKind::String;
-    QString text;      // String and ExpandString
+    QString text;       // String and ExpandString
     quint32 number = 0; // Integer
-    QByteArray bytes;  // Binary, and the raw data of kinds this program does not interpret
+    QByteArray bytes;   // Binary, and the raw data of kinds this program does not interpret
+
+    static RegValue makeText(const QString& name, const QString& text, int kind = RegKind::String);
+    static RegValue makeInteger(const QString& name, qint32 value);
+    static RegValue makeBinary(const QString& name, const QByteArray& data);
 
     RegDataType dataType() const;
     bool operator==(const RegValue& other) const = default;
@@ -35,7 +39,7 @@ struct RegValue {
 class RegNode {
 public:
     QString name;
-    QList<RegValue> values;       // in the order they were first written
+    QList<RegValue> values;        // in the order they were first written
     std::vector<RegNode> children; // kept sorted by case-folded name
 
     const RegNode* child(const QString& childName) const;

@@ -34,8 +34,8 @@ int open(const QString& file, const QString& parameters, qint64& pid) {
     if (!info.exists())
         return ShellError::FileNotFound;
     if (info.isFile() && info.isExecutable()) {
-        return QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters),
-                                       info.absolutePath(), &pid)
+        return QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters), info.absolutePath(),
+                                       &pid)
                    ? 0
                    : ShellError::BadFormat;
     }

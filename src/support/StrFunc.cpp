@@ -13,8 +13,9 @@ QString EscapeSQLStr(const QString& text, int maxLen) {
 }
 
 QString UnescapeSQLStr(const QString& text) {
-    return QString(text).replace(QLatin1String("''"), QLatin1String("'")).replace(QLatin1String("\"\""),
-                                                                                  QLatin1String("\""));
+    return QString(text)
+        .replace(QLatin1String("''"), QLatin1String("'"))
+        .replace(QLatin1String("\"\""), QLatin1String("\""));
 }
 
 QStringList SplitStr(const QString& text, const QString& sep, bool trim) {
@@ -36,6 +37,4 @@ QString NewGuidStr(bool gPrefix, int len) {
 
 QString BoolTo01(quint8 b) { return b != 0 ? QStringLiteral("1") : QStringLiteral("0"); }
 
-QString ZeroPadInt(qint64 v, int width) {
-    return (QString(38, u'0') + QString::number(v)).right(qMax(width, 0));
-}
+QString ZeroPadInt(qint64 v, int width) { return (QString(38, u'0') + QString::number(v)).right(qMax(width, 0)); }

@@ -6,8 +6,8 @@
 // Small text operations whose exact results other modules rely on.
 
 // The text ready to stand between single quotes in a statement: every single quote doubled. With maxLen above 0 the
-// text is first cut to its first maxLen characters, and a text that is blank after trimming becomes empty. Cutting before
-// doubling keeps what is stored within maxLen characters and never splits a doubled quote.
+// text is first cut to its first maxLen characters, and a text that is blank after trimming becomes empty. Cutting
+// before doubling keeps what is stored within maxLen characters and never splits a doubled quote.
 QString EscapeSQLStr(const QString& text, int maxLen);
 // Doubled single quotes and doubled double quotes back to single ones, for showing a stored name again.
 QString UnescapeSQLStr(const QString& text);

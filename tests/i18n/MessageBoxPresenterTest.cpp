@@ -1,5 +1,5 @@
-#include "common/Printers.h"
 #include "i18n/MessageBoxPresenter.h"
+#include "common/Printers.h"
 #include "i18n/MsgBox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "common/Printers.h"
-#include "common/MsgRecorder.h"
 #include "i18n/MsgBox.h"
+#include "common/MsgRecorder.h"
+#include "common/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(MsgBox, EachBoxHasItsIconCaptionAndButton) {
 
 TEST(MsgBox, ConfirmDefaultsToCancelUnlessAsked) {
     MsgRecorder boxes;
-    EXPECT_FALSE(ConfirmMsg("Delete?"));          // answered with the default button
+    EXPECT_FALSE(ConfirmMsg("Delete?")); // answered with the default button
     EXPECT_TRUE(ConfirmMsg("Delete?", true));
     boxes.answerNext(MsgAnswer::Ok);
     EXPECT_TRUE(ConfirmMsg("Delete?"));

@@ -1,6 +1,6 @@
+#include "support/Cipher.h"
 #include "common/TestEnv.h"
 #include "support/AnsiCodePage.h"
-#include "support/Cipher.h"
 #include "support/ProductInfo.h"
 #include "support/Registry.h"
 

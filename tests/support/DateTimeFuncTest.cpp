@@ -1,5 +1,5 @@
-#include "common/Printers.h"
 #include "support/DateTimeFunc.h"
+#include "common/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ TEST(DateTimeFunc, IntegerTimesReadBack) {
     EXPECT_EQ(IntToTime(93005), QTime(9, 30, 5));
     EXPECT_EQ(IntToTime(235959), QTime(23, 59, 59));
     EXPECT_EQ(IntToTime(0), QTime(0, 0));
-    EXPECT_EQ(IntToTime(250000), QTime(0, 0)); // no hour 25
-    EXPECT_EQ(IntToTime(96000), QTime(0, 0));  // no minute 60
+    EXPECT_EQ(IntToTime(250000), QTime(0, 0));        // no hour 25
+    EXPECT_EQ(IntToTime(96000), QTime(0, 0));         // no minute 60
     EXPECT_EQ(IntToTime(1123456), QTime(12, 34, 56)); // only the last six digits count
 }
 
@@ -91,19 +91,18 @@ TEST_P(StrToDateTimeSepTest, ReadsTheDottedForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrToDateTimeSepTest,
-    ::testing::Values(
-        ParseCase{"DateOnlyEndOfDay", "2016.5.31", true, at(2016, 5, 31, 23, 59, 59), {}},
-        ParseCase{"DateOnlyStartOfDay", "2016.5.31", false, at(2016, 5, 31), {}},
-        ParseCase{"ShortHour", "2016.05.31 9:30:05", false, at(2016, 5, 31, 9, 30, 5), {}},
-        ParseCase{"TwoBlanks", "2016.05.31  9:30:05", false, at(2016, 5, 31, 9, 30, 5), {}},
-        ParseCase{"BlanksInTheTime", "2016.05.31 9: 30 :5", false, at(2016, 5, 31, 9, 30, 5), {}},
-        ParseCase{"FullForm", "2016.05.31 14:03:09", true, at(2016, 5, 31, 14, 3, 9), {}},
-        ParseCase{"BadTimeIsMidnight", "2016.05.31 25:00:00", false, at(2016, 5, 31), {}},
-        ParseCase{"ShortTimeIsMidnight", "2016.05.31 9:30", false, at(2016, 5, 31), {}},
-        ParseCase{"NoSuchDate", "2016.02.30", false, {}, QTime(0, 0)},
-        ParseCase{"TooFewParts", "2016.05", true, {}, QTime(23, 59, 59)},
-        ParseCase{"NotNumbers", "yyyy.mm.dd 10:00:00", false, {}, QTime(10, 0)},
-        ParseCase{"Empty", "", false, {}, QTime(0, 0)}),
+    ::testing::Values(ParseCase{"DateOnlyEndOfDay", "2016.5.31", true, at(2016, 5, 31, 23, 59, 59), {}},
+                      ParseCase{"DateOnlyStartOfDay", "2016.5.31", false, at(2016, 5, 31), {}},
+                      ParseCase{"ShortHour", "2016.05.31 9:30:05", false, at(2016, 5, 31, 9, 30, 5), {}},
+                      ParseCase{"TwoBlanks", "2016.05.31  9:30:05", false, at(2016, 5, 31, 9, 30, 5), {}},
+                      ParseCase{"BlanksInTheTime", "2016.05.31 9: 30 :5", false, at(2016, 5, 31, 9, 30, 5), {}},
+                      ParseCase{"FullForm", "2016.05.31 14:03:09", true, at(2016, 5, 31, 14, 3, 9), {}},
+                      ParseCase{"BadTimeIsMidnight", "2016.05.31 25:00:00", false, at(2016, 5, 31), {}},
+                      ParseCase{"ShortTimeIsMidnight", "2016.05.31 9:30", false, at(2016, 5, 31), {}},
+                      ParseCase{"NoSuchDate", "2016.02.30", false, {}, QTime(0, 0)},
+                      ParseCase{"TooFewParts", "2016.05", true, {}, QTime(23, 59, 59)},
+                      ParseCase{"NotNumbers", "yyyy.mm.dd 10:00:00", false, {}, QTime(10, 0)},
+                      ParseCase{"Empty", "", false, {}, QTime(0, 0)}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
 
 TEST(DateTimeFunc, DottedFormRoundTrips) {

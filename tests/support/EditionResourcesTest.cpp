@@ -1,5 +1,5 @@
-#include "common/Printers.h"
 #include "support/EditionResources.h"
+#include "common/Printers.h"
 #include "support/ProductInfo.h"
 
 #include <gtest/gtest.h>

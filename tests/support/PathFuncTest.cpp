@@ -1,6 +1,6 @@
+#include "support/PathFunc.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
-#include "support/PathFunc.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,16 +36,13 @@ TEST_P(IsRelativePathTest, TellsRelativeFromAbsolute) {
     EXPECT_EQ(IsRelativePath(GetParam().path), GetParam().relative);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, IsRelativePathTest,
-                         ::testing::Values(RelCase{"BareName", "English.dlg", true},
-                                           RelCase{"UpWindows", "..\\Lang\\x.dlg", true},
-                                           RelCase{"UpLinux", "../Lang/x.dlg", true},
-                                           RelCase{"Drive", "C:\\Lang\\x.dlg", false},
-                                           RelCase{"LinuxRoot", "/usr/share/x.dlg", false},
-                                           RelCase{"FromBaseRoot", "\\Lang\\x.dlg", true},
-                                           RelCase{"HereWithColon", ".\\a:b", true},
-                                           RelCase{"NameWithColon", "a:b", false}),
-                         [](const ::testing::TestParamInfo<RelCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, IsRelativePathTest,
+    ::testing::Values(RelCase{"BareName", "English.dlg", true}, RelCase{"UpWindows", "..\\Lang\\x.dlg", true},
+                      RelCase{"UpLinux", "../Lang/x.dlg", true}, RelCase{"Drive", "C:\\Lang\\x.dlg", false},
+                      RelCase{"LinuxRoot", "/usr/share/x.dlg", false}, RelCase{"FromBaseRoot", "\\Lang\\x.dlg", true},
+                      RelCase{"HereWithColon", ".\\a:b", true}, RelCase{"NameWithColon", "a:b", false}),
+    [](const ::testing::TestParamInfo<RelCase>& info) { return std::string(info.param.label); });
 
 struct ResolveCase {
     const char* label;
@@ -62,24 +59,23 @@ TEST_P(ResolveRelativePathTest, ResolvesAgainstTheBase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ResolveRelativePathTest,
-    ::testing::Values(
-        ResolveCase{"WindowsUp", "C:\\App\\Language", "..\\Other\\x.dlg", "C:\\App\\Other\\x.dlg"},
-        ResolveCase{"WindowsHere", "C:\\App\\Language", ".\\x.dlg", "C:\\App\\Language\\x.dlg"},
-        ResolveCase{"WindowsBare", "C:\\App\\Language", "English.dlg", "C:\\App\\Language\\English.dlg"},
-        ResolveCase{"WindowsFromRoot", "C:\\App\\Language", "\\Data\\x.dlg", "C:\\Data\\x.dlg"},
-        ResolveCase{"NetworkFromRoot", "\\\\srv\\share\\App", "\\x.dlg", "\\\\srv\\share\\x.dlg"},
-        ResolveCase{"WindowsAbsolute", "C:\\App\\Language", "D:\\x.dlg", "D:\\x.dlg"},
-        ResolveCase{"LinuxUp", "/opt/qpw/Language", "../Other/x.dlg", "/opt/qpw/Other/x.dlg"},
-        ResolveCase{"LinuxUpTwice", "/opt/qpw/Language", "../../x.dlg", "/opt/x.dlg"},
-        ResolveCase{"LinuxBare", "/opt/qpw/Language", "English.dlg", "/opt/qpw/Language/English.dlg"},
-        ResolveCase{"LinuxAbsolute", "/opt/qpw/Language", "/usr/share/x.dlg", "/usr/share/x.dlg"},
-        ResolveCase{"EmptyIsTheBase", "/opt/qpw/Language", "", "/opt/qpw/Language"},
-        ResolveCase{"DecodedName", "/opt/qpw/Language", "My+Lang%2Edlg", "/opt/qpw/Language/My Lang.dlg"},
-        ResolveCase{"BadPercentDropped", "/opt/qpw/Language", "a%zzb.dlg", "/opt/qpw/Language/azzb.dlg"},
-        ResolveCase{"DecodesToNothing", "/opt/qpw/Language", "%", "/opt/qpw/Language/%"},
-        // The program's own folder is taken as it is, whatever characters its name has.
-        ResolveCase{"BaseTakenLiterally", "/home/ann/c++ 100%25/Language", "x.dlg",
-                    "/home/ann/c++ 100%25/Language/x.dlg"}),
+    ::testing::Values(ResolveCase{"WindowsUp", "C:\\App\\Language", "..\\Other\\x.dlg", "C:\\App\\Other\\x.dlg"},
+                      ResolveCase{"WindowsHere", "C:\\App\\Language", ".\\x.dlg", "C:\\App\\Language\\x.dlg"},
+                      ResolveCase{"WindowsBare", "C:\\App\\Language", "English.dlg", "C:\\App\\Language\\English.dlg"},
+                      ResolveCase{"WindowsFromRoot", "C:\\App\\Language", "\\Data\\x.dlg", "C:\\Data\\x.dlg"},
+                      ResolveCase{"NetworkFromRoot", "\\\\srv\\share\\App", "\\x.dlg", "\\\\srv\\share\\x.dlg"},
+                      ResolveCase{"WindowsAbsolute", "C:\\App\\Language", "D:\\x.dlg", "D:\\x.dlg"},
+                      ResolveCase{"LinuxUp", "/opt/qpw/Language", "../Other/x.dlg", "/opt/qpw/Other/x.dlg"},
+                      ResolveCase{"LinuxUpTwice", "/opt/qpw/Language", "../../x.dlg", "/opt/x.dlg"},
+                      ResolveCase{"LinuxBare", "/opt/qpw/Language", "English.dlg", "/opt/qpw/Language/English.dlg"},
+                      ResolveCase{"LinuxAbsolute", "/opt/qpw/Language", "/usr/share/x.dlg", "/usr/share/x.dlg"},
+                      ResolveCase{"EmptyIsTheBase", "/opt/qpw/Language", "", "/opt/qpw/Language"},
+                      ResolveCase{"DecodedName", "/opt/qpw/Language", "My+Lang%2Edlg", "/opt/qpw/Language/My Lang.dlg"},
+                      ResolveCase{"BadPercentDropped", "/opt/qpw/Language", "a%zzb.dlg", "/opt/qpw/Language/azzb.dlg"},
+                      ResolveCase{"DecodesToNothing", "/opt/qpw/Language", "%", "/opt/qpw/Language/%"},
+                      // The program's own folder is taken as it is, whatever characters its name has.
+                      ResolveCase{"BaseTakenLiterally", "/home/ann/c++ 100%25/Language", "x.dlg",
+                                  "/home/ann/c++ 100%25/Language/x.dlg"}),
     [](const ::testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.label); });
 
 TEST(PathFunc, ParentDirAcceptsBothSeparators) {

@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "support/ProductInfo.h"
+#include "common/TestEnv.h"
 #include "support/Registry.h"
 
 namespace {
@@ -33,19 +33,19 @@ TEST_P(ProductNameTest, FollowsTheOemCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ProductNameTest,
-    ::testing::Values(
-        NameCase{"Single437", "437", 0, false, "Qir Paperwell"},
-        NameCase{"Network850", "850", 1, false, "Qir Paperwell for Network"},
-        NameCase{"Manager437", "437", 2, false, "Qir Paperwell Manager"},
-        NameCase{"Single936", "936", 0, false, QString::fromUtf16(u"奇尔文档管家")},
-        NameCase{"Network936", "936", 1, false, QString::fromUtf16(u"奇尔文档管家网络版")},
-        NameCase{"Manager936", "936", 2, false, QString::fromUtf16(u"奇尔文档管家管理器")},
-        NameCase{"Single950", "950", 0, false, QString::fromUtf16(u"奇爾文件管家")},
-        NameCase{"Network950", "950", 1, false, QString::fromUtf16(u"奇爾文件管家網路版")},
-        NameCase{"Manager950", "950", 2, false, QString::fromUtf16(u"奇爾文件管家管理器")},
-        NameCase{"EnglishOnly936", "936", 0, true, "Qir Paperwell"},
-        NameCase{"EnglishOnly950", "950", 2, true, "Qir Paperwell Manager"},
-        NameCase{"UnknownProgram", "437", 3, false, ""}, NameCase{"NegativeProgram", "936", -1, false, ""}),
+    ::testing::Values(NameCase{"Single437", "437", 0, false, "Qir Paperwell"},
+                      NameCase{"Network850", "850", 1, false, "Qir Paperwell for Network"},
+                      NameCase{"Manager437", "437", 2, false, "Qir Paperwell Manager"},
+                      NameCase{"Single936", "936", 0, false, QString::fromUtf16(u"奇尔文档管家")},
+                      NameCase{"Network936", "936", 1, false, QString::fromUtf16(u"奇尔文档管家网络版")},
+                      NameCase{"Manager936", "936", 2, false, QString::fromUtf16(u"奇尔文档管家管理器")},
+                      NameCase{"Single950", "950", 0, false, QString::fromUtf16(u"奇爾文件管家")},
+                      NameCase{"Network950", "950", 1, false, QString::fromUtf16(u"奇爾文件管家網路版")},
+                      NameCase{"Manager950", "950", 2, false, QString::fromUtf16(u"奇爾文件管家管理器")},
+                      NameCase{"EnglishOnly936", "936", 0, true, "Qir Paperwell"},
+                      NameCase{"EnglishOnly950", "950", 2, true, "Qir Paperwell Manager"},
+                      NameCase{"UnknownProgram", "437", 3, false, ""},
+                      NameCase{"NegativeProgram", "936", -1, false, ""}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ProductInfoTest, AnEditionsOwnNameReplacesEveryProductName) {
@@ -96,18 +96,19 @@ TEST_P(OemCodePageTest, ComesFromTheCharacterTypeLocale) {
     EXPECT_EQ(GetOEMCodePage(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, OemCodePageTest,
-    ::testing::Values(LocaleCase{"Mainland", nullptr, nullptr, "zh_CN.UTF-8", 936},
-                      LocaleCase{"Singapore", nullptr, "zh_SG.GBK", nullptr, 936},
-                      LocaleCase{"Taiwan", "zh_TW.UTF-8", nullptr, nullptr, 950},
-                      LocaleCase{"HongKong", nullptr, nullptr, "zh_HK", 950},
-                      LocaleCase{"English", nullptr, nullptr, "en_US.UTF-8", 437},
-                      LocaleCase{"German", nullptr, nullptr, "de_DE.UTF-8", 437},
-                      LocaleCase{"Nothing", nullptr, nullptr, nullptr, 437},
-                      LocaleCase{"LcAllWins", "en_GB.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8", 437},
-                      LocaleCase{"CtypeBeforeLang", nullptr, "zh_TW.Big5", "zh_CN.UTF-8", 950}),
-    [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Locales, OemCodePageTest,
+                         ::testing::Values(LocaleCase{"Mainland", nullptr, nullptr, "zh_CN.UTF-8", 936},
+                                           LocaleCase{"Singapore", nullptr, "zh_SG.GBK", nullptr, 936},
+                                           LocaleCase{"Taiwan", "zh_TW.UTF-8", nullptr, nullptr, 950},
+                                           LocaleCase{"HongKong", nullptr, nullptr, "zh_HK", 950},
+                                           LocaleCase{"English", nullptr, nullptr, "en_US.UTF-8", 437},
+                                           LocaleCase{"German", nullptr, nullptr, "de_DE.UTF-8", 437},
+                                           LocaleCase{"Nothing", nullptr, nullptr, nullptr, 437},
+                                           LocaleCase{"LcAllWins", "en_GB.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8", 437},
+                                           LocaleCase{"CtypeBeforeLang", nullptr, "zh_TW.Big5", "zh_CN.UTF-8", 950}),
+                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(ProductInfoTest, TheOverrideWinsOverTheLocale) {
     setEnv("LC_ALL", "zh_CN.UTF-8");

@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "support/RegValues.h"
+#include "common/TestEnv.h"
 
 #include <functional>
 
@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IntStored", Stored::Integer, true, [](Registry& r) { return intDef(r, true); }, "42", true},
         ReadCase{"IntFromTextDeleted", Stored::Text, true, [](Registry& r) { return intDef(r, true); }, "7", false},
         ReadCase{"IntFromTextKept", Stored::Text, false, [](Registry& r) { return intDef(r, false); }, "7", true},
-        ReadCase{"IntFromBinaryDeleted", Stored::Binary, true, [](Registry& r) { return intDef(r, true); }, "7",
-                 false},
+        ReadCase{"IntFromBinaryDeleted", Stored::Binary, true, [](Registry& r) { return intDef(r, true); }, "7", false},
         ReadCase{"BoolZeroIsFalse", Stored::Zero, true, [](Registry& r) { return boolDef(r, true); }, "false", true},
         ReadCase{"BoolNonZeroIsTrue", Stored::Integer, true, [](Registry& r) { return boolDef(r, true); }, "true",
                  true},

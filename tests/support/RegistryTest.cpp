@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "support/Registry.h"
+#include "common/TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, RegistryTextTest,
     ::testing::Values(TextCase{"Empty", ""}, TextCase{"Plain", "Qir Paperwell"},
                       TextCase{"Chinese", QString::fromUtf8("奇尔文档管家 管理器")},
-                      TextCase{"Emoji", QString::fromUtf8("x\U0001F600y")},
-                      TextCase{"Quotes", "say \"hi\" and 'bye'"}, TextCase{"Backslashes", "C:\\Lang\\x.dlg\\"},
-                      TextCase{"EqualsAndBrackets", "a=b]=[c] @=\"d\""}, TextCase{"LineBreaks", "one\r\ntwo\nthree"},
+                      TextCase{"Emoji", QString::fromUtf8("x\U0001F600y")}, TextCase{"Quotes", "say \"hi\" and 'bye'"},
+                      TextCase{"Backslashes", "C:\\Lang\\x.dlg\\"}, TextCase{"EqualsAndBrackets", "a=b]=[c] @=\"d\""},
+                      TextCase{"LineBreaks", "one\r\ntwo\nthree"},
                       TextCase{"TabAndControl", QString("a\tb") + QChar(1)}, TextCase{"Blanks", "  padded  "},
                       TextCase{"Semicolon", "; not a comment"}, TextCase{"HexLookalike", "hex:41,42"},
                       TextCase{"EndsInBackslashQuote", "ends\\\""}),

@@ -1,6 +1,6 @@
+#include "support/ShellExec.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
-#include "support/ShellExec.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,7 +77,8 @@ protected:
         ShellExecTest::SetUp();
         FOpenerSucceeds = false;
         WriteFile(path("notes.txt"), "x");
-        WriteFile(path("broken"), "\x7f" "ELF not really");
+        WriteFile(path("broken"), "\x7f"
+                                  "ELF not really");
         QFile::setPermissions(path("broken"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };

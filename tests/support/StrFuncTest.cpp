@@ -1,5 +1,5 @@
-#include "common/Printers.h"
 #include "support/StrFunc.h"
+#include "common/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,19 @@ TEST_P(EscapeSQLStrTest, PreparesATextForSingleQuotes) {
     EXPECT_EQ(EscapeSQLStr(GetParam().text, GetParam().maxLen), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, EscapeSQLStrTest,
-    ::testing::Values(EscapeCase{"Quote", "O'Brien", 255, "O''Brien"}, EscapeCase{"Blanks", "   ", 50, ""},
-                      EscapeCase{"NoLimitKeepsBlanks", "   ", 0, "   "},
-                      EscapeCase{"NoLimitDoubles", "it's 'x'", 0, "it''s ''x''"},
-                      EscapeCase{"CutToTheLimit", "abcdef", 4, "abcd"},
-                      // The limit counts the typed characters: a quote that fits is kept whole.
-                      EscapeCase{"QuoteAtTheLimit", "abc'", 4, "abc''"},
-                      EscapeCase{"QuoteBeyondTheLimit", "abcd'", 4, "abcd"},
-                      EscapeCase{"DoubleQuotesStay", "say \"x\"", 255, "say \"x\""}),
-    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Texts, EscapeSQLStrTest,
+                         ::testing::Values(EscapeCase{"Quote", "O'Brien", 255, "O''Brien"},
+                                           EscapeCase{"Blanks", "   ", 50, ""},
+                                           EscapeCase{"NoLimitKeepsBlanks", "   ", 0, "   "},
+                                           EscapeCase{"NoLimitDoubles", "it's 'x'", 0, "it''s ''x''"},
+                                           EscapeCase{"CutToTheLimit", "abcdef", 4, "abcd"},
+                                           // The limit counts the typed characters: a quote that fits is kept whole.
+                                           EscapeCase{"QuoteAtTheLimit", "abc'", 4, "abc''"},
+                                           EscapeCase{"QuoteBeyondTheLimit", "abcd'", 4, "abcd"},
+                                           EscapeCase{"DoubleQuotesStay", "say \"x\"", 255, "say \"x\""}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST(StrFunc, EscapedTextsNeverEndInALoneQuote) {
     for (int len = 1; len <= 12; ++len) {
