@@ -19,8 +19,8 @@ MsgPresenter& presenter() {
     return current;
 }
 
-MsgAnswer showWithOk(MsgIcon icon, const QString& captionKey, const QString& captionDefault, const QString& text) {
-    return ShowMsg({icon, LookupLanStr(captionKey, QString(), captionDefault), text, MsgButtons::Ok, MsgAnswer::Ok});
+MsgAnswer showWithOk(MsgIcon icon, const QString& caption, const QString& text) {
+    return ShowMsg({icon, caption, text, MsgButtons::Ok, MsgAnswer::Ok});
 }
 
 } // namespace
@@ -36,21 +36,14 @@ MsgAnswer ShowMsg(MsgRequest request) {
     return presenter()(request);
 }
 
-void ShowInfoMsg(const QString& text) {
-    showWithOk(MsgIcon::Information, QStringLiteral("DlgInfo"), QStringLiteral("Information"), text);
-}
+void ShowInfoMsg(const QString& text) { showWithOk(MsgIcon::Information, LanCaptions().DlgInfo, text); }
 
-void ShowWarningMsg(const QString& text) {
-    showWithOk(MsgIcon::Warning, QStringLiteral("DlgWarning"), QStringLiteral("Warning"), text);
-}
+void ShowWarningMsg(const QString& text) { showWithOk(MsgIcon::Warning, LanCaptions().DlgWarning, text); }
 
-void ShowErrorMsg(const QString& text) {
-    showWithOk(MsgIcon::Error, QStringLiteral("DlgError"), QStringLiteral("Error"), text);
-}
+void ShowErrorMsg(const QString& text) { showWithOk(MsgIcon::Error, LanCaptions().DlgError, text); }
 
 bool ConfirmMsg(const QString& text, bool okIsDefault) {
-    const MsgRequest request{MsgIcon::Information,
-                             LookupLanStr(QStringLiteral("DlgInfo"), QString(), QStringLiteral("Information")), text,
-                             MsgButtons::OkCancel, okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};
+    const MsgRequest request{MsgIcon::Information, LanCaptions().DlgInfo, text, MsgButtons::OkCancel,
+                             okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};
     return ShowMsg(request) == MsgAnswer::Ok;
 }

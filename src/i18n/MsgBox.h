@@ -28,6 +28,8 @@ MsgPresenter SetMsgPresenter(MsgPresenter presenter);
 // Shows the box through the presenter; the text is cut to its first 255 characters.
 MsgAnswer ShowMsg(MsgRequest request);
 
+// The captions are those of the current language ("DlgInfo", "DlgWarning", "DlgError"; empty before a language is
+// loaded).
 void ShowInfoMsg(const QString& text);
 void ShowWarningMsg(const QString& text);
 void ShowErrorMsg(const QString& text);

@@ -1,3 +1,4 @@
+#include "i18n/LanStr.h"
 #include "i18n/MessageBoxPresenter.h"
 #include "common/Printers.h"
 #include "i18n/MsgBox.h"
@@ -39,6 +40,8 @@ struct BoxAnswerer {
 class MessageBoxPresenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        qputenv("QPW_OEM_CODEPAGE", "437");
+        SetLanguageStrs({}); // English caption defaults
         FPrevious = SetMsgPresenter(nullptr);
         InstallMessageBoxPresenter();
     }

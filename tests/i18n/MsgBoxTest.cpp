@@ -1,12 +1,25 @@
-#include "i18n/MsgBox.h"
 #include "common/MsgRecorder.h"
-#include "common/Printers.h"
-
-#include <gtest/gtest.h>
+#include "common/TestEnv.h"
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
 
 namespace {
 
-TEST(MsgBox, EachBoxHasItsIconCaptionAndButton) {
+// An English system with a language loaded whose table has no captions: the captions are the English defaults.
+class MsgBoxTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        setEnv("QPW_OEM_CODEPAGE", "437");
+        SetLanguageStrs({});
+    }
+    void TearDown() override {
+        SetLanguageStrs({});
+        TestEnv::TearDown();
+    }
+};
+
+TEST_F(MsgBoxTest, EachBoxHasItsIconCaptionAndButton) {
     MsgRecorder boxes;
     ShowInfoMsg("i");
     ShowWarningMsg("w");
@@ -23,7 +36,7 @@ TEST(MsgBox, EachBoxHasItsIconCaptionAndButton) {
     }
 }
 
-TEST(MsgBox, ConfirmDefaultsToCancelUnlessAsked) {
+TEST_F(MsgBoxTest, ConfirmDefaultsToCancelUnlessAsked) {
     MsgRecorder boxes;
     EXPECT_FALSE(ConfirmMsg("Delete?")); // answered with the default button
     EXPECT_TRUE(ConfirmMsg("Delete?", true));
@@ -39,7 +52,7 @@ TEST(MsgBox, ConfirmDefaultsToCancelUnlessAsked) {
     EXPECT_EQ(boxes.boxes()[0].caption, "Information");
 }
 
-TEST(MsgBox, TextsAreCutTo255Characters) {
+TEST_F(MsgBoxTest, TextsAreCutTo255Characters) {
     MsgRecorder boxes;
     const QString text = QString(200, 'a') + QString(100, 'b');
     ShowErrorMsg(text);
@@ -51,7 +64,7 @@ TEST(MsgBox, TextsAreCutTo255Characters) {
     EXPECT_EQ(boxes.boxes()[2].text.size(), 255);
 }
 
-TEST(MsgBox, WithoutAWindowBoxesGoToStandardError) {
+TEST_F(MsgBoxTest, WithoutAWindowBoxesGoToStandardError) {
     const MsgPresenter windows = SetMsgPresenter(nullptr);
     ::testing::internal::CaptureStderr();
     ShowErrorMsg("Cannot open the database.");
@@ -61,6 +74,26 @@ TEST(MsgBox, WithoutAWindowBoxesGoToStandardError) {
     EXPECT_NE(out.find("Error: Cannot open the database."), std::string::npos) << out;
     EXPECT_NE(out.find("Drop it?"), std::string::npos) << out;
     EXPECT_FALSE(confirmed); // the default button, Cancel
+}
+
+TEST_F(MsgBoxTest, CaptionsComeFromTheLanguage) {
+    SetLanguageStrs({{"DLGERROR", "dlgerror", "#Fehler #"}, {"DlgInfo", "dlginfo", "Hinweis"}});
+    MsgRecorder boxes;
+    ShowErrorMsg("x");
+    ConfirmMsg("y");
+    ShowWarningMsg("z");
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Fehler ");
+    EXPECT_EQ(boxes.boxes()[1].caption, "Hinweis");
+    EXPECT_EQ(boxes.boxes()[2].caption, "Warning");
+}
+
+TEST_F(MsgBoxTest, ChineseSystemsGetChineseCaptionDefaults) {
+    setEnv("QPW_OEM_CODEPAGE", "936");
+    SetLanguageStrs({});
+    MsgRecorder boxes;
+    ShowErrorMsg("x");
+    EXPECT_EQ(boxes.boxes().value(0).caption, QString::fromUtf16(u"错误"));
 }
 
 } // namespace

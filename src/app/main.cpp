@@ -1,0 +1,83 @@
+#include "main.h"
+
+#include "EditorFunc.h"
+#include "support/PathFunc.h"
+#include "support/ProductInfo.h"
+#include "support/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+TGeneralVar& GeneralVar() {
+    static TGeneralVar v;
+    return v;
+}
+
+TMyAppDirInfo& AppDirInfo() {
+    static TMyAppDirInfo v;
+    return v;
+}
+
+TUserOptions& UserOptions() {
+    static TUserOptions v;
+    return v;
+}
+
+Tglobalvar& GlobalVar() {
+    static Tglobalvar v;
+    return v;
+}
+
+TEditorRecordArr& EditorList() {
+    static TEditorRecordArr v;
+    return v;
+}
+
+QString ExecutablePath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
+
+bool IsRemovableDrive(const QString& path) {
+    const QStorageInfo storage(path);
+    if (!storage.isValid())
+        return false;
+    // "/dev/sdb1" -> the disk "sdb", whose "removable" flag the kernel keeps.
+    QString device = QFileInfo(QString::fromLocal8Bit(storage.device())).fileName();
+    for (QString disk = device; !disk.isEmpty(); disk.chop(1)) {
+        QFile flag(QStringLiteral("/sys/block/%1/removable").arg(disk));
+        if (flag.open(QIODevice::ReadOnly))
+            return flag.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
+    const QString appDir = ExcludeTrailingSlash(QFileInfo(executablePath).absolutePath());
+    auto beside = [&](const char* name) { return appDir + u'/' + QLatin1String(name); };
+    info.RemovableDrive = IsRemovableDrive(executablePath);
+    info.IconDllFileName = QStringLiteral(":/edition");
+    info.AppDir = appDir;
+    info.AppIcon = executablePath + QStringLiteral(",101");
+    info.ActivexDll = beside("QirIE.dll");
+    info.LanguageDir = beside("Language");
+    info.ResDir = beside("Res");
+    info.PlugInsDir = beside("PlugIns");
+    info.TemplateDir = beside("Templates");
+    info.BackImagesDir = beside("qirimages");
+    info.SystemDir = GetSystemDir();
+    info.TempDir = UniqueDirName(QStringLiteral("PW"), GetTempDir());
+    info.DesktopDir = GetDesktopDir();
+    ForceDir(info.TempDir, false);
+}
+
+void InitializeAtLoad(const QString& executablePath) {
+    InitAppDirInfo(AppDirInfo(), executablePath);
+    UserOptions().DefFont = TFontInfo{};
+    EditorList() = LoadEditorList(Registry::CurrentUser, AppRegKey());
+}
+
+void FinalizeAtExit() {
+    EditorList().clear();
+    if (!AppDirInfo().TempDir.isEmpty())
+        DeleteFolderTree(AppDirInfo().TempDir);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "MyTypes.h"
+
+// The console's global state and the order in which the program comes up and goes down.
+
+TGeneralVar& GeneralVar();
+TMyAppDirInfo& AppDirInfo();
+TUserOptions& UserOptions();
+Tglobalvar& GlobalVar();
+TEditorRecordArr& EditorList();
+
+// A diagnostic switch fixed when the program is built (cmake -DQPW_DEBUG_MODE=ON); off in the delivered program.
+#ifdef QPW_DEBUG_MODE
+inline constexpr bool DebugMode = true;
+#else
+inline constexpr bool DebugMode = false;
+#endif
+
+// The running executable's full path.
+QString ExecutablePath();
+// True when the file lies on a removable drive (a USB stick, a memory card).
+bool IsRemovableDrive(const QString& path);
+// Fills every folder from the executable's path and creates this run's temporary folder (silently: a folder that
+// cannot be made only matters to whoever writes into it).
+void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath);
+
+// Load time: the folders (and the temporary folder), the default font object, the editor list.
+void InitializeAtLoad(const QString& executablePath = ExecutablePath());
+// Shut-down after the settings are saved: the temporary folder goes with everything in it.
+void FinalizeAtExit();
