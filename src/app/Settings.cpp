@@ -3,6 +3,7 @@
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "main.h"
+#include "support/Cipher.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
 #include "support/RegValues.h"
@@ -29,7 +30,10 @@ void loadOptions(Registry& reg, TUserOptions& o) {
     LoadFontFromReg(reg, QStringLiteral("DefFont"), o.DefFont, QString(), -1, false, false, -1);
     o.CharSet = ReadIntDef(reg, QStringLiteral("CHARSET"), 1, true);
     o.CheckAdo = ReadBoolDef(reg, QStringLiteral("CheckAdo"), false, true);
-    o.DefPwd = ReadStrDef(reg, QStringLiteral("DefPwd"), DefaultLoginPassword, true);
+    // The password is kept enciphered like every stored secret; empty means the default.
+    o.DefPwd = StrDecrypt(ReadStrDef(reg, QStringLiteral("DefPwd"), QString(), true));
+    if (o.DefPwd.isEmpty())
+        o.DefPwd = DefaultLoginPassword;
     o.ReadOnly = ReadBoolDef(reg, QStringLiteral("ReadOnly"), false, true);
     o.SavePassword = ReadBoolDef(reg, QStringLiteral("SavePassword"), false, true);
     o.MaxDBHistoryList = ReadIntRange(reg, QStringLiteral("MaxDBHistoryList"), 1, 100, 12, true);
@@ -41,7 +45,7 @@ void saveOptionsWhenAsked(Registry& reg, const TUserOptions& o) {
     reg.writeInteger(QStringLiteral("CHARSET"), o.CharSet);
     SaveFontToReg(reg, QStringLiteral("DefFont"), o.DefFont);
     reg.writeInteger(QStringLiteral("CheckAdo"), o.CheckAdo);
-    reg.writeString(QStringLiteral("DefPwd"), o.DefPwd);
+    reg.writeString(QStringLiteral("DefPwd"), StrEncrypt(o.DefPwd));
     reg.writeInteger(QStringLiteral("ReadOnly"), o.ReadOnly);
     reg.writeInteger(QStringLiteral("SavePassword"), o.SavePassword);
     reg.writeInteger(QStringLiteral("MaxDBHistoryList"), o.MaxDBHistoryList);

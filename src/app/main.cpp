@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "EditorFunc.h"
+#include "support/Cipher.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
 #include "support/Registry.h"
@@ -72,6 +73,7 @@ void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
 
 void InitializeAtLoad(const QString& executablePath) {
     InitAppDirInfo(AppDirInfo(), executablePath);
+    LoadCipherKeys();
     UserOptions().DefFont = TFontInfo{};
     EditorList() = LoadEditorList(Registry::CurrentUser, AppRegKey());
 }
