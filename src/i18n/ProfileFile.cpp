@@ -74,7 +74,7 @@ bool ProfileFile::hasKey(const QString& section, const QString& key) const {
 
 QString ProfileFile::readString(const QString& section, const QString& key, const QString& def) const {
     const char* v = FData->ini.GetValue(utf8(section).constData(), utf8(key).constData(), nullptr);
-    return v ? QString::fromUtf8(v).trimmed() : def;
+    return v ? QString::fromUtf8(v) : def; // the reader has removed blanks and quotes around it
 }
 
 int ProfileFile::readInteger(const QString& section, const QString& key, int def) const {
@@ -93,7 +93,12 @@ int ProfileFile::readInteger(const QString& section, const QString& key, int def
 }
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
-    FData->ini.SetValue(utf8(section).constData(), utf8(key).constData(), utf8(value).constData(), nullptr,
+    // An existing key keeps the spelling it has in the file.
+    QString spelling = key;
+    for (const QString& existing : keys(section))
+        if (existing.compare(key, Qt::CaseInsensitive) == 0)
+            spelling = existing;
+    FData->ini.SetValue(utf8(section).constData(), utf8(spelling).constData(), utf8(value).constData(), nullptr,
                         true /*replace the existing value*/);
 }
 

@@ -1,0 +1,126 @@
+#include "common/MsgRecorder.h"
+#include "common/TestEnv.h"
+#include "i18n/LanStr.h"
+#include "i18n/LanguageFiles.h"
+#include "support/Registry.h"
+
+namespace {
+
+class LanguageFilesTest : public TestEnv {
+protected:
+    void TearDown() override {
+        SetLanguageStrs({});
+        TestEnv::TearDown();
+    }
+    QString lang() const { return path("Language"); }
+    void formsFile(const QString& name, const QByteArray& info) { WriteFile(lang() + "/" + name, "[Info]\n" + info); }
+};
+
+TEST_F(LanguageFilesTest, LoadsTheDescriptionWithItsDefaults) {
+    WriteFile(path("full.dlg"), "[Info]\nlanguage=English\nMultiByte=0\nCodePage=437\nDefFontName=Arial\n"
+                                "DefFontSize=9\nTranslator=Ann\nVersion=10.3\nSample=esample.qpw\n");
+    WriteFile(path("bare.dlg"), "[Info]\nMultiByte=yes\n");
+    const TLanguageInfo full = LoadLanguageInfo(path("full.dlg"), "Info");
+    EXPECT_EQ(full.Language, "ENGLISH");
+    EXPECT_FALSE(full.MultiByteLanguage);
+    EXPECT_EQ(full.CodePage, 437);
+    EXPECT_EQ(full.DefFontName, "Arial");
+    EXPECT_EQ(full.DefFontSize, 9);
+    EXPECT_EQ(full.Translator, "Ann");
+    EXPECT_EQ(full.Version, "10.3");
+    EXPECT_EQ(full.Sample, "esample.qpw");
+    EXPECT_TRUE(full.FileName.isEmpty());
+
+    const TLanguageInfo bare = LoadLanguageInfo(path("bare.dlg"), "Info");
+    EXPECT_EQ(bare.Language, "CHINESE");
+    EXPECT_FALSE(bare.MultiByteLanguage); // only "1" is true
+    EXPECT_EQ(bare.CodePage, 936);
+    EXPECT_EQ(bare.DefFontName, "Verdana");
+    EXPECT_EQ(bare.DefFontSize, 10);
+    EXPECT_EQ(bare.Sample, "sample.qpw");
+}
+
+TEST_F(LanguageFilesTest, AMissingDialogFileGivesOneFatalBoxAndTheDefaults) {
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    MsgRecorder boxes;
+    const TLanguageInfo info = LoadLanguageInfo(path("gone.dlg"), "Info");
+    LoadLanguageStrings(path("gone.dlg"), "Language");
+    EXPECT_TRUE(info.Language.isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "Fatal error while loading language file: " + path("gone.dlg") + "!");
+    EXPECT_TRUE(LanguageStrs().isEmpty());
+    EXPECT_EQ(LanCaptions().DlgError, "Error");
+    EXPECT_EQ(GetLanStr("AddUserSuccess", "def"), "def");
+}
+
+TEST_F(LanguageFilesTest, LoadsTheTextTableInFileOrder) {
+    WriteFile(path("t.dlg"), "[Info]\nlanguage=X\n[Language]\nB=2\nA= # one # \nDlgInfo=Note\n[Other]\nC=3\n");
+    LoadLanguageStrings(path("t.dlg"), "language");
+    ASSERT_EQ(LanguageStrs().size(), 3);
+    EXPECT_EQ(LanguageStrs()[0].StrName, "B");
+    EXPECT_EQ(LanguageStrs()[1].StrValue, "# one #"); // raw, decoded on lookup
+    EXPECT_EQ(LanguageStrs()[2].LcStrName, "dlginfo");
+    EXPECT_EQ(GetLanStr("a"), " one ");
+    EXPECT_EQ(LanCaptions().DlgInfo, "Note");
+}
+
+TEST_F(LanguageFilesTest, ListsOnlyThisConsolesNamedLanguages) {
+    formsFile("b.ini", "AppToke= QirPWPower \nLanguage= Deutsch \nCodePage=437\n");
+    formsFile("A.ini", "AppToke=QirPWPower\nLanguage=Alpha\n");
+    formsFile("c.ini", "AppToke=OtherProgram\nLanguage=Other\n");
+    formsFile("d.ini", "AppToke=QirPWPower\nLanguage=\n");
+    formsFile("e.INI", "AppToke=QirPWPower\nLanguage=Upper\nCodePage=950\n");
+    WriteFile(lang() + "/f.dlg", "[Info]\nAppToke=QirPWPower\nLanguage=NotAForm\n");
+    ListLanguages(" QirPWPower", lang());
+    EXPECT_EQ(LanguageLists().LanguageFileNames, QStringList({"A", "b", "e"}));
+    EXPECT_EQ(LanguageLists().LanguageNames, QStringList({"Alpha", "Deutsch", "Upper"}));
+    EXPECT_EQ(LanguageLists().LanguageCodePages, QStringList({"936", "437", "950"}));
+    ListLanguages("QirPWPower", path("nowhere"));
+    EXPECT_TRUE(LanguageLists().LanguageNames.isEmpty());
+}
+
+TEST_F(LanguageFilesTest, AutomaticChoiceFollowsTheCodePage) {
+    formsFile("a.ini", "AppToke=Other\nCodePage=437\n");
+    formsFile("b.ini", "AppToke=QirPWPower\nCodePage=936\n");
+    formsFile("c.ini", "AppToke=QirPWPower\nCodePage=1252\n"); // counts as 437
+    formsFile("d.ini", "AppToke=QirPWPower\n");                // 437 when absent
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 437), lang() + "/c");
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 936), lang() + "/b");
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 950), lang() + "/english");
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 850), lang() + "/english"); // no file can match
+}
+
+TEST_F(LanguageFilesTest, ResolvesTheFilesToUse) {
+    formsFile("Zh.ini", "AppToke=QirPWPower\nCodePage=936\n");
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("Software\\Qir Paperwell Manager", true));
+
+    setEnv("QPW_OEM_CODEPAGE", "936");
+    TLanguageFiles f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
+    EXPECT_EQ(f.DialogFile, lang() + "/Zh.dlg");
+    EXPECT_EQ(f.FormsFile, lang() + "/Zh.ini");
+
+    f = ResolveLanguageFiles("QirPWPower", reg, false, lang()); // nothing stored: English
+    EXPECT_EQ(f.DialogFile, lang() + "/English.dlg");
+    EXPECT_EQ(f.FormsFile, lang() + "/English.ini");
+
+    reg.writeString("DlgLanFile", "../Other/x.dlg");
+    reg.writeString("VclLanFile", "/srv/lang/x.ini");
+    f = ResolveLanguageFiles("QirPWPower", reg, false, lang());
+    EXPECT_EQ(f.DialogFile, path("Other/x.dlg"));
+    EXPECT_EQ(f.FormsFile, "/srv/lang/x.ini");
+    reg.writeString("DlgLanFile", "  ");
+    EXPECT_EQ(ResolveLanguageFiles("QirPWPower", reg, false, lang()).DialogFile, lang() + "/English.dlg");
+}
+
+TEST(CharsetList, NumbersAndNamesInTheirOrder) {
+    ASSERT_EQ(CharsetList().size(), 19);
+    EXPECT_EQ(CharsetIndex(204), 15);
+    EXPECT_EQ(CharsetIndex(100), -1);
+    EXPECT_EQ(CharsetIndex(0), 0);
+    EXPECT_EQ(CharsetIndex(255), 18);
+    EXPECT_STREQ(CharsetList()[1].Name, "DEFAULT_CHARSET");
+    EXPECT_STREQ(CharsetList()[7].Name, "GB2312_CHARSET");
+}
+
+} // namespace
