@@ -133,8 +133,9 @@ void SetSkin(const QString& name) {
     QFile file(skin->path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    if (qApp->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStringLiteral("Fusion"));
+    // Style sheets draw on top of the Fusion style, which looks the same on every desktop.
+    static const bool fusion = QApplication::setStyle(QStringLiteral("Fusion")) != nullptr;
+    Q_UNUSED(fusion)
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     SetSelectedSkinName(skin->name);
     rebuildMenu();

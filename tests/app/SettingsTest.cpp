@@ -1,0 +1,237 @@
+#include "app/EditorFunc.h"
+#include "app/Settings.h"
+#include "app/main.h"
+#include "common/MsgRecorder.h"
+#include "common/TestEnv.h"
+#include "i18n/LanStr.h"
+#include "support/Cipher.h"
+#include "support/ProductInfo.h"
+#include "support/RegValues.h"
+#include "support/Theme.h"
+
+namespace {
+
+const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
+
+// A console installed in the test's folder with an English and a Chinese language.
+class SettingsTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        setEnv("QPW_OEM_CODEPAGE", "437");
+        setEnv("TEMP", path("tmp"));
+        WriteFile(path("app/Language/English.ini"), "[Info]\nAppToke=QirPWPower\nLanguage=English\nCodePage=437\n");
+        WriteFile(path("app/Language/English.dlg"), "[Info]\nlanguage=English\n[Language]\nDlgError=Error!\n");
+        WriteFile(path("app/Language/Zh.ini"), "[Info]\nAppToke=QirPWPower\nLanguage=Zh\nCodePage=936\n");
+        WriteFile(path("app/Language/Zh.dlg"), "[Info]\nlanguage=Zh\n[Language]\nDlgError=Cuowu\n");
+        InitAppDirInfo(AppDirInfo(), path("app/paperwell-manager"));
+        UserOptions() = TUserOptions{};
+        GeneralVar() = TGeneralVar{};
+    }
+    void TearDown() override {
+        FinalizeAtExit();
+        SetLanguageStrs({});
+        TestEnv::TearDown();
+    }
+    void store(const std::function<void(Registry&)>& write) {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(Key, true));
+        write(reg);
+    }
+};
+
+TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
+    MsgRecorder boxes;
+    LoadSettings();
+    const TUserOptions& o = UserOptions();
+    EXPECT_TRUE(o.SaveSettingsWhenExit);
+    EXPECT_TRUE(o.ShowLogo);
+    EXPECT_TRUE(o.AutoSetLanguage);
+    EXPECT_EQ(o.CharSet, 1);
+    EXPECT_FALSE(o.CheckAdo);
+    EXPECT_FALSE(o.ReadOnly);
+    EXPECT_FALSE(o.SavePassword);
+    EXPECT_FALSE(o.AutoDetectPrinter);
+    EXPECT_EQ(o.DefPwd, "bluefern");
+    EXPECT_EQ(o.MaxDBHistoryList, 12);
+    EXPECT_EQ(o.ZipLevel, 6);
+    EXPECT_TRUE(o.MainWindowProperty.Maximized);
+    EXPECT_EQ(o.MainWindowProperty.Left, 25);
+    EXPECT_EQ(o.MainWindowProperty.Top, 25);
+    EXPECT_EQ(o.MainWindowProperty.Width, 750);
+    EXPECT_EQ(o.MainWindowProperty.Height, 550);
+    EXPECT_EQ(o.DefFont.FaceName, "Verdana");
+    EXPECT_EQ(o.DefFont.pointSize(), 9);
+    EXPECT_EQ(o.DefFont.CharSet, 1);
+    EXPECT_EQ(GeneralVar().Caption, "Qir Paperwell Manager2016 10.3");
+    EXPECT_TRUE(GeneralVar().RunFirstTime);
+    EXPECT_TRUE(GeneralVar().RunNewVerFirstTime);
+    // The language chosen for this system is loaded.
+    EXPECT_EQ(o.DlgLanFile, path("app/Language/English.dlg"));
+    EXPECT_EQ(o.VclLanFile, path("app/Language/English.ini"));
+    EXPECT_EQ(LanCaptions().DlgError, "Error!");
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+
+    Registry reg;
+    EXPECT_TRUE(reg.openKeyReadOnly(Key)); // the key exists now
+    EXPECT_FALSE(reg.valueExists("Version"));
+}
+
+TEST_F(SettingsTest, ValuesOfTheWrongKindOrRangeGiveTheirDefaults) {
+    store([](Registry& reg) {
+        reg.writeString("CHARSET", "134");
+        reg.writeInteger("MaxDBHistoryList", 101);
+        reg.writeString("ShowLogo", "no");
+        reg.writeString("DefPwd", "");
+        reg.writeBinary("DefFont", QByteArray(95, '\1'));
+        reg.writeString("WindowProperty.Width", "wide");
+    });
+    LoadSettings();
+    const TUserOptions& o = UserOptions();
+    EXPECT_EQ(o.CharSet, 1);
+    EXPECT_EQ(o.MaxDBHistoryList, 12);
+    EXPECT_TRUE(o.ShowLogo);
+    EXPECT_EQ(o.DefPwd, "bluefern");
+    EXPECT_EQ(o.DefFont.FaceName, "Verdana");
+    EXPECT_EQ(o.MainWindowProperty.Width, 750);
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(Key));
+    for (const char* deleted : {"CHARSET", "ShowLogo", "WindowProperty.Width"}) {
+        EXPECT_FALSE(reg.valueExists(deleted)) << deleted;
+    }
+}
+
+TEST_F(SettingsTest, HistoryLengthsAtTheirBoundsAreAccepted) {
+    for (auto [stored, expected] : {std::pair{0, 12}, {1, 1}, {100, 100}, {101, 12}}) {
+        store([stored = stored](Registry& reg) { reg.writeInteger("MaxDBHistoryList", stored); });
+        LoadSettings();
+        EXPECT_EQ(UserOptions().MaxDBHistoryList, expected) << stored;
+    }
+}
+
+TEST_F(SettingsTest, OptionsSurviveOnlyWhenSavedAtExit) {
+    LoadSettings();
+    UserOptions().ShowLogo = false;
+    UserOptions().CharSet = 204;
+    UserOptions().DefPwd = "n3w secret";
+    UserOptions().SaveSettingsWhenExit = true;
+    SaveSettings();
+    LoadSettings();
+    EXPECT_FALSE(UserOptions().ShowLogo);
+    EXPECT_EQ(UserOptions().CharSet, 204);
+    EXPECT_EQ(UserOptions().DefPwd, "n3w secret");
+    // The password is not stored as it was typed.
+    EXPECT_FALSE(ReadFile(registryFile()).contains("n3w secret"));
+
+    UserOptions().ShowLogo = true;
+    UserOptions().SaveSettingsWhenExit = false;
+    SaveSettings();
+    LoadSettings();
+    EXPECT_FALSE(UserOptions().ShowLogo); // the change is lost...
+    EXPECT_FALSE(UserOptions().SaveSettingsWhenExit); // ...but the choice not to save is kept
+}
+
+TEST_F(SettingsTest, TheLanguageChoiceIsAlwaysSavedRelativeToTheLanguageFolder) {
+    LoadSettings();
+    TUserOptions& o = UserOptions();
+    o.SaveSettingsWhenExit = false;
+    o.AutoSetLanguage = false;
+    o.DlgLanFile = path("app/Language/Zh.dlg");
+    o.VclLanFile = path("app/Language/Zh.ini");
+    SaveSettings();
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKeyReadOnly(Key));
+        EXPECT_EQ(reg.readString("DlgLanFile"), QString("Zh.dlg"));
+        EXPECT_EQ(reg.readInteger("AutoSetLanguage"), 0);
+        EXPECT_EQ(reg.readString("Path"), AppDirInfo().AppDir);
+        EXPECT_TRUE(reg.valueExists("Name"));
+    }
+    LoadSettings();
+    EXPECT_EQ(o.DlgLanFile, path("app/Language/Zh.dlg"));
+    EXPECT_EQ(LanCaptions().DlgError, "Cuowu");
+}
+
+TEST_F(SettingsTest, StoredLanguagePaths) {
+    const QString dir = path("app/Language");
+    EXPECT_EQ(LanguageFileForStorage(dir + "/English.dlg", dir), "English.dlg");
+    EXPECT_EQ(LanguageFileForStorage(path("app/Other/x.dlg"), dir), "../Other/x.dlg");
+    EXPECT_EQ(LanguageFileForStorage(path("app"), dir), path("app"));
+    EXPECT_EQ(LanguageFileForStorage(dir, dir), "");
+}
+
+TEST_F(SettingsTest, AStoredLanguageThatIsGoneFallsBackToTheDefaults) {
+    store([](Registry& reg) {
+        reg.writeInteger("AutoSetLanguage", 0);
+        reg.writeString("DlgLanFile", "Removed.dlg");
+        reg.writeString("VclLanFile", "Removed.ini");
+    });
+    MsgRecorder boxes;
+    LoadSettings();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Fatal error while loading language file: "));
+    EXPECT_EQ(LanCaptions().DlgError, "Error"); // the built-in default
+    EXPECT_EQ(GetLanStr("AddUserSuccess", "fallback"), "fallback");
+}
+
+TEST_F(SettingsTest, TheFontIsStoredInNinetySixBytes) {
+    LoadSettings();
+    TFontInfo& font = UserOptions().DefFont;
+    SetDefaultFont(font, QString::fromUtf16(u"宋体"), 12, true, true, 0x0000FF);
+    SaveSettings();
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKeyReadOnly(Key));
+        const QByteArray bytes = reg.readBinary("DefFont").value_or(QByteArray());
+        ASSERT_EQ(bytes.size(), 96);
+        EXPECT_EQ(bytes.mid(92), QByteArray("\xff\x00\x00\x00", 4)); // the colour, little-endian
+        EXPECT_EQ(bytes.mid(16, 4), QByteArray("\xbc\x02\x00\x00", 4)); // weight 700
+    }
+    const TFontInfo saved = font;
+    LoadSettings();
+    EXPECT_EQ(UserOptions().DefFont, saved);
+    EXPECT_EQ(UserOptions().DefFont.pointSize(), 12);
+}
+
+TEST(FontInfo, DefaultFontRules) {
+    TFontInfo f;
+    SetDefaultFont(f, "", -1, false, false, -1);
+    EXPECT_EQ(f.FaceName, "Verdana");
+    EXPECT_EQ(f.pointSize(), 9);
+    EXPECT_EQ(f.Height, -12);
+    EXPECT_EQ(f.Weight, 400);
+    EXPECT_EQ(f.Color, 0);
+    EXPECT_EQ(f.CharSet, 1);
+    SetDefaultFont(f, "Arial", 10, false, true, 0x123456);
+    EXPECT_EQ(f.FaceName, "Arial");
+    EXPECT_TRUE(f.Italic);
+    EXPECT_EQ(f.Color, 0x123456);
+    TFontInfo back;
+    EXPECT_FALSE(TFontInfo::fromBytes(QByteArray(92, 0), back));
+    ASSERT_TRUE(TFontInfo::fromBytes(f.toBytes(), back));
+    EXPECT_EQ(back, f);
+}
+
+TEST_F(SettingsTest, EditorsWithoutACommandAreLeftOut) {
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(Key + "\\Editors", true));
+        reg.writeInteger("EditorsCount", 3);
+        reg.writeString("Name[0]", "Blank");
+        reg.writeString("CommandStr[0]", "   ");
+        reg.writeString("Name[1]", "Writer");
+        reg.writeInteger("EditorType[1]", 9); // out of range: 1
+        reg.writeString("CommandStr[1]", "lowriter %s");
+        reg.writeString("FileExt[1]", ".odt");
+        reg.writeString("Name[2]", "Gedit");
+        reg.writeInteger("EditorType[2]", 3);
+        reg.writeString("CommandStr[2]", "gedit");
+    }
+    const TEditorRecordArr list = LoadEditorList(Registry::CurrentUser, Key);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0], (TEditorRecord{"Writer", EDTRTF, "lowriter %s", "", ".odt"}));
+    EXPECT_EQ(list[1].Name, "Gedit");
+    EXPECT_EQ(list[1].EditorType, EDTText);
+}
+
+} // namespace

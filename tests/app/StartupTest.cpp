@@ -1,0 +1,63 @@
+#include "app/main.h"
+#include "common/TestEnv.h"
+#include "support/PathFunc.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using StartupTest = TestEnv;
+
+TEST_F(StartupTest, FoldersComeFromTheProgramsPlace) {
+    setEnv("TEMP", path("tmp"));
+    setEnv("SHELL", "/bin/bash");
+    TMyAppDirInfo info;
+    InitAppDirInfo(info, path("opt/qpw/paperwell-manager"));
+    const QString app = path("opt/qpw");
+    EXPECT_EQ(info.AppDir, app);
+    EXPECT_EQ(info.LanguageDir, app + "/Language");
+    EXPECT_EQ(info.ResDir, app + "/Res");
+    EXPECT_EQ(info.PlugInsDir, app + "/PlugIns");
+    EXPECT_EQ(info.TemplateDir, app + "/Templates");
+    EXPECT_EQ(info.BackImagesDir, app + "/qirimages");
+    EXPECT_EQ(info.AppIcon, app + "/paperwell-manager,101");
+    EXPECT_EQ(info.SystemDir, "/bin");
+    EXPECT_FALSE(info.RemovableDrive);
+    EXPECT_FALSE(QFileInfo::exists(info.LanguageDir)); // only the temporary folder is made
+    EXPECT_TRUE(info.TempDir.startsWith(path("tmp") + "/PW$"));
+    EXPECT_TRUE(QFileInfo(info.TempDir).isDir());
+    DeleteFolderTree(info.TempDir);
+}
+
+TEST_F(StartupTest, TemporaryFoldersAreOwnedByOneRunEach) {
+    for (const QString& temp : {path("tmp"), path("tmp") + "/"}) {
+        setEnv("TEMP", temp);
+        TMyAppDirInfo first, second;
+        InitAppDirInfo(first, path("app/x"));
+        InitAppDirInfo(second, path("app/x"));
+        EXPECT_NE(first.TempDir, second.TempDir);
+        EXPECT_EQ(QFileInfo(first.TempDir).absolutePath(), path("tmp")); // exactly one separator before "PW$"
+        EXPECT_FALSE(first.TempDir.contains("//"));
+        DeleteFolderTree(first.TempDir);
+        DeleteFolderTree(second.TempDir);
+    }
+}
+
+TEST_F(StartupTest, ShutDownRemovesTheTemporaryFolder) {
+    setEnv("TEMP", path("tmp"));
+    InitializeAtLoad(path("app/paperwell-manager"));
+    const QString temp = AppDirInfo().TempDir;
+    WriteFile(temp + "/sub/file.txt", "x");
+    WriteFile(temp + "/.hidden", "x");
+    FinalizeAtExit();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_TRUE(QFileInfo(path("tmp")).isDir());
+}
+
+TEST_F(StartupTest, ThereIsNoRemovableDriveWhereNothingIs) {
+    EXPECT_FALSE(IsRemovableDrive(path("nothing/here")));
+    EXPECT_FALSE(IsRemovableDrive(QDir::rootPath()));
+}
+
+} // namespace
