@@ -39,7 +39,7 @@ QByteArray utf8(const QString& s) { return s.toUtf8(); }
 ProfileFile::ProfileFile(const QString& path) : FData(std::make_unique<Data>()), FPath(path) {
     FData->ini.SetQuotes(true);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
     const QByteArray data = toUtf8(file.readAll());
     FLoaded = FData->ini.LoadData(data.constData(), size_t(data.size())) >= 0;
