@@ -113,6 +113,22 @@ TEST_F(LanguageFilesTest, ResolvesTheFilesToUse) {
     EXPECT_EQ(ResolveLanguageFiles("QirPWPower", reg, false, lang()).DialogFile, lang() + "/English.dlg");
 }
 
+TEST_F(LanguageFilesTest, DamagedFilesDoNotStopTheConsole) {
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919) % 251));
+    WriteFile(path("bad.dlg"), garbage);
+    WriteFile(lang() + "/bad.ini", garbage);
+    WriteFile(path("half.dlg"), "[Language]\nGood=yes\n[Language\nBroken line without end\n=\n");
+    MsgRecorder boxes;
+    LoadLanguageInfo(path("bad.dlg"), "Info");
+    LoadLanguageStrings(path("bad.dlg"), "Language");
+    ListLanguages("QirPWPower", lang());
+    EXPECT_TRUE(LanguageLists().LanguageNames.isEmpty());
+    LoadLanguageStrings(path("half.dlg"), "Language");
+    EXPECT_EQ(GetLanStr("Good", "no"), "yes");
+}
+
 TEST(CharsetList, NumbersAndNamesInTheirOrder) {
     ASSERT_EQ(CharsetList().size(), 19);
     EXPECT_EQ(CharsetIndex(204), 15);

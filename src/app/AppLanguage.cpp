@@ -1,0 +1,21 @@
+#include "AppLanguage.h"
+
+#include "i18n/ApplyLanguage.h"
+#include "i18n/LanguageFiles.h"
+#include "main.h"
+#include "support/QtTheme.h"
+
+void ReloadLanguage(QWidget* mainForm, int index) {
+    const TLanguageLists& lists = LanguageLists();
+    if (index < 0 || index >= lists.LanguageFileNames.size())
+        return;
+    TUserOptions& o = UserOptions();
+    o.AutoSetLanguage = false;
+    const QString base = AppDirInfo().LanguageDir + u'/' + lists.LanguageFileNames[index];
+    o.DlgLanFile = base + QStringLiteral(".dlg");
+    o.VclLanFile = base + QStringLiteral(".ini");
+    if (mainForm)
+        ApplyLanguage(mainForm, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+    CurLanguageInfo() = LoadLanguageInfo(o.DlgLanFile, QStringLiteral("Info"));
+    LoadLanguageStrings(o.DlgLanFile, QStringLiteral("Language"));
+}
