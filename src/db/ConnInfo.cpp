@@ -1,0 +1,257 @@
+#include "ConnInfo.h"
+
+#include "DBConnPoolFunc.h"
+#include "support/DateTimeFunc.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMyConn
+
+TDbBackend& TMyConn::backend() {
+    if (!FBackend)
+        throw EDatabaseError(QStringLiteral("The connection is not open."));
+    return *FBackend;
+}
+
+void TMyConn::connect(const TDBInfo& info) {
+    disconnect();
+    const bool createFile = FOptions.contains(QStringLiteral("ForceCreateDatabase=True"), Qt::CaseInsensitive);
+    FBackend = MakeBackend(info, createFile);
+    FBackend->open();
+}
+
+void TMyConn::disconnect() {
+    if (FBackend) {
+        FBackend->close();
+        FBackend.reset();
+    }
+    FInTransaction = false;
+}
+
+void TMyConn::startTransaction() {
+    backend().beginTransaction();
+    FInTransaction = true;
+}
+
+void TMyConn::CommitTrans() {
+    backend().commit();
+    FInTransaction = false;
+}
+
+void TMyConn::rollback() {
+    FInTransaction = false;
+    backend().rollback();
+}
+
+TDbResult TMyConn::exec(const QString& sql, const QVariantList& params) { return backend().exec(sql, params); }
+
+TDbResult TMyConn::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {
+    return backend().execProcedure(name, params);
+}
+
+QStringList TMyConn::tableNames() { return backend().tables(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMyQuery, TMyStoredProc
+
+void TMyQuery::open() {
+    close();
+    FResult = FConn.exec(FSQL, FParams);
+    FActive = true;
+    FRow = 0;
+}
+
+void TMyQuery::ExecSql() {
+    close();
+    FConn.exec(FSQL, FParams);
+}
+
+void TMyQuery::close() {
+    FResult = {};
+    FRow = 0;
+    FActive = false;
+}
+
+QVariant TMyQuery::fieldByName(const QString& name) const {
+    for (qsizetype i = 0; i < FResult.Columns.size(); ++i)
+        if (FResult.Columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return eof() ? QVariant() : FResult.Rows[FRow].value(i);
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QString TMyQuery::asString(const QString& name) const { return fieldByName(name).toString(); }
+
+qint32 TMyQuery::asInteger(const QString& name) const { return fieldByName(name).toInt(); }
+
+QDateTime TMyQuery::asDateTime(const QString& name) const { return fieldByName(name).toDateTime(); }
+
+QByteArray TMyQuery::asBlob(const QString& name) const { return fieldByName(name).toByteArray(); }
+
+void TMyStoredProc::ExecProc() { FConn.execProcedure(FName, FParams); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// TConnInfo
+
+TConnInfo::TConnInfo()
+    : Conn(std::make_unique<TMyConn>()), QueryA(std::make_unique<TMyQuery>(*Conn)),
+      QueryB(std::make_unique<TMyQuery>(*Conn)), QueryC(std::make_unique<TMyQuery>(*Conn)),
+      AdoSP(std::make_unique<TMyStoredProc>(*Conn)) {}
+
+TConnInfo::~TConnInfo() {
+    VarList.clear();
+    QueryA->close();
+    QueryB->close();
+    QueryC->close();
+    AdoSP->close();
+    Conn->disconnect();
+}
+
+void TConnInfo::ConnectNow() {
+    TDBInfo info = DBInfo;
+    info.UserPassword = GetConnPassword(DBInfo);
+    Conn->connect(info);
+    LastOpenTime = QDateTime::currentDateTime();
+    SortDBPool();
+}
+
+void TConnInfo::DisConnect() { Conn->disconnect(); }
+
+void TConnInfo::Reconnect() {
+    DisConnect();
+    ConnectNow();
+}
+
+void TConnInfo::Close() {
+    DisConnect();
+    QueryA->close();
+    QueryB->close();
+    QueryC->close();
+    AdoSP->close();
+    LastOpenTime = QDateTime::currentDateTime();
+    SortDBPool();
+}
+
+bool TConnInfo::Connected() const { return Conn && Conn->connected(); }
+
+void TConnInfo::CommitTrans() { Conn->CommitTrans(); }
+
+QDateTime TConnInfo::GetSysDate() {
+    const char* statement = nullptr;
+    if (DBInfo.DBType == dbtSQLServer && !DBInfo.SqliteFormat)
+        statement = "select getdate() as qirsysdate";
+    else if (DBInfo.DBType == dbtMySQL && !DBInfo.SqliteFormat)
+        statement = "select now() as qirsysdate";
+    if (!statement)
+        return QDateTime::currentDateTime();
+    OpenSQLText(*QueryC, QLatin1String(statement), false);
+    const QDateTime now = QueryC->asDateTime(QStringLiteral("qirsysdate"));
+    QueryC->close();
+    return now;
+}
+
+QString TConnInfo::GetVarInfoVStr(const QString& name) const {
+    for (const QString& line : VarList) {
+        const TVarInfo v = LineToVarInfo(line);
+        if (v.VName.compare(name, Qt::CaseInsensitive) == 0)
+            return v.VValue;
+    }
+    return QString();
+}
+
+qint32 TConnInfo::GetVarInfoVInt(const QString& name, qint32 def) const {
+    bool ok = false;
+    const qint32 v = GetVarInfoVStr(name).toInt(&ok);
+    return ok ? v : def;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Free operations
+
+bool ConnInfoExists(const TConnInfo* c) { return c && c->Conn; }
+
+bool ConnInfoActive(const TConnInfo* c) { return ConnInfoExists(c) && c->Connected(); }
+
+qint16 CheckTable(TMyQuery& query, qint8 dbType, const QString& tableName) {
+    Q_UNUSED(dbType)
+    if (!query.connection().connected())
+        return 1;
+    QStringList names;
+    try {
+        names = query.connection().tableNames();
+    } catch (const EDatabaseError&) {
+        return 2;
+    }
+    return names.contains(tableName, Qt::CaseInsensitive) ? 0 : 1;
+}
+
+void ExecSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params) {
+    query.close();
+    query.sql() = sql;
+    query.params() = params;
+    query.ExecSql();
+    if (log)
+        AddSQLLog(sql);
+}
+
+void OpenSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params) {
+    query.close();
+    query.options().append(QStringLiteral("FetchAll=True"));
+    query.sql() = sql;
+    query.params() = params;
+    query.open();
+    query.first();
+    if (log)
+        AddSQLLog(sql);
+}
+
+QStringList& SQLLog() {
+    static QStringList log;
+    return log;
+}
+
+void AddSQLLog(const QString& sql) {
+    SQLLog() << QString() << DateTimeToStrSep(u'.', QDateTime::currentDateTime()) << sql;
+}
+
+void SaveSQLLog(const QString& file) {
+    if (SQLLog().isEmpty())
+        return;
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        out.write(SQLLog().join(u'\n').toUtf8() + '\n');
+        out.commit();
+    }
+}
+
+void StartTrans(TMyConn& conn) {
+    RollbackTrans(conn);
+    conn.startTransaction();
+}
+
+void StartTrans(TConnInfo& c) { StartTrans(*c.Conn); }
+
+void RollbackTrans(TMyConn& conn) {
+    if (conn.inTransaction())
+        conn.rollback();
+}
+
+void RollbackTrans(TConnInfo& c) { RollbackTrans(*c.Conn); }
+
+TTransGuard::TTransGuard(TConnInfo& c) : FConn(c) { StartTrans(c); }
+
+TTransGuard::~TTransGuard() {
+    if (!FDone) {
+        try {
+            RollbackTrans(FConn);
+        } catch (const EDatabaseError&) {
+            // The connection is gone; nothing is left to roll back.
+        }
+    }
+}
+
+void TTransGuard::commit() {
+    FConn.CommitTrans();
+    FDone = true;
+}

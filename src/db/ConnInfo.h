@@ -1,0 +1,158 @@
+#pragma once
+
+#include "DbBackend.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+
+// The connection component: one database engine connection with its transaction.
+class TMyConn {
+public:
+    void connect(const TDBInfo& info);
+    void disconnect();
+    bool connected() const { return FBackend && FBackend->isOpen(); }
+    bool inTransaction() const { return FInTransaction; }
+    void startTransaction();
+    void CommitTrans();
+    void rollback();
+
+    TDbResult exec(const QString& sql, const QVariantList& params);
+    TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params);
+    QStringList tableNames();
+
+    // Provider-specific option lines ("ForceCreateDatabase=True", "direct=true"), passed on as they are.
+    QStringList& options() { return FOptions; }
+
+private:
+    TDbBackend& backend();
+
+    std::unique_ptr<TDbBackend> FBackend;
+    QStringList FOptions;
+    bool FInTransaction = false;
+};
+
+// A query on a connection: its statement, the values bound to its "?" placeholders, and (once open) every row of
+// its result.
+class TMyQuery {
+public:
+    explicit TMyQuery(TMyConn& conn) : FConn(conn) {}
+
+    QString& sql() { return FSQL; }
+    QVariantList& params() { return FParams; }
+    QStringList& options() { return FOptions; }
+
+    void open();
+    // Runs the statement without opening a result.
+    void ExecSql();
+    void close();
+    bool active() const { return FActive; }
+    qsizetype recordCount() const { return FResult.Rows.size(); }
+    void first() { FRow = 0; }
+    void next() { ++FRow; }
+    bool eof() const { return FRow >= FResult.Rows.size(); }
+    // The field of the current row by name (letter case aside); a missing field throws.
+    QVariant fieldByName(const QString& name) const;
+    QString asString(const QString& name) const;
+    qint32 asInteger(const QString& name) const;
+    QDateTime asDateTime(const QString& name) const;
+    QByteArray asBlob(const QString& name) const;
+    TMyConn& connection() { return FConn; }
+
+private:
+    TMyConn& FConn;
+    QString FSQL;
+    QVariantList FParams;
+    QStringList FOptions;
+    TDbResult FResult;
+    qsizetype FRow = 0;
+    bool FActive = false;
+};
+
+// A stored procedure on a connection, with named input values.
+class TMyStoredProc {
+public:
+    explicit TMyStoredProc(TMyConn& conn) : FConn(conn) {}
+    QString& procName() { return FName; }
+    QList<std::pair<QString, QVariant>>& params() { return FParams; }
+    void ExecProc();
+    void close() { FParams.clear(); }
+
+private:
+    TMyConn& FConn;
+    QString FName;
+    QList<std::pair<QString, QVariant>> FParams;
+};
+
+// One database the console works with: its description, its connection, three queries, the stored procedure and
+// the database's variables.
+class TConnInfo {
+public:
+    TConnInfo();
+    ~TConnInfo();
+    TConnInfo(const TConnInfo&) = delete;
+    TConnInfo& operator=(const TConnInfo&) = delete;
+
+    TDBInfo DBInfo;
+    std::unique_ptr<TMyConn> Conn;
+    std::unique_ptr<TMyQuery> QueryA, QueryB, QueryC;
+    std::unique_ptr<TMyStoredProc> AdoSP;
+    QStringList VarList; // variable lines, one per row of dbinfo
+    bool OracleDirectMode = true;
+    QDateTime LastOpenTime;
+    bool ActiveWhenExit = false;
+    bool RecordHistory = true;
+
+    // Connects to DBInfo (errors propagate) and marks the time.
+    void ConnectNow();
+    void DisConnect();
+    void Reconnect();
+    void Close();
+    bool Connected() const;
+    void CommitTrans();
+    void SetOracleDirectMode(bool on) { OracleDirectMode = on; }
+    // The server's clock (SQL Server, MariaDB); the local clock for files.
+    QDateTime GetSysDate();
+    // The value of the first variable of that name (letter case aside); empty when there is none.
+    QString GetVarInfoVStr(const QString& name) const;
+    qint32 GetVarInfoVInt(const QString& name, qint32 def) const;
+};
+
+using TConnInfoPtr = std::shared_ptr<TConnInfo>;
+
+bool ConnInfoExists(const TConnInfo* c);
+bool ConnInfoActive(const TConnInfo* c);
+
+// 0: the table (or view) exists; 1: it does not, or the connection is closed; 2: the list cannot be read.
+qint16 CheckTable(TMyQuery& query, qint8 dbType, const QString& tableName);
+// Runs a statement (with its values bound in order to "?"); errors propagate.
+void ExecSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params = {});
+// Opens a statement's result at its first row; errors propagate.
+void OpenSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params = {});
+
+// The SQL log: per statement an empty line, the dotted date-time and the statement.
+QStringList& SQLLog();
+void AddSQLLog(const QString& sql);
+// Writes the log to the file when it holds lines (replacing an older file).
+void SaveSQLLog(const QString& file);
+
+// Rolls back an open transaction, then starts one.
+void StartTrans(TConnInfo& c);
+void StartTrans(TMyConn& conn);
+void RollbackTrans(TConnInfo& c);
+void RollbackTrans(TMyConn& conn);
+
+// A transaction that is rolled back unless committed: no path leaves it open.
+class TTransGuard {
+public:
+    explicit TTransGuard(TConnInfo& c);
+    ~TTransGuard();
+    TTransGuard(const TTransGuard&) = delete;
+    TTransGuard& operator=(const TTransGuard&) = delete;
+    void commit();
+
+private:
+    TConnInfo& FConn;
+    bool FDone = false;
+};

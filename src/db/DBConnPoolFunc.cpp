@@ -1,0 +1,396 @@
+#include "DBConnPoolFunc.h"
+
+#include "DBSQLFunc.h"
+#include "i18n/LanStr.h"
+#include "support/Cipher.h"
+#include "support/DateTimeFunc.h"
+#include "support/PathFunc.h"
+#include "support/ProductInfo.h"
+#include "support/RegValues.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// File databases are remembered by their path, server databases by their type and server.
+bool isFileEntry(const TConnInfo& c) { return c.DBInfo.DBType == dbtAccess || c.DBInfo.DBType == dbtSQLite; }
+
+// Database types whose databases carry the product's user and variable tables.
+bool hasProductTables(const TDBInfo& d) {
+    return d.SqliteFormat || d.DBType == dbtSQLServer || d.DBType == dbtMySQL || d.DBType == dbtSQLite;
+}
+
+bool isFileDatabase(const TDBInfo& d) { return d.DBType == dbtAccess || d.DBType == dbtSQLite; }
+
+void LookupUserID(TConnInfo& c, const TDBInfo& d) {
+    switch (CheckTable(*c.QueryA, d.DBType, QStringLiteral("czy"))) {
+    case 1:
+        c.DBInfo.UserID = -1;
+        return;
+    case 2:
+        c.DBInfo.UserID = -9;
+        return;
+    }
+    OpenSQLText(*c.QueryA, QStringLiteral("select * from czy where loginname=?"), false, {d.UserName});
+    c.DBInfo.UserID = c.QueryA->eof() ? -1 : c.QueryA->asInteger(QStringLiteral("userid"));
+    c.QueryA->close();
+}
+
+void LoadVarList(TConnInfo& c, const TDBInfo& d) {
+    c.VarList.clear();
+    if (CheckTable(*c.QueryA, d.DBType, QStringLiteral("dbinfo")) != 0)
+        return;
+    TMyQuery& q = *c.QueryA;
+    OpenSQLText(q, QStringLiteral("select * from dbinfo"), false);
+    for (; !q.eof(); q.next()) {
+        TVarInfo v;
+        v.VValue = q.asString(QStringLiteral("vvalue"));
+        v.VInfo = q.asString(QStringLiteral("vinfo"));
+        v.ReadOnly = (q.asInteger(QStringLiteral("vreadonly")) & 0xff) != 0;
+        v.VName = q.asString(QStringLiteral("vname"));
+        v.VType = quint8(q.asInteger(QStringLiteral("vtype")));
+        v.ID = q.asInteger(QStringLiteral("id"));
+        c.VarList.append(VarInfoToLine(v));
+    }
+    q.close();
+}
+
+// Fills the format's "%s" placeholders in order; texts that hold "%s" themselves stay as they are.
+QString formatS(const QString& format, const QStringList& args) {
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && next < args.size()) {
+            out += args[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+// The ranks of entries by last use: later first; among equal times the entry that stood later first.
+QList<int> recencyOrder(const QList<std::pair<int, QDateTime>>& items) {
+    QList<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (items[a].second != items[b].second)
+            return items[a].second > items[b].second;
+        return a > b;
+    });
+    return order;
+}
+
+} // namespace
+
+TConnInfoArr& DBPool() {
+    static TConnInfoArr pool;
+    return pool;
+}
+
+TConnInfoPtr WorkConnInfo() { return DBPool().isEmpty() ? nullptr : DBPool().first(); }
+
+TConnInfoPtr& CurConnInfo() {
+    static TConnInfoPtr current;
+    return current;
+}
+
+void InitDBPool() {
+    FreeDBPool();
+    auto work = std::make_shared<TConnInfo>();
+    work->RecordHistory = false;
+    DBPool().append(work);
+}
+
+void FreeDBPool() {
+    CurConnInfo().reset();
+    for (const TConnInfoPtr& c : DBPool())
+        c->Close();
+    DBPool().clear();
+}
+
+bool IsInDBPool(const TConnInfo* c) {
+    return std::any_of(DBPool().cbegin(), DBPool().cend(), [c](const TConnInfoPtr& p) { return p.get() == c; });
+}
+
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups,
+            bool mustExist) {
+    errorMsg.clear();
+    bool result = false;
+    try {
+        c->Close();
+        if (d.DBType == dbtAccess || d.DBType == dbtSQLServer || d.DBType == dbtASE) {
+            if (d.DBType == dbtAccess && d.SqliteFormat)
+                d.UserPassword.clear();
+            GetConnectionString(d);
+        }
+        c->DBInfo.DBType = d.DBType;
+        c->DBInfo.ReadOnly = d.ReadOnly;
+        c->DBInfo.ServerName = d.ServerName;
+        c->DBInfo.DBName = d.DBName;
+        c->DBInfo.Port = d.Port;
+        c->DBInfo.UserName = d.UserName;
+        c->DBInfo.UserPassword = d.UserPassword;
+        c->DBInfo.SqliteFormat = d.SqliteFormat;
+        c->DBInfo.UserID = -1;
+        c->RecordHistory = recordHistory;
+
+        const bool sqliteFile = (d.DBType == dbtAccess && d.SqliteFormat) || d.DBType == dbtSQLite;
+        c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
+        if (sqliteFile && !QFileInfo::exists(d.DBName)) {
+            if (mustExist) {
+                errorMsg = formatS(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
+                                   {d.DBName});
+                return false;
+            }
+            c->Conn->options().append(QStringLiteral("ForceCreateDatabase=True"));
+        }
+        c->ConnectNow();
+        result = true;
+        if (!skipLookups && recordHistory && hasProductTables(d)) {
+            LookupUserID(*c, d);
+            LoadVarList(*c, d);
+        }
+    } catch (const EDatabaseError& e) {
+        errorMsg = formatS(
+            GetLanStr(QStringLiteral("ConnectToDBFailed"), QStringLiteral("Connect to database [%s] failed. %s")),
+            {isFileDatabase(d) ? d.DBName : d.ServerName + u'.' + d.DBName, e.message()});
+        if (c->RecordHistory || c == WorkConnInfo())
+            c->ActiveWhenExit = false;
+        else
+            RemoveConnInfo(c);
+    }
+    return result;
+}
+
+TConnInfoPtr FindConnInfo(const TDBInfo& d) {
+    for (qsizetype i = 1; i < DBPool().size(); ++i) {
+        const TConnInfoPtr& c = DBPool()[i];
+        const TDBInfo& e = c->DBInfo;
+        if (isFileEntry(*c) ? (isFileDatabase(d) && e.DBName == d.DBName)
+                            : (e.DBType == d.DBType && e.ServerName == d.ServerName))
+            return c;
+    }
+    return nullptr;
+}
+
+TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool alwaysNew) {
+    Q_UNUSED(connectionString)
+    if (!alwaysNew) {
+        if (TConnInfoPtr found = FindConnInfo(d)) {
+            found->DBInfo = d;
+            return found;
+        }
+    }
+    auto c = std::make_shared<TConnInfo>();
+    c->RecordHistory = false;
+    c->DBInfo = d;
+    c->LastOpenTime = QDateTime::currentDateTime();
+    DBPool().append(c);
+    return c;
+}
+
+TConnInfoPtr FindFileConnInfo(const QString& path) {
+    for (qsizetype i = 1; i < DBPool().size(); ++i)
+        if (isFileEntry(*DBPool()[i]) && DBPool()[i]->DBInfo.DBName.compare(path, Qt::CaseInsensitive) == 0)
+            return DBPool()[i];
+    return nullptr;
+}
+
+TConnInfoPtr FindConnInfoByType(quint8 code) {
+    for (qsizetype i = 1; i < DBPool().size(); ++i) {
+        const qint8 type = DBPool()[i]->DBInfo.DBType;
+        if (code == FirstHistoryEntry || (code == AnyServerType && type != dbtAccess) || type == qint8(code))
+            return DBPool()[i];
+    }
+    return nullptr;
+}
+
+TConnInfoPtr AddFileHistory(const QString& path, bool activeWhenExit) {
+    TDBInfo d;
+    d.DBType = dbtAccess;
+    d.DBName = path;
+    d.Port = 0;
+    d.SqliteFormat = IsSQLiteFile(path);
+    const QString connectionString = GetConnectionString(d);
+    TConnInfoPtr c = FindFileConnInfo(path);
+    if (!c)
+        c = AddConnInfo(d, connectionString, false);
+    c->ActiveWhenExit = activeWhenExit;
+    c->RecordHistory = true;
+    return c;
+}
+
+TConnInfoPtr AddServerHistory(const TDBInfo& d, bool activeWhenExit) {
+    TDBInfo copy = d;
+    TConnInfoPtr c = AddConnInfo(d, GetConnectionString(copy), false);
+    c->ActiveWhenExit = activeWhenExit;
+    c->RecordHistory = true;
+    return c;
+}
+
+void RemoveConnInfo(const TConnInfoPtr& c) {
+    for (qsizetype i = 1; i < DBPool().size(); ++i) {
+        if (DBPool()[i] == c) {
+            c->Close();
+            DBPool().removeAt(i);
+            return;
+        }
+    }
+}
+
+void SortDBPool() {
+    TConnInfoArr& pool = DBPool();
+    if (pool.size() < 3)
+        return;
+    QList<std::pair<int, QDateTime>> items;
+    for (qsizetype i = 1; i < pool.size(); ++i)
+        items.append({int(i), pool[i]->LastOpenTime});
+    TConnInfoArr sorted{pool.first()};
+    for (int k : recencyOrder(items))
+        sorted.append(pool[items[k].first]);
+    pool = sorted;
+}
+
+int CountConnInfo(bool onlyConnected) {
+    int n = 0;
+    for (qsizetype i = 1; i < DBPool().size(); ++i)
+        if (onlyConnected ? ConnInfoActive(DBPool()[i].get()) : ConnInfoExists(DBPool()[i].get()))
+            ++n;
+    return n;
+}
+
+int CountFileConnInfo(bool onlyConnected) {
+    int n = 0;
+    for (qsizetype i = 1; i < DBPool().size(); ++i) {
+        const TConnInfo* c = DBPool()[i].get();
+        if (isFileEntry(*c) && (onlyConnected ? ConnInfoActive(c) : ConnInfoExists(c)))
+            ++n;
+    }
+    return n;
+}
+
+void LimitDBHistory(int max) {
+    QList<std::pair<int, QDateTime>> files, servers;
+    for (qsizetype i = 1; i < DBPool().size(); ++i) {
+        const TConnInfo* c = DBPool()[i].get();
+        if (ConnInfoExists(c))
+            (isFileEntry(*c) ? files : servers).append({int(i), c->LastOpenTime});
+    }
+    for (const auto* list : {&files, &servers}) {
+        const QList<int> order = recencyOrder(*list);
+        for (qsizetype rank = max; rank < order.size(); ++rank)
+            DBPool()[(*list)[order[rank]].first]->RecordHistory = false;
+    }
+}
+
+bool ServerDBActive(const TConnInfo* c, bool flag) {
+    return CountConnInfo(true) > 0 && c && flag && c->DBInfo.DBType != dbtAccess;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The history in the settings
+
+namespace {
+
+QString valueName(int k, const char* field) { return QStringLiteral("DBPool[%1].%2").arg(k).arg(QLatin1String(field)); }
+
+void writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
+    const TDBInfo& d = c.DBInfo;
+    reg.writeInteger(valueName(k, "DBType"), d.DBType);
+    if (!d.ServerName.isEmpty())
+        reg.writeString(valueName(k, "ServerName"), d.ServerName);
+    if (!d.DBName.isEmpty())
+        reg.writeString(valueName(k, "DBName"), d.DBName);
+    if (!d.UserName.isEmpty())
+        reg.writeString(valueName(k, "UserName"), d.UserName);
+    if (d.Port != 0)
+        reg.writeString(valueName(k, "Port"), QString::number(d.Port));
+    const QString stored = StrEncrypt(savePassword ? d.UserPassword : QString());
+    if (d.DBType != dbtAccess)
+        WriteStrOrDelete(reg, valueName(k, "UserPassword"), stored, true);
+    reg.writeString(valueName(k, "LastOpenTime"), DateTimeToStrSep(u'.', c.LastOpenTime));
+    reg.writeInteger(valueName(k, "ActiveWhenExit"), c.ActiveWhenExit ? 1 : 0);
+}
+
+void readEntry(Registry& reg, int k, const QString& appDir) {
+    TDBInfo d;
+    const qint32 type = ReadIntDef(reg, valueName(k, "DBType"), 1, false);
+    d.DBType = qint8((type < -2 || type > dbtSQLite) ? 1 : type);
+    auto text = [&](const char* field) { return reg.readString(valueName(k, field)).value_or(QString()).trimmed(); };
+    d.ServerName = text("ServerName");
+    d.DBName = text("DBname");
+    d.UserName = text("UserName");
+    if (d.DBType == dbtAccess || d.DBType == dbtSQLite) {
+        d.Port = 0;
+        if (!d.DBName.isEmpty())
+            d.DBName = ExpandRelativeFile(appDir, d.DBName);
+        // Files here are SQLite files: each is marked as such again, so that it opens after a restart.
+        d.SqliteFormat = d.DBType == dbtAccess && IsSQLiteFile(d.DBName);
+    } else {
+        bool ok = false;
+        d.Port = text("Port").toInt(&ok);
+        if (!ok)
+            d.Port = d.DBType == dbtASE ? 5000 : 1433;
+        const QString password = text("UserPassword");
+        d.UserPassword = password.isEmpty() ? QString() : StrDecrypt(password);
+    }
+    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    c->LastOpenTime = StrToDateTimeSep(reg.readString(valueName(k, "LastOpenTime")).value_or(QString()), false);
+    c->ActiveWhenExit = ReadBoolDef(reg, valueName(k, "ActiveWhenExit"), false, false);
+    c->RecordHistory = true;
+}
+
+void seedSamples(const QString& appDir, bool chineseFirst, bool activeWhenSeeded) {
+    const QString english = appDir + QStringLiteral("/esample.qpw");
+    const QString chinese = appDir + QStringLiteral("/sample.qpw");
+    if (chineseFirst) {
+        AddFileHistory(english, false);
+        AddFileHistory(chinese, activeWhenSeeded);
+    } else {
+        AddFileHistory(english, activeWhenSeeded);
+        AddFileHistory(chinese, false);
+    }
+}
+
+} // namespace
+
+void SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
+    LimitDBHistory(max);
+    const QString key = settingsKey + QStringLiteral("\\DBPool");
+    ClearKeyValues(Registry::CurrentUser, key);
+    Registry reg;
+    if (!reg.openKey(key, true))
+        return;
+    int k = 1;
+    for (qsizetype i = 1; i < DBPool().size(); ++i) {
+        const TConnInfo& c = *DBPool()[i];
+        if (ConnInfoExists(&c) && c.RecordHistory)
+            writeEntry(reg, k++, c, savePassword);
+    }
+}
+
+void LoadDBPool(const QString& settingsKey, const QString& appDir) {
+    {
+        Registry reg;
+        if (reg.openKey(settingsKey + QStringLiteral("\\DBPool"), true))
+            for (int k = 1; reg.valueExists(valueName(k, "DBType")); ++k)
+                readEntry(reg, k, appDir);
+    }
+    SortDBPool();
+    if (CountConnInfo(false) == 0) {
+        seedSamples(appDir, GetOEMCodePage() == 936, true);
+        TDBInfo local;
+        local.DBType = dbtSQLServer;
+        local.ServerName = LocalServerAddress;
+        local.Port = 1433;
+        AddServerHistory(local, true);
+    } else if (CountFileConnInfo(false) == 0) {
+        AddFileHistory(appDir + QStringLiteral("/esample.qpw"), false);
+        AddFileHistory(appDir + QStringLiteral("/sample.qpw"), false);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ConnInfo.h"
+
+class Registry;
+
+// The pool of connection objects and the history of opened databases. Entry 0 is WorkConnInfo (tests and the
+// upgrade point it where they need; never remembered); entries 1 to n are the history, most recently used first.
+// A server database is remembered by its type and server, a file by its path.
+
+using TConnInfoArr = QList<TConnInfoPtr>;
+
+TConnInfoArr& DBPool();
+// Pool entry 0; made by InitDBPool.
+TConnInfoPtr WorkConnInfo();
+// The console's current database; empty until the connection dialog accepts one.
+TConnInfoPtr& CurConnInfo();
+
+// Load time: the pool with its entry 0 (an empty file description, not remembered).
+void InitDBPool();
+// Shut-down: every entry closes its connection and the pool empties.
+void FreeDBPool();
+
+// Points the object at the database and connects. Afterwards: true and the object connected; or false with the
+// reason in errorMsg ("ConnectToDBFailed" with the engine's message, or "FileNotFound"). With recordHistory and
+// unless skipLookups, the login's user id and the variables are read. A failed object that is neither WorkConnInfo
+// nor recorded for history leaves the pool (the caller's reference keeps it alive). mustExist: a missing SQLite
+// file is an error, not a new file.
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups,
+            bool mustExist);
+
+TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool alwaysNew);
+TConnInfoPtr FindConnInfo(const TDBInfo& d);
+TConnInfoPtr FindFileConnInfo(const QString& path);
+TConnInfoPtr FindConnInfoByType(quint8 code);
+TConnInfoPtr AddFileHistory(const QString& path, bool activeWhenExit);
+TConnInfoPtr AddServerHistory(const TDBInfo& d, bool activeWhenExit);
+void RemoveConnInfo(const TConnInfoPtr& c);
+bool IsInDBPool(const TConnInfo* c);
+void SortDBPool();
+int CountConnInfo(bool onlyConnected);
+int CountFileConnInfo(bool onlyConnected);
+// Marks all but the max most recent file entries and the max most recent server entries as not to be saved.
+void LimitDBHistory(int max);
+void SaveDBPool(const QString& settingsKey, bool savePassword, int max);
+void LoadDBPool(const QString& settingsKey, const QString& appDir);
+
+// At least one history entry is connected, and the object is a server database.
+bool ServerDBActive(const TConnInfo* c, bool flag);
+
+// The loopback address of the seeded local server entry.
+inline const QString LocalServerAddress = QStringLiteral("127.0.0.1");

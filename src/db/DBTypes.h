@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// Database type codes.
+enum TDBType : qint8 {
+    dbtAccess = 0,    // a file: Access, or SQLite when SqliteFormat is set
+    dbtSQLServer = 1, // Microsoft SQL Server (through FreeTDS)
+    dbtOracle = 2,
+    dbtASE = 3,
+    dbtDB2 = 4,
+    dbtMySQL = 5, // MySQL and MariaDB
+    dbtSQLite = 6,
+};
+// Lookup wildcards of the pool: any server type, and the first history entry.
+inline constexpr quint8 AnyServerType = 254;
+inline constexpr quint8 FirstHistoryEntry = 255;
+
+// Publishing and edition flags of the product's other programs; carried, never read by the console.
+struct TDBConfig {
+    bool Publish = false;
+    bool ReadOnlyEdition = false;
+    qint32 Flags = 0;
+    qint32 Edition = 0;
+};
+
+// Schema versions: fixed-point decimals with four places (10.2 is 102000).
+using TDBVersion = qint64;
+inline constexpr TDBVersion VersionScale = 10000;
+// "10.25" -> 102500; false when the text is not a decimal number.
+bool TextToVersion(const QString& text, TDBVersion& version);
+QString VersionToText(TDBVersion version);
+
+// One database.
+struct TDBInfo {
+    TDBVersion DBVer = 0;
+    TDBConfig DBConfig;
+    QString SecurityStr;
+    qint8 DBType = dbtAccess;
+    bool ReadOnly = false;
+    QString ServerName;
+    qint32 Port = 0;
+    qint32 UserID = -1; // czy.userid of the login: -1 unknown, -9 the table list could not be read
+    QString DBName;     // database name, or a file's path
+    QString UserName;
+    QString UserPassword; // as typed
+    bool SqliteFormat = false;
+};
+
+// A database type that lives on a server (not a file).
+bool IsServerType(qint8 code, bool flag);
+// The provider name of the database type ("SQLite" for a file in SQLite form).
+QString GetProviderName(const TDBInfo& info);
+QString GetConnPassword(const TDBInfo& info);
+// True for a file that does not exist, cannot be read, or begins with "SQLite format".
+bool IsSQLiteFile(const QString& path);
+
+// The one error type of the data layer: the engine's message.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// One database variable (a row of dbinfo).
+struct TVarInfo {
+    qint32 ID = 0;
+    quint8 VType = 0;
+    QString VName;
+    QString VValue;
+    QString VInfo;
+    bool ReadOnly = false;
+    bool Changed = false;
+
+    bool operator==(const TVarInfo&) const = default;
+};
+
+// The variable line: "ID,VType,VName,VValue,VInfo,ReadOnly,Changed". Commas and backslashes inside the three
+// texts are escaped with a backslash, so that any text survives; pieces are trimmed when read.
+QString VarInfoToLine(const TVarInfo& v);
+TVarInfo LineToVarInfo(const QString& line);

@@ -1,0 +1,42 @@
+#include "DbBackend.h"
+
+#include "QtSqlBackend.h"
+
+namespace {
+
+int& loginTimeout() {
+    static int seconds = 15;
+    return seconds;
+}
+
+std::unique_ptr<TDbBackend> makeQtSqlBackend(const TDBInfo& info, bool createFile) {
+    if (info.DBType == dbtAccess && !info.SqliteFormat)
+        throw EDatabaseError(QStringLiteral("%1 is not an SQLite database file; Access database files (type 0) "
+                                            "cannot be opened on this platform.")
+                                 .arg(info.DBName));
+    if (info.DBType != dbtAccess && info.DBType != dbtSQLServer && info.DBType != dbtMySQL &&
+        info.DBType != dbtSQLite)
+        throw EDatabaseError(QStringLiteral("Databases of type %1 (%2) are not supported on this platform.")
+                                 .arg(info.DBType)
+                                 .arg(GetProviderName(info)));
+    return std::make_unique<TQtSqlBackend>(info, createFile);
+}
+
+TBackendFactory& factory() {
+    static TBackendFactory current = makeQtSqlBackend;
+    return current;
+}
+
+} // namespace
+
+int LoginTimeoutSeconds() { return loginTimeout(); }
+
+void SetLoginTimeoutSeconds(int seconds) { loginTimeout() = qMax(1, seconds); }
+
+std::unique_ptr<TDbBackend> MakeBackend(const TDBInfo& info, bool createFile) { return factory()(info, createFile); }
+
+TBackendFactory SetBackendFactory(TBackendFactory next) {
+    TBackendFactory previous = factory();
+    factory() = next ? std::move(next) : TBackendFactory(makeQtSqlBackend);
+    return previous;
+}

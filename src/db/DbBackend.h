@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DBTypes.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// What a statement gave back: every row read at once (so that no result keeps the connection busy), the column
+// names, and how many rows a change touched.
+struct TDbResult {
+    QStringList Columns;
+    QList<QVariantList> Rows;
+    qint64 RowsAffected = -1;
+};
+
+// How the connection object reaches one database engine. Every failure throws EDatabaseError with the engine's
+// message.
+class TDbBackend {
+public:
+    virtual ~TDbBackend() = default;
+
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Runs one statement with its values bound in order to the "?" placeholders.
+    virtual TDbResult exec(const QString& sql, const QVariantList& params) = 0;
+    // Runs a stored procedure with its named input values.
+    virtual TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) = 0;
+    // The names of the tables and views.
+    virtual QStringList tables() = 0;
+    virtual void beginTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+// How long a connection attempt may take before it gives up, in seconds (15 unless set).
+int LoginTimeoutSeconds();
+void SetLoginTimeoutSeconds(int seconds);
+
+// Makes the backend for a database: SQL Server through FreeTDS, MariaDB/MySQL, SQLite files. Other types (Access
+// files, Oracle, ASE, DB2) throw EDatabaseError saying that this platform does not support them. createFile: a
+// missing SQLite file may be created.
+using TBackendFactory = std::function<std::unique_ptr<TDbBackend>(const TDBInfo& info, bool createFile)>;
+std::unique_ptr<TDbBackend> MakeBackend(const TDBInfo& info, bool createFile);
+// Tests put a recording backend in place of the real ones; an empty factory restores them.
+TBackendFactory SetBackendFactory(TBackendFactory factory);

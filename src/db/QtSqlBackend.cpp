@@ -1,0 +1,186 @@
+#include "QtSqlBackend.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString nextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("qpw_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+[[noreturn]] void fail(const QSqlError& error) {
+    QString message = error.text().trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("The database reported an error without a message.");
+    throw EDatabaseError(message);
+}
+
+// A value in an ODBC connection string: braced when it holds a character that would end or change it.
+QString odbcValue(const QString& value) {
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && !value.contains(u'=') &&
+        value.trimmed() == value)
+        return value;
+    return u'{' + QString(value).replace(u'}', QLatin1String("}}")) + u'}';
+}
+
+QString driverFor(const TDBInfo& info) {
+    if (info.SqliteFormat || info.DBType == dbtSQLite)
+        return QStringLiteral("QSQLITE");
+    switch (info.DBType) {
+    case dbtSQLServer:
+        return QStringLiteral("QODBC");
+    case dbtMySQL:
+        return QStringLiteral("QMYSQL");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+TQtSqlBackend::TQtSqlBackend(const TDBInfo& info, bool createFile)
+    : FInfo(info), FCreateFile(createFile), FName(nextConnectionName()) {
+    QSqlDatabase::addDatabase(driverFor(info), FName);
+}
+
+TQtSqlBackend::~TQtSqlBackend() {
+    close();
+    QSqlDatabase::removeDatabase(FName);
+}
+
+QSqlDatabase TQtSqlBackend::db() const { return QSqlDatabase::database(FName, false); }
+
+QString TQtSqlBackend::sqlServerConnectString(const TDBInfo& info) {
+    return QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.4;"
+                          "ClientCharset=UTF-8")
+        .arg(odbcValue(info.ServerName), QString::number(info.Port), odbcValue(info.DBName), odbcValue(info.UserName),
+             odbcValue(GetConnPassword(info)));
+}
+
+void TQtSqlBackend::configure() {
+    QSqlDatabase d = db();
+    const int timeout = LoginTimeoutSeconds();
+    if (d.driverName() == QLatin1String("QODBC")) {
+        d.setDatabaseName(sqlServerConnectString(FInfo));
+        d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
+    } else if (d.driverName() == QLatin1String("QMYSQL")) {
+        d.setHostName(FInfo.ServerName);
+        d.setPort(FInfo.Port > 0 ? FInfo.Port : 3306);
+        d.setDatabaseName(FInfo.DBName);
+        d.setUserName(FInfo.UserName);
+        d.setPassword(GetConnPassword(FInfo));
+        d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout));
+    } else {
+        d.setDatabaseName(FInfo.DBName);
+    }
+}
+
+void TQtSqlBackend::open() {
+    QSqlDatabase d = db();
+    if (!d.isValid())
+        throw EDatabaseError(QStringLiteral("The database driver for %1 is not installed.").arg(GetProviderName(FInfo)));
+    if (d.driverName() == QLatin1String("QSQLITE") && !FCreateFile && !QFileInfo::exists(FInfo.DBName))
+        throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
+    configure();
+    if (!d.open())
+        fail(d.lastError());
+    if (d.driverName() == QLatin1String("QMYSQL")) {
+        // Every text in utf8mb4; a backslash in a literal is a plain character, as on the other engines.
+        exec(QStringLiteral("SET NAMES utf8mb4"), {});
+        exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"), {});
+    }
+}
+
+void TQtSqlBackend::close() {
+    QSqlDatabase d = db();
+    if (d.isOpen())
+        d.close();
+}
+
+bool TQtSqlBackend::isOpen() const { return db().isOpen(); }
+
+TDbResult TQtSqlBackend::exec(const QString& sql, const QVariantList& params) {
+    QSqlDatabase d = db();
+    if (!d.isOpen())
+        throw EDatabaseError(QStringLiteral("The connection is not open."));
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    // A statement without values runs as it is: some engines refuse to prepare statements such as GRANT.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            fail(q.lastError());
+    } else {
+        if (!q.prepare(sql))
+            fail(q.lastError());
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec())
+            fail(q.lastError());
+    }
+    TDbResult r;
+    r.RowsAffected = q.numRowsAffected();
+    if (q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            r.Columns.append(rec.fieldName(i));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.append(q.value(i));
+            r.Rows.append(row);
+        }
+        if (q.lastError().isValid())
+            fail(q.lastError());
+    }
+    return r;
+}
+
+TDbResult TQtSqlBackend::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {
+    QStringList markers;
+    QVariantList values;
+    const bool sqlServer = db().driverName() == QLatin1String("QODBC");
+    for (const auto& [param, value] : params) {
+        markers.append(sqlServer ? param + QStringLiteral(" = ?") : QStringLiteral("?"));
+        values.append(value);
+    }
+    if (sqlServer)
+        return exec(QStringLiteral("EXEC ") + name + u' ' + markers.join(QStringLiteral(", ")), values);
+    if (db().driverName() == QLatin1String("QMYSQL"))
+        return exec(QStringLiteral("CALL ") + name + u'(' + markers.join(QStringLiteral(", ")) + u')', values);
+    throw EDatabaseError(QStringLiteral("%1 databases have no stored procedures.").arg(GetProviderName(FInfo)));
+}
+
+QStringList TQtSqlBackend::tables() {
+    QSqlDatabase d = db();
+    if (!d.isOpen())
+        throw EDatabaseError(QStringLiteral("The connection is not open."));
+    QStringList names = d.tables(QSql::Tables) + d.tables(QSql::Views);
+    if (names.isEmpty() && d.lastError().isValid())
+        fail(d.lastError());
+    return names;
+}
+
+void TQtSqlBackend::beginTransaction() {
+    QSqlDatabase d = db();
+    if (!d.transaction())
+        fail(d.lastError());
+}
+
+void TQtSqlBackend::commit() {
+    QSqlDatabase d = db();
+    if (!d.commit())
+        fail(d.lastError());
+}
+
+void TQtSqlBackend::rollback() {
+    QSqlDatabase d = db();
+    if (!d.rollback())
+        fail(d.lastError());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DbBackend.h"
+
+#include <QSqlDatabase>
+
+// A backend over one Qt SQL connection of its own.
+class TQtSqlBackend : public TDbBackend {
+public:
+    TQtSqlBackend(const TDBInfo& info, bool createFile);
+    ~TQtSqlBackend() override;
+
+    void open() override;
+    void close() override;
+    bool isOpen() const override;
+    TDbResult exec(const QString& sql, const QVariantList& params) override;
+    TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override;
+    QStringList tables() override;
+    void beginTransaction() override;
+    void commit() override;
+    void rollback() override;
+
+    // The ODBC connection string of a SQL Server database (values braced where they need it).
+    static QString sqlServerConnectString(const TDBInfo& info);
+
+private:
+    QSqlDatabase db() const;
+    void configure();
+
+    TDBInfo FInfo;
+    bool FCreateFile;
+    QString FName; // the Qt connection's name
+};
