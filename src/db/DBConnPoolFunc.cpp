@@ -6,6 +6,7 @@
 #include "support/DateTimeFunc.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
+#include "support/StrFunc.h"
 #include "support/RegValues.h"
 
 #include <QFileInfo>
@@ -56,21 +57,6 @@ void LoadVarList(TConnInfo& c, const TDBInfo& d) {
         c.VarList.append(VarInfoToLine(v));
     }
     q.close();
-}
-
-// Fills the format's "%s" placeholders in order; texts that hold "%s" themselves stay as they are.
-QString formatS(const QString& format, const QStringList& args) {
-    QString out;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 // The ranks of entries by last use: later first; among equal times the entry that stood later first.
@@ -143,7 +129,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& erro
         c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
         if (sqliteFile && !QFileInfo::exists(d.DBName)) {
             if (mustExist) {
-                errorMsg = formatS(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
+                errorMsg = FormatText(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
                                    {d.DBName});
                 return false;
             }
@@ -156,7 +142,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& erro
             LoadVarList(*c, d);
         }
     } catch (const EDatabaseError& e) {
-        errorMsg = formatS(
+        errorMsg = FormatText(
             GetLanStr(QStringLiteral("ConnectToDBFailed"), QStringLiteral("Connect to database [%s] failed. %s")),
             {isFileDatabase(d) ? d.DBName : d.ServerName + u'.' + d.DBName, e.message()});
         if (c->RecordHistory || c == WorkConnInfo())

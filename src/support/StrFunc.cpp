@@ -38,3 +38,18 @@ QString NewGuidStr(bool gPrefix, int len) {
 QString BoolTo01(quint8 b) { return b != 0 ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString ZeroPadInt(qint64 v, int width) { return (QString(38, u'0') + QString::number(v)).right(qMax(width, 0)); }
+
+QString FormatText(const QString& format, const QStringList& args) {
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && (format[i + 1] == u's' || format[i + 1] == u'd') &&
+            next < args.size()) {
+            out += args[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}

@@ -20,3 +20,6 @@ QString NewGuidStr(bool gPrefix, int len);
 QString BoolTo01(quint8 b);
 // The decimal value padded with zeros on the left to width characters.
 QString ZeroPadInt(qint64 v, int width);
+// Fills the "%s" and "%d" placeholders of a format in order with the texts given; placeholders beyond them and
+// any "%" that the texts bring in stay as they are.
+QString FormatText(const QString& format, const QStringList& args);
