@@ -9,7 +9,9 @@ int& loginTimeout() {
     return seconds;
 }
 
-std::unique_ptr<TDbBackend> makeQtSqlBackend(const TDBInfo& info, bool createFile) {
+} // namespace
+
+std::unique_ptr<TDbBackend> MakeEngineBackend(const TDBInfo& info, bool createFile) {
     if (info.DBType == dbtAccess && !info.SqliteFormat)
         throw EDatabaseError(QStringLiteral("%1 is not an SQLite database file; Access database files (type 0) "
                                             "cannot be opened on this platform.")
@@ -22,8 +24,10 @@ std::unique_ptr<TDbBackend> makeQtSqlBackend(const TDBInfo& info, bool createFil
     return std::make_unique<TQtSqlBackend>(info, createFile);
 }
 
+namespace {
+
 TBackendFactory& factory() {
-    static TBackendFactory current = makeQtSqlBackend;
+    static TBackendFactory current = MakeEngineBackend;
     return current;
 }
 
@@ -37,6 +41,6 @@ std::unique_ptr<TDbBackend> MakeBackend(const TDBInfo& info, bool createFile) { 
 
 TBackendFactory SetBackendFactory(TBackendFactory next) {
     TBackendFactory previous = factory();
-    factory() = next ? std::move(next) : TBackendFactory(makeQtSqlBackend);
+    factory() = next ? std::move(next) : TBackendFactory(MakeEngineBackend);
     return previous;
 }

@@ -46,5 +46,7 @@ void SetLoginTimeoutSeconds(int seconds);
 // missing SQLite file may be created.
 using TBackendFactory = std::function<std::unique_ptr<TDbBackend>(const TDBInfo& info, bool createFile)>;
 std::unique_ptr<TDbBackend> MakeBackend(const TDBInfo& info, bool createFile);
+// The engines' own backends, whatever factory is in place.
+std::unique_ptr<TDbBackend> MakeEngineBackend(const TDBInfo& info, bool createFile);
 // Tests put a recording backend in place of the real ones; an empty factory restores them.
 TBackendFactory SetBackendFactory(TBackendFactory factory);

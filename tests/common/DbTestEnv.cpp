@@ -1,0 +1,116 @@
+#include "DbTestEnv.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+std::string EngineName(const ::testing::TestParamInfo<TEngine>& info) {
+    return info.param == TEngine::SQLite ? "SQLite" : "MariaDB";
+}
+
+std::optional<TMariaDbServer> MariaDbServer() {
+    const QStringList parts = qEnvironmentVariable("QPW_TEST_MARIADB").split(u':');
+    if (parts.size() != 4)
+        return std::nullopt;
+    return TMariaDbServer{parts[0], parts[1].toInt(), parts[2], parts[3]};
+}
+
+void MariaDbAdmin(const QStringList& statements, const QString& database) {
+    const auto server = MariaDbServer();
+    ASSERT_TRUE(server);
+    const QString name = QStringLiteral("qpw_admin_%1").arg(QRandomGenerator::global()->generate());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(server->Host);
+        db.setPort(server->Port);
+        db.setUserName(server->User);
+        db.setPassword(server->Password);
+        db.setDatabaseName(database);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        for (const QString& s : statements) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void DbTestEnv::SetUp() {
+    TestEnv::SetUp();
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    InitDBPool();
+    if (GetParam() == TEngine::SQLite) {
+        FInfo.DBType = dbtAccess;
+        FInfo.SqliteFormat = true;
+        FInfo.DBName = path("product.qpw");
+        return;
+    }
+    const auto server = MariaDbServer();
+    if (!server) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "QPW_TEST_MARIADB is not set: the MariaDB tests cannot run";
+        GTEST_SKIP() << "no MariaDB server (QPW_TEST_MARIADB)";
+    }
+    FCreatedDatabase = QStringLiteral("qpw_t_%1").arg(QRandomGenerator::global()->generate());
+    MariaDbAdmin({QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(FCreatedDatabase)});
+    FInfo.DBType = dbtMySQL;
+    FInfo.ServerName = server->Host;
+    FInfo.Port = server->Port;
+    FInfo.UserName = server->User;
+    FInfo.UserPassword = server->Password;
+    FInfo.DBName = FCreatedDatabase;
+}
+
+void DbTestEnv::TearDown() {
+    FreeDBPool();
+    if (!FCreatedDatabase.isEmpty())
+        MariaDbAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(FCreatedDatabase)});
+    TestEnv::TearDown();
+}
+
+TConnInfoPtr DbTestEnv::openDatabase() {
+    TDBInfo d = FInfo;
+    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    QString error;
+    EXPECT_TRUE(OpenDB(c, d, true, error, false, false)) << error.toStdString();
+    return c;
+}
+
+void TRecordingBackend::open() {
+    FLog->calls.append({QStringLiteral("<open>"), {}});
+    if (FLog->refuseOpen)
+        throw EDatabaseError(QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'."));
+    FOpen = true;
+}
+
+TDbResult TRecordingBackend::exec(const QString& sql, const QVariantList& params) {
+    FLog->calls.append({sql, params});
+    if (!FLog->failOn.isEmpty() && sql.contains(FLog->failOn))
+        throw EDatabaseError(QStringLiteral("recorded failure of: ") + sql);
+    for (const auto& [text, result] : FLog->rules)
+        if (sql.contains(text))
+            return result;
+    return {};
+}
+
+TDbResult TRecordingBackend::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {
+    QVariantList values;
+    QStringList names;
+    for (const auto& [param, value] : params) {
+        names.append(param);
+        values.append(value);
+    }
+    return exec(QStringLiteral("EXEC ") + name + u' ' + names.join(QStringLiteral(", ")), values);
+}
+
+TRecordingScope::TRecordingScope() {
+    FPrevious = SetBackendFactory([log = log](const TDBInfo& info, bool createFile) {
+        if (info.DBType == dbtSQLServer && !info.SqliteFormat)
+            return std::unique_ptr<TDbBackend>(std::make_unique<TRecordingBackend>(log));
+        return MakeEngineBackend(info, createFile);
+    });
+}
+
+TRecordingScope::~TRecordingScope() { SetBackendFactory(FPrevious); }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "TestEnv.h"
+#include "db/DBConnPoolFunc.h"
+
+#include <QMap>
+
+// The engines the live tests run on.
+enum class TEngine { SQLite, MariaDB };
+std::string EngineName(const ::testing::TestParamInfo<TEngine>& info);
+
+// The private MariaDB server of the test run (QPW_TEST_MARIADB = "host:port:user:password"). Without it the
+// MariaDB tests skip, except in CI, where they fail.
+struct TMariaDbServer {
+    QString Host;
+    int Port = 0;
+    QString User;
+    QString Password;
+};
+std::optional<TMariaDbServer> MariaDbServer();
+
+// A test with its own folder, registry, a fresh pool, and an empty database on the engine of the parameter: a new
+// SQLite file, or a new MariaDB database (dropped afterwards).
+class DbTestEnv : public TestEnv, public ::testing::WithParamInterface<TEngine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The description of the test's database.
+    TDBInfo dbInfo() const { return FInfo; }
+    // A new pool entry opened on the test's database (history recording on, lookups done).
+    TConnInfoPtr openDatabase();
+    bool isMariaDB() const { return GetParam() == TEngine::MariaDB; }
+
+private:
+    TDBInfo FInfo;
+    QString FCreatedDatabase;
+};
+
+// Runs statements on a MariaDB server outside the code under test (as the test account).
+void MariaDbAdmin(const QStringList& statements, const QString& database = QString());
+
+// A SQL Server stand-in that records every statement with its values and answers from a script: the first rule
+// whose text occurs in the statement gives the result. Only SQL Server statements are checked this way, since no
+// SQL Server runs here.
+class TRecordingBackend : public TDbBackend {
+public:
+    struct Call {
+        QString sql;
+        QVariantList params;
+    };
+    struct Log {
+        QList<Call> calls;
+        QList<std::pair<QString, TDbResult>> rules;
+        QStringList tables;
+        QString failOn; // a statement containing this text fails
+        bool refuseOpen = false;
+    };
+
+    explicit TRecordingBackend(std::shared_ptr<Log> log) : FLog(std::move(log)) {}
+    void open() override;
+    void close() override { FOpen = false; }
+    bool isOpen() const override { return FOpen; }
+    TDbResult exec(const QString& sql, const QVariantList& params) override;
+    TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override;
+    QStringList tables() override { return FLog->tables; }
+    void beginTransaction() override { FLog->calls.append({QStringLiteral("<begin>"), {}}); }
+    void commit() override { FLog->calls.append({QStringLiteral("<commit>"), {}}); }
+    void rollback() override { FLog->calls.append({QStringLiteral("<rollback>"), {}}); }
+
+private:
+    std::shared_ptr<Log> FLog;
+    bool FOpen = false;
+};
+
+// Puts the recording backend in place for SQL Server databases while it lives; other engines stay real.
+class TRecordingScope {
+public:
+    TRecordingScope();
+    ~TRecordingScope();
+    std::shared_ptr<TRecordingBackend::Log> log = std::make_shared<TRecordingBackend::Log>();
+
+private:
+    TBackendFactory FPrevious;
+};

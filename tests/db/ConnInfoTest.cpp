@@ -1,0 +1,218 @@
+#include "common/DbTestEnv.h"
+#include "schema/DBSchema.h"
+
+namespace {
+
+class ConnInfoLiveTest : public DbTestEnv {
+protected:
+    // The user and variable tables with a few rows.
+    void addProductTables(TConnInfo& c) {
+        TDBDataType dt;
+        GetDBDataType(dt, c.DBInfo);
+        SetSQLStrConst(c.DBInfo);
+        for (const char* table : {"czy", "dbinfo", "folders"})
+            ExecSQLText(*c.QueryA, CreateTableStatement(*FindTable(table), dt, SQLStrConst()), false);
+        ExecSQLText(*c.QueryA, "insert into czy(userid,loginname,username,unitid) values(7,?,'Test user',1)", false,
+                    {dbInfo().UserName.isEmpty() ? QString("qpwtest") : dbInfo().UserName});
+        ExecSQLText(*c.QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(0,'0',0,'1','System',1)",
+                    false);
+        ExecSQLText(*c.QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) "
+                               "values(1,'MaxFileSize',0,'12','Max file size(M)',0)",
+                    false);
+    }
+    TDBInfo withUser(const QString& user) const {
+        TDBInfo d = dbInfo();
+        if (!isMariaDB())
+            d.UserName = user; // a file has no login: the name only serves the lookup
+        return d;
+    }
+};
+
+TEST_P(ConnInfoLiveTest, OpeningReadsTheUserAndTheVariables) {
+    TConnInfoPtr setup = openDatabase();
+    addProductTables(*setup);
+    setup->Close();
+
+    TDBInfo d = withUser("qpwtest");
+    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    QString error;
+    ASSERT_TRUE(OpenDB(c, d, true, error, false, true)) << qPrintable(error);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(c->Connected());
+    EXPECT_EQ(c->DBInfo.UserID, 7);
+    EXPECT_EQ(c->VarList.size(), 2);
+    EXPECT_EQ(c->GetVarInfoVStr("maxfilesize"), "12");
+    EXPECT_EQ(c->GetVarInfoVInt("MAXFILESIZE", -1), 12);
+    EXPECT_EQ(c->GetVarInfoVStr("Nothing"), "");
+    EXPECT_EQ(c->GetVarInfoVInt("Nothing", 42), 42);
+    EXPECT_EQ(LineToVarInfo(c->VarList[0]).VInfo, "System");
+    EXPECT_TRUE(LineToVarInfo(c->VarList[0]).ReadOnly);
+
+    // The Test buttons: no lookups, the variables stay as they were.
+    c->VarList = QStringList{"kept"};
+    ASSERT_TRUE(OpenDB(c, d, false, error, false, true));
+    EXPECT_EQ(c->VarList, QStringList{"kept"});
+    EXPECT_EQ(c->DBInfo.UserID, -1);
+}
+
+TEST_P(ConnInfoLiveTest, ADatabaseWithoutUserTableOpensWithUnknownUser) {
+    TDBInfo d = withUser("ann");
+    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    QString error;
+    EXPECT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
+    EXPECT_EQ(c->DBInfo.UserID, -1);
+    EXPECT_TRUE(c->VarList.isEmpty());
+}
+
+TEST_P(ConnInfoLiveTest, HostileLoginNamesOnlyFindThemselves) {
+    TConnInfoPtr setup = openDatabase();
+    addProductTables(*setup);
+    const QStringList names = {"x' or '1'='1", "a'; drop table czy; --", QString(20, QChar(u'名')), "\\'", "ann\"",
+                               QString(300, 'z')};
+    for (const QString& name : names) {
+        TDBInfo d = withUser(name);
+        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        QString error;
+        OpenDB(c, d, true, error, false, true);
+        if (!isMariaDB()) {
+            EXPECT_EQ(c->DBInfo.UserID, -1) << qPrintable(name);
+        }
+        RemoveConnInfo(c);
+    }
+    EXPECT_EQ(CheckTable(*setup->QueryA, 0, "czy"), 0);
+    OpenSQLText(*setup->QueryA, "select count(*) as n from czy", false);
+    EXPECT_EQ(setup->QueryA->asInteger("n"), 1);
+}
+
+TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
+    TConnInfoPtr c = openDatabase();
+    addProductTables(*c);
+    {
+        TTransGuard trans(*c);
+        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(8,'bob','Bob',1)", false);
+        // no commit: the guard rolls back
+    }
+    {
+        TTransGuard trans(*c);
+        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(9,'eve','Eve',1)", false);
+        trans.commit();
+    }
+    StartTrans(*c);
+    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(10,'joe','Joe',1)", false);
+    StartTrans(*c); // the open transaction is rolled back first
+    c->CommitTrans();
+    RollbackTrans(*c); // nothing open: nothing happens
+    OpenSQLText(*c->QueryA, "select userid from czy order by userid", false);
+    QList<int> ids;
+    for (; !c->QueryA->eof(); c->QueryA->next())
+        ids.append(c->QueryA->asInteger("userid"));
+    EXPECT_EQ(ids, (QList<int>{7, 9}));
+}
+
+TEST_P(ConnInfoLiveTest, TablesAreFoundWithoutRegardToCase) {
+    TConnInfoPtr c = openDatabase();
+    addProductTables(*c);
+    EXPECT_EQ(CheckTable(*c->QueryA, 0, "FOLDERS"), 0);
+    EXPECT_EQ(CheckTable(*c->QueryA, 0, "documents"), 1);
+    c->Close();
+    EXPECT_EQ(CheckTable(*c->QueryA, 0, "folders"), 1);
+}
+
+TEST_P(ConnInfoLiveTest, TheServerClockIsNearTheLocalOne) {
+    TConnInfoPtr c = openDatabase();
+    EXPECT_LE(qAbs(c->GetSysDate().secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_P(ConnInfoLiveTest, AFailedOpenLeavesARememberedEntryInThePool) {
+    TDBInfo d = dbInfo();
+    if (isMariaDB())
+        d.UserPassword = "wrong";
+    else
+        d.DBName = path("missing/none.qpw"); // a file that cannot be made
+    TConnInfoPtr c = AddServerHistory(d, true);
+    QString error;
+    EXPECT_FALSE(OpenDB(c, d, true, error, false, false));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(IsInDBPool(c.get()));
+    EXPECT_FALSE(c->ActiveWhenExit);
+    const QString where = isMariaDB() ? d.ServerName + "." + d.DBName : d.DBName;
+    EXPECT_TRUE(error.startsWith("Connect to database [" + where + "] failed. ")) << qPrintable(error);
+    EXPECT_GT(error.size(), QString("Connect to database [" + where + "] failed. ").size() + 5) << qPrintable(error);
+    if (isMariaDB()) {
+        EXPECT_TRUE(error.contains("Access denied")) << qPrintable(error);
+    }
+}
+
+TEST_P(ConnInfoLiveTest, AFailedUnrememberedObjectLeavesThePoolButStaysUsable) {
+    TDBInfo d = dbInfo();
+    d.UserPassword = "wrong";
+    d.DBName = isMariaDB() ? d.DBName : path("dir/that/is/missing/x.qpw");
+    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    QString error;
+    EXPECT_FALSE(OpenDB(c, d, false, error, false, false));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(IsInDBPool(c.get()));
+    EXPECT_FALSE(c->Connected()); // the caller's reference still works
+    c->Close();
+}
+
+TEST_P(ConnInfoLiveTest, TheSqlLogKeepsThreeLinesPerStatement) {
+    TConnInfoPtr c = openDatabase();
+    SQLLog().clear();
+    ExecSQLText(*c->QueryA, "create table t1 (a int)", true);
+    ExecSQLText(*c->QueryA, "insert into t1 values(1)", false);
+    ASSERT_EQ(SQLLog().size(), 3);
+    EXPECT_EQ(SQLLog()[0], "");
+    EXPECT_EQ(SQLLog()[2], "create table t1 (a int)");
+    SaveSQLLog(path("QirSQLLog.txt"));
+    EXPECT_TRUE(ReadFile(path("QirSQLLog.txt")).contains("create table t1 (a int)"));
+    SQLLog().clear();
+    SaveSQLLog(path("empty.txt"));
+    EXPECT_FALSE(QFile::exists(path("empty.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnInfoLiveTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
+
+using SQLiteFileTest = TestEnv;
+
+TEST_F(SQLiteFileTest, AMissingFileIsMadeOnlyWhenItNeedNotExist) {
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    InitDBPool();
+    TDBInfo d;
+    d.DBType = dbtAccess;
+    d.SqliteFormat = true;
+    d.DBName = path("new.qpw");
+    d.UserPassword = "ignored";
+    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    QString error;
+    EXPECT_FALSE(OpenDB(c, d, true, error, false, true));
+    EXPECT_EQ(error, "File " + path("new.qpw") + " not found.");
+    EXPECT_FALSE(QFile::exists(path("new.qpw")));
+    EXPECT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
+    EXPECT_TRUE(d.UserPassword.isEmpty()); // a file has no password
+    ExecSQLText(*c->QueryA, "create table t (a int)", false);
+    EXPECT_TRUE(IsSQLiteFile(path("new.qpw")));
+    FreeDBPool();
+}
+
+TEST_F(SQLiteFileTest, UnsupportedDatabasesSayWhy) {
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    InitDBPool();
+    WriteFile(path("old.mdb"), QByteArray("\0\1\0\0Standard Jet DB", 19));
+    TDBInfo access;
+    access.DBType = dbtAccess;
+    access.DBName = path("old.mdb");
+    TDBInfo oracle;
+    oracle.DBType = dbtOracle;
+    oracle.ServerName = "orcl";
+    oracle.DBName = "docs";
+    for (TDBInfo d : {access, oracle}) {
+        TConnInfoPtr c = AddConnInfo(d, QString(), false);
+        QString error;
+        EXPECT_FALSE(OpenDB(c, d, true, error, false, true));
+        EXPECT_TRUE(error.contains("not supported") || error.contains("cannot be opened")) << qPrintable(error);
+    }
+    FreeDBPool();
+}
+
+} // namespace
