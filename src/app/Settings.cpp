@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "main.h"
@@ -38,6 +39,7 @@ void loadOptions(Registry& reg, TUserOptions& o) {
     o.SavePassword = ReadBoolDef(reg, QStringLiteral("SavePassword"), false, true);
     o.MaxDBHistoryList = ReadIntRange(reg, QStringLiteral("MaxDBHistoryList"), 1, 100, 12, true);
     LoadWindowProperty(reg, o.MainWindowProperty);
+    SetLoginTimeoutSeconds(ReadIntRange(reg, QStringLiteral("LoginTimeout"), 1, 600, 15, true));
 }
 
 void saveOptionsWhenAsked(Registry& reg, const TUserOptions& o) {
@@ -50,6 +52,7 @@ void saveOptionsWhenAsked(Registry& reg, const TUserOptions& o) {
     reg.writeInteger(QStringLiteral("SavePassword"), o.SavePassword);
     reg.writeInteger(QStringLiteral("MaxDBHistoryList"), o.MaxDBHistoryList);
     SaveWindowProperty(reg, o.MainWindowProperty);
+    reg.writeInteger(QStringLiteral("LoginTimeout"), LoginTimeoutSeconds());
 }
 
 } // namespace
@@ -90,6 +93,7 @@ void LoadSettings() {
         reg.closeKey();
     }
     o.ZipLevel = 6;
+    LoadDBPool(AppRegKey(), AppDirInfo().AppDir);
 }
 
 void SaveSettings() {
@@ -109,4 +113,5 @@ void SaveSettings() {
     if (o.SaveSettingsWhenExit)
         saveOptionsWhenAsked(reg, o);
     reg.closeKey();
+    SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);
 }

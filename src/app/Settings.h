@@ -10,11 +10,12 @@ class Registry;
 void LoadWindowProperty(Registry& reg, TMainWindowProperty& p);
 void SaveWindowProperty(Registry& reg, const TMainWindowProperty& p);
 
-// At program start: the caption, the theme, the run-version check, the options, the language (chosen and
-// loaded). Values of the wrong kind are deleted and read as their defaults.
+// At program start: the caption, the theme, the run-version check, the options (with "LoginTimeout", the seconds a
+// connection attempt may take), the language (chosen and loaded), the connection history. Values of the wrong kind
+// are deleted and read as their defaults.
 void LoadSettings();
 // At exit: the theme; the language choice and "SaveSettingsWhenExit" always; the other options only when
-// SaveSettingsWhenExit is on.
+// SaveSettingsWhenExit is on; the connection history always.
 void SaveSettings();
 
 // A language file's path as stored: relative to the language folder where it can be.

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "EditorFunc.h"
+#include "db/DBConnPoolFunc.h"
 #include "support/Cipher.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
@@ -74,11 +75,15 @@ void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
 void InitializeAtLoad(const QString& executablePath) {
     InitAppDirInfo(AppDirInfo(), executablePath);
     LoadCipherKeys();
+    InitDBPool();
     UserOptions().DefFont = TFontInfo{};
     EditorList() = LoadEditorList(Registry::CurrentUser, AppRegKey());
 }
 
 void FinalizeAtExit() {
+    FreeDBPool();
+    if (!AppDirInfo().AppDir.isEmpty())
+        SaveSQLLog(AppDirInfo().AppDir + QStringLiteral("/QirSQLLog.txt"));
     EditorList().clear();
     if (!AppDirInfo().TempDir.isEmpty())
         DeleteFolderTree(AppDirInfo().TempDir);

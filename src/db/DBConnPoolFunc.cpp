@@ -361,6 +361,8 @@ void SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
 }
 
 void LoadDBPool(const QString& settingsKey, const QString& appDir) {
+    if (DBPool().isEmpty())
+        InitDBPool(); // the history starts at entry 1
     {
         Registry reg;
         if (reg.openKey(settingsKey + QStringLiteral("\\DBPool"), true))

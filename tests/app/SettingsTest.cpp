@@ -1,6 +1,7 @@
 #include "app/EditorFunc.h"
 #include "app/Settings.h"
 #include "app/main.h"
+#include "db/DBConnPoolFunc.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
@@ -29,7 +30,7 @@ protected:
         GeneralVar() = TGeneralVar{};
     }
     void TearDown() override {
-        FinalizeAtExit();
+        FinalizeAtExit(); // the pool goes too
         SetLanguageStrs({});
         TestEnv::TearDown();
     }
@@ -150,6 +151,25 @@ TEST_F(SettingsTest, TheLanguageChoiceIsAlwaysSavedRelativeToTheLanguageFolder) 
     LoadSettings();
     EXPECT_EQ(o.DlgLanFile, path("app/Language/Zh.dlg"));
     EXPECT_EQ(LanCaptions().DlgError, "Cuowu");
+}
+
+TEST_F(SettingsTest, TheHistoryAndTheLoginTimeoutComeBackAtTheNextStart) {
+    LoadSettings();
+    EXPECT_EQ(CountConnInfo(false), 3); // seeded: two sample files and the local server
+    EXPECT_EQ(LoginTimeoutSeconds(), 15);
+    TDBInfo d;
+    d.DBType = dbtMySQL;
+    d.ServerName = "db1";
+    d.DBName = "docs";
+    AddServerHistory(d, true);
+    SetLoginTimeoutSeconds(4);
+    SaveSettings();
+    FreeDBPool();
+    SetLoginTimeoutSeconds(15);
+    LoadSettings();
+    EXPECT_TRUE(FindConnInfoByType(dbtMySQL));
+    EXPECT_EQ(LoginTimeoutSeconds(), 4);
+    SetLoginTimeoutSeconds(15);
 }
 
 TEST_F(SettingsTest, StoredLanguagePaths) {
