@@ -61,20 +61,21 @@ bool Registry::closeKey() {
 
 const RegNode* Registry::currentNode() const { return FOpen ? FTree.find(QStringList{FRootKey} + FPath) : nullptr; }
 
+const RegValue* Registry::currentValue(const QString& name) const {
+    const RegNode* node = currentNode();
+    return node ? node->value(name) : nullptr;
+}
+
 bool Registry::keyExists(const QString& path) {
     if (!FOpen)
         FTree = FStore.load();
     return FTree.find(QStringList{FRootKey} + resolve(path)) != nullptr;
 }
 
-bool Registry::valueExists(const QString& name) const {
-    const RegNode* node = currentNode();
-    return node && node->value(name);
-}
+bool Registry::valueExists(const QString& name) const { return currentValue(name) != nullptr; }
 
 RegDataType Registry::dataType(const QString& name) const {
-    const RegNode* node = currentNode();
-    const RegValue* v = node ? node->value(name) : nullptr;
+    const RegValue* v = currentValue(name);
     return v ? v->dataType() : RegDataType::Unknown;
 }
 
@@ -95,24 +96,21 @@ QStringList Registry::keyNames() const {
 }
 
 std::optional<QString> Registry::readString(const QString& name) const {
-    const RegNode* node = currentNode();
-    const RegValue* v = node ? node->value(name) : nullptr;
+    const RegValue* v = currentValue(name);
     if (!v || (v->kind != RegKind::String && v->kind != RegKind::ExpandString))
         return std::nullopt;
     return v->text;
 }
 
 std::optional<qint32> Registry::readInteger(const QString& name) const {
-    const RegNode* node = currentNode();
-    const RegValue* v = node ? node->value(name) : nullptr;
+    const RegValue* v = currentValue(name);
     if (!v || v->kind != RegKind::Integer)
         return std::nullopt;
     return qint32(v->number);
 }
 
 std::optional<QByteArray> Registry::readBinary(const QString& name) const {
-    const RegNode* node = currentNode();
-    const RegValue* v = node ? node->value(name) : nullptr;
+    const RegValue* v = currentValue(name);
     if (!v || v->dataType() != RegDataType::Binary)
         return std::nullopt;
     return v->bytes;

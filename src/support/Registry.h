@@ -55,6 +55,7 @@ public:
 private:
     QStringList resolve(const QString& path) const;
     const RegNode* currentNode() const;
+    const RegValue* currentValue(const QString& name) const;
     bool write(const RegValue& value);
     void record(RegOp op);
 
