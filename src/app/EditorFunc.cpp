@@ -10,9 +10,7 @@ TEditorRecordArr LoadEditorList(const QString& rootKey, const QString& key) {
         return list;
     const int count = ReadIntDef(reg, QStringLiteral("EditorsCount"), 0, true);
     for (int i = 0; i < count; ++i) {
-        auto str = [&](const char* format) {
-            return ReadStrDef(reg, QString::asprintf(format, i), QString(), true);
-        };
+        auto str = [&](const char* format) { return ReadStrDef(reg, QString::asprintf(format, i), QString(), true); };
         TEditorRecord e;
         e.Name = str("Name[%d]");
         const int type = ReadIntDef(reg, QString::asprintf("EditorType[%d]", i), 1, true);

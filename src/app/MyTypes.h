@@ -8,11 +8,11 @@
 // The records that the whole console shares: run-time flags, the program's folders, the user's options.
 
 struct TGeneralVar {
-    QString Caption;                  // the main window's caption: product name, "2016 ", version
-    bool RunNewVerFirstTime = false;  // this version runs for the first time under the user's settings
-    bool RunFirstTime = false;        // the settings had no "Version" at all
-    bool SystemReady = false;         // the main window has finished its first showing
-    bool DialogCanceled = false;      // outcome of the connection dialog
+    QString Caption;                 // the main window's caption: product name, "2016 ", version
+    bool RunNewVerFirstTime = false; // this version runs for the first time under the user's settings
+    bool RunFirstTime = false;       // the settings had no "Version" at all
+    bool SystemReady = false;        // the main window has finished its first showing
+    bool DialogCanceled = false;     // outcome of the connection dialog
 };
 
 // The program's folders, from the executable's location. Only TempDir is ever created.

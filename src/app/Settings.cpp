@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "PrinterFunc.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
@@ -17,8 +18,7 @@ namespace {
 const QString DefaultLoginPassword = QStringLiteral("bluefern");
 
 void loadLanguage(Registry& reg, TUserOptions& o) {
-    const TLanguageFiles files =
-        ResolveLanguageFiles(AppLanguageTag, reg, o.AutoSetLanguage, AppDirInfo().LanguageDir);
+    const TLanguageFiles files = ResolveLanguageFiles(AppLanguageTag, reg, o.AutoSetLanguage, AppDirInfo().LanguageDir);
     o.DlgLanFile = files.DialogFile;
     o.VclLanFile = files.FormsFile;
     CurLanguageInfo() = LoadLanguageInfo(o.DlgLanFile, QStringLiteral("Info"));
@@ -90,6 +90,7 @@ void LoadSettings() {
         o.AutoSetLanguage = ReadBoolDef(reg, QStringLiteral("AutoSetLanguage"), true, true);
         loadLanguage(reg, o);
         loadOptions(reg, o);
+        LoadPrintSettings(AppRegKey() + QStringLiteral("\\Printer"), PrintSettings(), true);
         reg.closeKey();
     }
     o.ZipLevel = 6;
@@ -110,8 +111,10 @@ void SaveSettings() {
     reg.writeString(QStringLiteral("Path"), ExcludeTrailingSlash(AppDirInfo().AppDir));
     reg.writeString(QStringLiteral("Name"), QFileInfo(ExecutablePath()).fileName());
     reg.writeInteger(QStringLiteral("SaveSettingsWhenExit"), o.SaveSettingsWhenExit);
-    if (o.SaveSettingsWhenExit)
+    if (o.SaveSettingsWhenExit) {
         saveOptionsWhenAsked(reg, o);
+        SavePrintSettings(AppRegKey() + QStringLiteral("\\Printer"), PrintSettings());
+    }
     reg.closeKey();
     SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);
 }

@@ -6,8 +6,8 @@
 #include "support/DateTimeFunc.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
-#include "support/StrFunc.h"
 #include "support/RegValues.h"
+#include "support/StrFunc.h"
 
 #include <QFileInfo>
 
@@ -130,7 +130,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& erro
         if (sqliteFile && !QFileInfo::exists(d.DBName)) {
             if (mustExist) {
                 errorMsg = FormatText(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
-                                   {d.DBName});
+                                      {d.DBName});
                 return false;
             }
             c->Conn->options().append(QStringLiteral("ForceCreateDatabase=True"));

@@ -26,8 +26,7 @@ void FreeDBPool();
 // unless skipLookups, the login's user id and the variables are read. A failed object that is neither WorkConnInfo
 // nor recorded for history leaves the pool (the caller's reference keeps it alive). mustExist: a missing SQLite
 // file is an error, not a new file.
-bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups,
-            bool mustExist);
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups, bool mustExist);
 
 TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool alwaysNew);
 TConnInfoPtr FindConnInfo(const TDBInfo& d);

@@ -72,13 +72,15 @@ void SetSQLStrConst(const TDBInfo& info) { SetSQLStrConst(info.DBType, info.Sqli
 
 QString IntNullTest(qint8 code, bool sqliteFormat, const QString& field, qint32 value) {
     if (code == dbtAccess)
-        return sqliteFormat ? QStringLiteral(" (%1 is null ) ").arg(field) : QStringLiteral(" (isnull(%1) ) ").arg(field);
+        return sqliteFormat ? QStringLiteral(" (%1 is null ) ").arg(field)
+                            : QStringLiteral(" (isnull(%1) ) ").arg(field);
     return QStringLiteral(" %1(%2,%3)=%3 ").arg(nullOrEqualFunction(code, sqliteFormat), field).arg(value);
 }
 
 QString StrNullTest(qint8 code, bool sqliteFormat, const QString& field, const QString& value) {
     if (code == dbtAccess)
-        return sqliteFormat ? QStringLiteral(" (%1 is null ) ").arg(field) : QStringLiteral(" (isnull(%1) ) ").arg(field);
+        return sqliteFormat ? QStringLiteral(" (%1 is null ) ").arg(field)
+                            : QStringLiteral(" (isnull(%1) ) ").arg(field);
     // The value stands between quotes: its own quotes are doubled so that it stays one literal.
     const QString literal = QString(value).replace(u'\'', QLatin1String("''"));
     return u' ' + nullOrEqualFunction(code, sqliteFormat) + u'(' + field + QStringLiteral(",'") + literal +

@@ -95,8 +95,12 @@ QStringList splitEscaped(const QString& line) {
 } // namespace
 
 QString VarInfoToLine(const TVarInfo& v) {
-    return QStringList{QString::number(v.ID),     QString::number(v.VType), escapeField(v.VName),
-                       escapeField(v.VValue),     escapeField(v.VInfo),     QString::number(v.ReadOnly ? 1 : 0),
+    return QStringList{QString::number(v.ID),
+                       QString::number(v.VType),
+                       escapeField(v.VName),
+                       escapeField(v.VValue),
+                       escapeField(v.VInfo),
+                       QString::number(v.ReadOnly ? 1 : 0),
                        QString::number(v.Changed ? 1 : 0)}
         .join(u',');
 }

@@ -16,8 +16,7 @@ std::unique_ptr<TDbBackend> MakeEngineBackend(const TDBInfo& info, bool createFi
         throw EDatabaseError(QStringLiteral("%1 is not an SQLite database file; Access database files (type 0) "
                                             "cannot be opened on this platform.")
                                  .arg(info.DBName));
-    if (info.DBType != dbtAccess && info.DBType != dbtSQLServer && info.DBType != dbtMySQL &&
-        info.DBType != dbtSQLite)
+    if (info.DBType != dbtAccess && info.DBType != dbtSQLServer && info.DBType != dbtMySQL && info.DBType != dbtSQLite)
         throw EDatabaseError(QStringLiteral("Databases of type %1 (%2) are not supported on this platform.")
                                  .arg(info.DBType)
                                  .arg(GetProviderName(info)));

@@ -84,7 +84,8 @@ void TQtSqlBackend::configure() {
 void TQtSqlBackend::open() {
     QSqlDatabase d = db();
     if (!d.isValid())
-        throw EDatabaseError(QStringLiteral("The database driver for %1 is not installed.").arg(GetProviderName(FInfo)));
+        throw EDatabaseError(
+            QStringLiteral("The database driver for %1 is not installed.").arg(GetProviderName(FInfo)));
     if (d.driverName() == QLatin1String("QSQLITE") && !FCreateFile && !QFileInfo::exists(FInfo.DBName))
         throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
     configure();

@@ -96,8 +96,8 @@ void ApplyLanguage(QWidget* window, const QString& formsFile, const std::optiona
     const ProfileFile file(haveFile ? formsFile : QString());
     const QString section = window->objectName();
     if (haveFile && !isFrameWindow(window)) {
-        window->setWindowTitle(DecodeLanText(
-            file.readString(section, section + QStringLiteral(".Caption"), window->windowTitle())));
+        window->setWindowTitle(
+            DecodeLanText(file.readString(section, section + QStringLiteral(".Caption"), window->windowTitle())));
     }
     for (QObject* c : LanWidgets::components(window)) {
         assignButtonRoles(window, c);
@@ -113,8 +113,8 @@ void ApplyLanguage(QWidget* window, const QString& formsFile, const std::optiona
 void GenerateLanguageFile(QWidget* window, const QString& formsFile, const QString& tag) {
     const QString folder = QFileInfo(formsFile).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
-        ShowErrorMsg(LookupLanStr(QStringLiteral("CreateDirError"), QString(), QString())
-                         .replace(QLatin1String("%s"), folder));
+        ShowErrorMsg(
+            LookupLanStr(QStringLiteral("CreateDirError"), QString(), QString()).replace(QLatin1String("%s"), folder));
         return;
     }
     ProfileFile file(formsFile);

@@ -175,13 +175,14 @@ QList<TextSlot> textSlots(QObject* c) {
     if (const auto lines = items(c))
         for (int n = 0; n < lines->size(); ++n)
             out.append({name + QStringLiteral(".Items[%1]").arg(n), lines->at(n),
-                          [c, n](const QString& t) { setItem(c, n, t); }});
+                        [c, n](const QString& t) { setItem(c, n, t); }});
     if (const auto titles = columns(c))
         for (int n = 0; n < titles->size(); ++n)
             out.append({name + QStringLiteral(".Column[%1].Caption").arg(n), titles->at(n),
-                          [c, n](const QString& t) { setColumn(c, n, t); }});
+                        [c, n](const QString& t) { setColumn(c, n, t); }});
     if (const auto label = editLabel(c))
-        out.append({name + QStringLiteral(".EditLabel.Caption"), *label, [c](const QString& t) { setEditLabel(c, t); }});
+        out.append(
+            {name + QStringLiteral(".EditLabel.Caption"), *label, [c](const QString& t) { setEditLabel(c, t); }});
     return out;
 }
 

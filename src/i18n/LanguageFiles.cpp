@@ -71,8 +71,8 @@ void ListLanguages(const QString& tag, const QString& folder) {
             continue;
         lists.LanguageFileNames.append(info.completeBaseName());
         lists.LanguageNames.append(language);
-        lists.LanguageCodePages.append(QString::number(file.readInteger(QStringLiteral("Info"),
-                                                                        QStringLiteral("CodePage"), 936)));
+        lists.LanguageCodePages.append(
+            QString::number(file.readInteger(QStringLiteral("Info"), QStringLiteral("CodePage"), 936)));
     }
 }
 
@@ -110,12 +110,12 @@ TLanguageFiles ResolveLanguageFiles(const QString& tag, Registry& optionsKey, bo
 
 const QList<TCharsetEntry>& CharsetList() {
     static const QList<TCharsetEntry> list = {
-        {0, "ANSI_CHARSET"},         {1, "DEFAULT_CHARSET"},       {2, "SYMBOL_CHARSET"},
-        {77, "MAC_CHARSET"},         {128, "SHIFTJIS_CHARSET"},    {129, "HANGEUL_CHARSET"},
-        {130, "JOHAB_CHARSET"},      {134, "GB2312_CHARSET"},      {136, "CHINESEBIG5_CHARSET"},
-        {161, "GREEK_CHARSET"},      {162, "TURKISH_CHARSET"},     {163, "VIETNAMESE_CHARSET"},
-        {177, "HEBREW_CHARSET"},     {178, "ARABIC_CHARSET"},      {186, "BALTIC_CHARSET"},
-        {204, "RUSSIAN_CHARSET"},    {222, "THAI_CHARSET"},        {238, "EASTEUROPE_CHARSET"},
+        {0, "ANSI_CHARSET"},      {1, "DEFAULT_CHARSET"},    {2, "SYMBOL_CHARSET"},
+        {77, "MAC_CHARSET"},      {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
+        {130, "JOHAB_CHARSET"},   {134, "GB2312_CHARSET"},   {136, "CHINESEBIG5_CHARSET"},
+        {161, "GREEK_CHARSET"},   {162, "TURKISH_CHARSET"},  {163, "VIETNAMESE_CHARSET"},
+        {177, "HEBREW_CHARSET"},  {178, "ARABIC_CHARSET"},   {186, "BALTIC_CHARSET"},
+        {204, "RUSSIAN_CHARSET"}, {222, "THAI_CHARSET"},     {238, "EASTEUROPE_CHARSET"},
         {255, "OEM_CHARSET"},
     };
     return list;

@@ -45,55 +45,59 @@ QList<TTableDef> makeTables() {
                "create index foldersupdateddate on folders(updateddate)", "create index folderskz1 on folders(kz1)",
                "create index folderskz2 on folders(kz2)"},
               false});
-    t.append({"documents",
-              "create table documents %s (fileid %s,dguid %s,filename %s,sourcefilename %s,htmfilename %s,"
-              "folderid %s,fileauthor %s,keywords %s,filepassword %s,createddate %s,createdtime %s,updateddate %s,"
-              "updatedtime %s,viewcount %s,lastviewdate %s,lastviewtime %s, filetype %s,mindex %s,acc %s,imageid %s,"
-              "iconid %s,lmfilename %s,filesize %s,kz1 %s,kz2 %s,lqx %s,syntaxid %s,recycled %s)",
-              QList<TColumnDef>{{"fileid", T::Int, 0, K::Key, 0},
-                                {"dguid", T::Str, 18, K::NotNull, 0},
-                                {"filename", T::Str, 255, K::NotNull, 0},
-                                {"sourcefilename", T::Str, 255, K::Null, 0},
-                                {"htmfilename", T::Str, 255, K::Null, 0},
-                                {"folderid", T::Int, 0, K::NotNull, 0},
-                                {"fileauthor", T::Str, 20, K::Null, 0},
-                                {"keywords", T::Str, 100, K::Null, 0},
-                                {"filepassword", T::Str, 40, K::Null, 0}} +
-                  stamps(K::NotNull) +
-                  QList<TColumnDef>{{"viewcount", T::Int, 0, K::NotNull, 0},
-                                    {"lastviewdate", T::Int, 0, K::Null, 0},
-                                    {"lastviewtime", T::Int, 0, K::Null, 0},
-                                    {"filetype", T::Byte, 0, K::NotNull, 0},
-                                    {"mindex", T::Int, 0, K::NotNull, 0},
-                                    {"acc", T::Int, 0, K::NotNull, 0},
-                                    {"imageid", T::Int, 0, K::NotNull, 0},
-                                    {"iconid", T::Int, 0, K::NotNull, 0},
-                                    {"lmfilename", T::Str, 255, K::Null, 0},
-                                    {"filesize", T::Int, 0, K::Null, 0},
-                                    {"kz1", T::Str, 50, K::Null, 0},
-                                    {"kz2", T::Str, 50, K::Null, 0},
-                                    {"lqx", T::Byte, 0, K::Null, 0},
-                                    {"syntaxid", T::Int, 0, K::Null, 0},
-                                    {"recycled", T::Byte, 0, K::NotNull, 0}},
-              false,
-              {"create index docmindex on documents(mindex)", "create index documentsfoldidindex on documents(folderid)",
-               "create index documentskeywords on documents(keywords)",
-               "create index documentscreateddate on documents(createddate)",
-               "create index documentsupdateddate on documents(updateddate)",
-               "create index documentsviewcount on documents(viewcount)",
-               "create index documentslastviewdate on documents(lastviewdate)",
-               "create index documentslastviewtime on documents(lastviewtime)",
-               "create index documentskz1 on documents(kz1)", "create index documentskz2 on documents(kz2)",
-               "create unique index documentsdguid on documents(dguid)"},
-              false});
-    t.append({"qirimage", "create table qirimage %s (imageid %s,filename %s,userid %s)",
-              {{"imageid", T::Int, 0, K::Key, 0},
-               {"filename", T::BareStr, 0, K::Null, 0},
-               {"userid", T::Int, 0, K::NotNullDefault, -1}},
-              false,
-              {"create index qirimageuserid on qirimage(userid)", "create index qirimagefilename on qirimage(filename)"},
-              false});
-    t.append({"filecontent", "create table filecontent %s (fileid %s,filecontent %s)",
+    t.append(
+        {"documents",
+         "create table documents %s (fileid %s,dguid %s,filename %s,sourcefilename %s,htmfilename %s,"
+         "folderid %s,fileauthor %s,keywords %s,filepassword %s,createddate %s,createdtime %s,updateddate %s,"
+         "updatedtime %s,viewcount %s,lastviewdate %s,lastviewtime %s, filetype %s,mindex %s,acc %s,imageid %s,"
+         "iconid %s,lmfilename %s,filesize %s,kz1 %s,kz2 %s,lqx %s,syntaxid %s,recycled %s)",
+         QList<TColumnDef>{{"fileid", T::Int, 0, K::Key, 0},
+                           {"dguid", T::Str, 18, K::NotNull, 0},
+                           {"filename", T::Str, 255, K::NotNull, 0},
+                           {"sourcefilename", T::Str, 255, K::Null, 0},
+                           {"htmfilename", T::Str, 255, K::Null, 0},
+                           {"folderid", T::Int, 0, K::NotNull, 0},
+                           {"fileauthor", T::Str, 20, K::Null, 0},
+                           {"keywords", T::Str, 100, K::Null, 0},
+                           {"filepassword", T::Str, 40, K::Null, 0}} +
+             stamps(K::NotNull) +
+             QList<TColumnDef>{{"viewcount", T::Int, 0, K::NotNull, 0},
+                               {"lastviewdate", T::Int, 0, K::Null, 0},
+                               {"lastviewtime", T::Int, 0, K::Null, 0},
+                               {"filetype", T::Byte, 0, K::NotNull, 0},
+                               {"mindex", T::Int, 0, K::NotNull, 0},
+                               {"acc", T::Int, 0, K::NotNull, 0},
+                               {"imageid", T::Int, 0, K::NotNull, 0},
+                               {"iconid", T::Int, 0, K::NotNull, 0},
+                               {"lmfilename", T::Str, 255, K::Null, 0},
+                               {"filesize", T::Int, 0, K::Null, 0},
+                               {"kz1", T::Str, 50, K::Null, 0},
+                               {"kz2", T::Str, 50, K::Null, 0},
+                               {"lqx", T::Byte, 0, K::Null, 0},
+                               {"syntaxid", T::Int, 0, K::Null, 0},
+                               {"recycled", T::Byte, 0, K::NotNull, 0}},
+         false,
+         {"create index docmindex on documents(mindex)", "create index documentsfoldidindex on documents(folderid)",
+          "create index documentskeywords on documents(keywords)",
+          "create index documentscreateddate on documents(createddate)",
+          "create index documentsupdateddate on documents(updateddate)",
+          "create index documentsviewcount on documents(viewcount)",
+          "create index documentslastviewdate on documents(lastviewdate)",
+          "create index documentslastviewtime on documents(lastviewtime)",
+          "create index documentskz1 on documents(kz1)", "create index documentskz2 on documents(kz2)",
+          "create unique index documentsdguid on documents(dguid)"},
+         false});
+    t.append(
+        {"qirimage",
+         "create table qirimage %s (imageid %s,filename %s,userid %s)",
+         {{"imageid", T::Int, 0, K::Key, 0},
+          {"filename", T::BareStr, 0, K::Null, 0},
+          {"userid", T::Int, 0, K::NotNullDefault, -1}},
+         false,
+         {"create index qirimageuserid on qirimage(userid)", "create index qirimagefilename on qirimage(filename)"},
+         false});
+    t.append({"filecontent",
+              "create table filecontent %s (fileid %s,filecontent %s)",
               {{"fileid", T::Int, 0, K::Key, 0}, {"filecontent", T::Blob, 0, K::Null, 0}},
               false,
               {},
@@ -117,12 +121,14 @@ QList<TTableDef> makeTables() {
                "create index attachmentcreateddate on attachment(createddate)",
                "create index attachmentupdateddate on attachment(updateddate)"},
               false});
-    t.append({"attachmentcontent", "create table attachmentcontent %s (attachmentid %s,filecontent %s)",
+    t.append({"attachmentcontent",
+              "create table attachmentcontent %s (attachmentid %s,filecontent %s)",
               {{"attachmentid", T::Int, 0, K::Key, 0}, {"filecontent", T::Blob, 0, K::Null, 0}},
               false,
               {},
               false});
-    t.append({"dbinfo", "create table dbinfo %s (id %s,vname %s,vtype %s,vvalue %s,vinfo %s,vreadonly %s)",
+    t.append({"dbinfo",
+              "create table dbinfo %s (id %s,vname %s,vtype %s,vvalue %s,vinfo %s,vreadonly %s)",
               {{"id", T::Int, 0, K::Key, 0},
                {"vname", T::Str, 20, K::Null, 0},
                {"vtype", T::Int, 0, K::Null, 0},
@@ -144,7 +150,8 @@ QList<TTableDef> makeTables() {
               {"create index XMemoUserID on dmemo(userid)", "create index XMemocreateddate on dmemo(createddate)",
                "create index XMemoupdateddate on dmemo(updateddate)"},
               false});
-    t.append({"wlog", "create table wlog %s (xh %s ,czrq %s,czsj %s,ipadd %s,macadd %s,czlxbm %s,bz %s)",
+    t.append({"wlog",
+              "create table wlog %s (xh %s ,czrq %s,czsj %s,ipadd %s,macadd %s,czlxbm %s,bz %s)",
               {{"xh", T::Int, 0, K::Identity, 0},
                {"czrq", T::Int, 0, K::NotNull, 0},
                {"czsj", T::Int, 0, K::NotNull, 0},
@@ -155,24 +162,28 @@ QList<TTableDef> makeTables() {
               false,
               {"create index idx_wlog_czrq on wlog(czrq,czsj)", "create index idx_wlog_czlxbm on wlog(czlxbm)"},
               false});
-    t.append({"bm_czlx", "create table bm_czlx %s (czlxbm %s,czlx %s)",
+    t.append({"bm_czlx",
+              "create table bm_czlx %s (czlxbm %s,czlx %s)",
               {{"czlxbm", T::Int, 0, K::Key, 0}, {"czlx", T::Str, 50, K::NotNull, 0}},
               false,
               {},
               false});
-    t.append({"rtable", "create table rtable %s (fileid %s,rdguid %s,%s(fileid,rdguid)) ",
+    t.append({"rtable",
+              "create table rtable %s (fileid %s,rdguid %s,%s(fileid,rdguid)) ",
               {{"fileid", T::Int, 0, K::NotNull, 0}, {"rdguid", T::Str, 18, K::NotNull, 0}},
               true,
               {"create index rtablerdguid on rtable(rdguid)"},
               false});
-    t.append({"qx", "create table qx %s (userid %s,folderid %s,qx %s)",
+    t.append({"qx",
+              "create table qx %s (userid %s,folderid %s,qx %s)",
               {{"userid", T::Int, 0, K::NotNull, 0},
                {"folderid", T::Int, 0, K::NotNull, 0},
                {"qx", T::Byte, 0, K::NotNull, 0}},
               false,
               {"create index qxuseridindex on qx(userid)", "create index qxfolderidindex on qx(folderid)"},
               true});
-    t.append({"czy", "create table czy %s (userid %s,loginname %s,username %s,unitid %s)",
+    t.append({"czy",
+              "create table czy %s (userid %s,loginname %s,username %s,unitid %s)",
               {{"userid", T::Int, 0, K::Key, 0},
                {"loginname", T::Str, 20, K::UniqueNotNull, 0},
                {"username", T::Str, 20, K::NotNull, 0},
@@ -180,7 +191,8 @@ QList<TTableDef> makeTables() {
               false,
               {"create index czyunitidindex on czy(unitid)"},
               true});
-    t.append({"dw", "create table dw  %s (unitid %s,unit %s)",
+    t.append({"dw",
+              "create table dw  %s (unitid %s,unit %s)",
               {{"unitid", T::Int, 0, K::Key, 0}, {"unit", T::Str, 50, K::NotNull, 0}},
               false,
               {},
@@ -255,19 +267,19 @@ const QStringList& RoleTableNames() {
 
 const QList<std::pair<int, QString>>& OperationTypes() {
     static const QList<std::pair<int, QString>> rows = {
-        {110, QString::fromUtf16(u"打开文档库")}, {100, QString::fromUtf16(u"关闭文档库")},
-        {120, QString::fromUtf16(u"添加文件")},   {121, QString::fromUtf16(u"添加附件")},
-        {122, QString::fromUtf16(u"添加备注")},   {130, QString::fromUtf16(u"添加文件夹")},
-        {140, QString::fromUtf16(u"修改文件名")}, {141, QString::fromUtf16(u"修改附件名")},
+        {110, QString::fromUtf16(u"打开文档库")},   {100, QString::fromUtf16(u"关闭文档库")},
+        {120, QString::fromUtf16(u"添加文件")},     {121, QString::fromUtf16(u"添加附件")},
+        {122, QString::fromUtf16(u"添加备注")},     {130, QString::fromUtf16(u"添加文件夹")},
+        {140, QString::fromUtf16(u"修改文件名")},   {141, QString::fromUtf16(u"修改附件名")},
         {142, QString::fromUtf16(u"修改文件夹名")}, {150, QString::fromUtf16(u"删除文件")},
-        {151, QString::fromUtf16(u"删除文件夹")}, {152, QString::fromUtf16(u"删除附件")},
-        {153, QString::fromUtf16(u"删除备注")},   {160, QString::fromUtf16(u"回收")},
-        {161, QString::fromUtf16(u"回收文件")},   {162, QString::fromUtf16(u"回收文件夹")},
-        {170, QString::fromUtf16(u"恢复")},       {171, QString::fromUtf16(u"恢复文件")},
-        {172, QString::fromUtf16(u"恢复文件夹")}, {180, QString::fromUtf16(u"移动")},
-        {181, QString::fromUtf16(u"移动文件")},   {182, QString::fromUtf16(u"移动文件夹")},
-        {200, QString::fromUtf16(u"复制附件")},   {201, QString::fromUtf16(u"移动附件")},
-        {190, QString::fromUtf16(u"更新文件")},   {191, QString::fromUtf16(u"更新附件")},
+        {151, QString::fromUtf16(u"删除文件夹")},   {152, QString::fromUtf16(u"删除附件")},
+        {153, QString::fromUtf16(u"删除备注")},     {160, QString::fromUtf16(u"回收")},
+        {161, QString::fromUtf16(u"回收文件")},     {162, QString::fromUtf16(u"回收文件夹")},
+        {170, QString::fromUtf16(u"恢复")},         {171, QString::fromUtf16(u"恢复文件")},
+        {172, QString::fromUtf16(u"恢复文件夹")},   {180, QString::fromUtf16(u"移动")},
+        {181, QString::fromUtf16(u"移动文件")},     {182, QString::fromUtf16(u"移动文件夹")},
+        {200, QString::fromUtf16(u"复制附件")},     {201, QString::fromUtf16(u"移动附件")},
+        {190, QString::fromUtf16(u"更新文件")},     {191, QString::fromUtf16(u"更新附件")},
         {192, QString::fromUtf16(u"更新备注")},
     };
     return rows;
@@ -275,8 +287,9 @@ const QList<std::pair<int, QString>>& OperationTypes() {
 
 void UpdateDBVer(TMyQuery& query, const QString& version) {
     query.close();
-    ExecSQLText(query, QStringLiteral("update folders set folderauthor='") + StrEncrypt(version) +
-                           QStringLiteral("' where folderid=0"),
+    ExecSQLText(query,
+                QStringLiteral("update folders set folderauthor='") + StrEncrypt(version) +
+                    QStringLiteral("' where folderid=0"),
                 false);
 }
 

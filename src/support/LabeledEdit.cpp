@@ -2,8 +2,7 @@
 
 #include <QVBoxLayout>
 
-TLabeledEdit::TLabeledEdit(QWidget* parent)
-    : QWidget(parent), FLabel(new QLabel(this)), FEdit(new QLineEdit(this)) {
+TLabeledEdit::TLabeledEdit(QWidget* parent) : QWidget(parent), FLabel(new QLabel(this)), FEdit(new QLineEdit(this)) {
     // The parts carry names of the toolkit's own kind so that the language files see only the labelled edit.
     FLabel->setObjectName(QStringLiteral("qt_editlabel"));
     FEdit->setObjectName(QStringLiteral("qt_edit"));

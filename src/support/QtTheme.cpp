@@ -24,8 +24,8 @@ QList<SkinSource>& skins() {
     static QList<SkinSource> list = [] {
         QList<SkinSource> builtIn;
         builtIn.append({DefaultSkinName, QStringLiteral(":/skins/") + DefaultSkinName + QStringLiteral(".qss")});
-        const QStringList others = QDir(QStringLiteral(":/skins")).entryList({QStringLiteral("*.qss")}, QDir::Files,
-                                                                             QDir::Name);
+        const QStringList others =
+            QDir(QStringLiteral(":/skins")).entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
         for (const QString& file : others) {
             const QString name = QFileInfo(file).completeBaseName();
             if (name != DefaultSkinName)
@@ -67,7 +67,9 @@ void rebuildMenu() {
 
 QColor WinColorToQColor(quint32 c) { return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)); }
 
-quint32 QColorToWinColor(const QColor& c) { return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16); }
+quint32 QColorToWinColor(const QColor& c) {
+    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+}
 
 QFont ToQFont(const TFontInfo& f) {
     QFont font(f.FaceName);

@@ -1,9 +1,9 @@
-#include "app/EditorFunc.h"
 #include "app/Settings.h"
+#include "app/EditorFunc.h"
 #include "app/main.h"
-#include "db/DBConnPoolFunc.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
+#include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "support/Cipher.h"
 #include "support/ProductInfo.h"
@@ -128,7 +128,7 @@ TEST_F(SettingsTest, OptionsSurviveOnlyWhenSavedAtExit) {
     UserOptions().SaveSettingsWhenExit = false;
     SaveSettings();
     LoadSettings();
-    EXPECT_FALSE(UserOptions().ShowLogo); // the change is lost...
+    EXPECT_FALSE(UserOptions().ShowLogo);             // the change is lost...
     EXPECT_FALSE(UserOptions().SaveSettingsWhenExit); // ...but the choice not to save is kept
 }
 
@@ -204,7 +204,7 @@ TEST_F(SettingsTest, TheFontIsStoredInNinetySixBytes) {
         ASSERT_TRUE(reg.openKeyReadOnly(Key));
         const QByteArray bytes = reg.readBinary("DefFont").value_or(QByteArray());
         ASSERT_EQ(bytes.size(), 96);
-        EXPECT_EQ(bytes.mid(92), QByteArray("\xff\x00\x00\x00", 4)); // the colour, little-endian
+        EXPECT_EQ(bytes.mid(92), QByteArray("\xff\x00\x00\x00", 4));    // the colour, little-endian
         EXPECT_EQ(bytes.mid(16, 4), QByteArray("\xbc\x02\x00\x00", 4)); // weight 700
     }
     const TFontInfo saved = font;

@@ -14,10 +14,11 @@ protected:
             ExecSQLText(*c.QueryA, CreateTableStatement(*FindTable(table), dt, SQLStrConst()), false);
         ExecSQLText(*c.QueryA, "insert into czy(userid,loginname,username,unitid) values(7,?,'Test user',1)", false,
                     {dbInfo().UserName.isEmpty() ? QString("qpwtest") : dbInfo().UserName});
-        ExecSQLText(*c.QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(0,'0',0,'1','System',1)",
-                    false);
-        ExecSQLText(*c.QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) "
-                               "values(1,'MaxFileSize',0,'12','Max file size(M)',0)",
+        ExecSQLText(*c.QueryA,
+                    "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(0,'0',0,'1','System',1)", false);
+        ExecSQLText(*c.QueryA,
+                    "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) "
+                    "values(1,'MaxFileSize',0,'12','Max file size(M)',0)",
                     false);
     }
     TDBInfo withUser(const QString& user) const {
@@ -67,8 +68,8 @@ TEST_P(ConnInfoLiveTest, ADatabaseWithoutUserTableOpensWithUnknownUser) {
 TEST_P(ConnInfoLiveTest, HostileLoginNamesOnlyFindThemselves) {
     TConnInfoPtr setup = openDatabase();
     addProductTables(*setup);
-    const QStringList names = {"x' or '1'='1", "a'; drop table czy; --", QString(20, QChar(u'名')), "\\'", "ann\"",
-                               QString(300, 'z')};
+    const QStringList names = {"x' or '1'='1", "a'; drop table czy; --", QString(20, QChar(u'名')), "\\'",
+                               "ann\"",        QString(300, 'z')};
     for (const QString& name : names) {
         TDBInfo d = withUser(name);
         TConnInfoPtr c = AddConnInfo(d, QString(), true);

@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "db/DBSQLFunc.h"
+#include "common/TestEnv.h"
 
 #include <QFile>
 
@@ -29,11 +29,12 @@ const QStringList SQLiteNames{"nvarchar", "datetime", "blob", "integer", "smalli
 INSTANTIATE_TEST_SUITE_P(
     Engines, DataTypeTest,
     ::testing::Values(
-        TypeCase{"Access", 0, false, {"string", "datetime", "oleobject", "integer", "smallint", "decimal"}, " PRIMARY KEY,"},
-        TypeCase{"SqlServer", 1, false, {"nvarchar", "datetime", "image", "int", "smallint", "decimal"}, " PRIMARY KEY,"},
+        TypeCase{
+            "Access", 0, false, {"string", "datetime", "oleobject", "integer", "smallint", "decimal"}, " PRIMARY KEY,"},
+        TypeCase{
+            "SqlServer", 1, false, {"nvarchar", "datetime", "image", "int", "smallint", "decimal"}, " PRIMARY KEY,"},
         TypeCase{"MariaDB", 5, false, {"varchar", "datetime", "longblob", "int", "smallint", "decimal"}, ""},
-        TypeCase{"SQLite", 6, false, SQLiteNames, ""},
-        TypeCase{"SQLiteFile", 0, true, SQLiteNames, " PRIMARY KEY,"},
+        TypeCase{"SQLite", 6, false, SQLiteNames, ""}, TypeCase{"SQLiteFile", 0, true, SQLiteNames, " PRIMARY KEY,"},
         TypeCase{"Oracle", 2, false, {"", "", "", "", "", ""}, ""}),
     [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.label); });
 

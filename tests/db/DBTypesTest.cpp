@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "db/DBTypes.h"
+#include "common/TestEnv.h"
 
 namespace {
 

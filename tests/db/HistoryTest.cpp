@@ -37,7 +37,7 @@ protected:
         QStringList names;
         for (qsizetype i = 1; i < DBPool().size(); ++i)
             names.append(DBPool()[i]->DBInfo.DBType == dbtAccess ? DBPool()[i]->DBInfo.DBName
-                                                                  : DBPool()[i]->DBInfo.ServerName);
+                                                                 : DBPool()[i]->DBInfo.ServerName);
         return names;
     }
     void save(bool savePassword, int max = 12) { SaveDBPool(Key, savePassword, max); }

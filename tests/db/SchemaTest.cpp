@@ -36,9 +36,9 @@ protected:
         } else {
             OpenSQLText(q, "pragma table_info(" + table + ")", false);
             for (; !q.eof(); q.next())
-                out.insert(q.asString("name").toLower(), {q.asString("type").toLower(), q.asInteger("notnull") == 0 &&
-                                                                                            q.asInteger("pk") == 0,
-                                                          q.asString("dflt_value")});
+                out.insert(q.asString("name").toLower(),
+                           {q.asString("type").toLower(), q.asInteger("notnull") == 0 && q.asInteger("pk") == 0,
+                            q.asString("dflt_value")});
         }
         return out;
     }
@@ -46,8 +46,10 @@ protected:
         QSet<QString> out;
         TMyQuery& q = *c.QueryB;
         if (isMariaDB())
-            OpenSQLText(q, "select distinct index_name as name from information_schema.statistics "
-                           "where table_schema=database()", false);
+            OpenSQLText(q,
+                        "select distinct index_name as name from information_schema.statistics "
+                        "where table_schema=database()",
+                        false);
         else
             OpenSQLText(q, "select name from sqlite_master where type='index' and name not like 'sqlite_%'", false);
         for (; !q.eof(); q.next())
@@ -117,8 +119,9 @@ TEST_P(SchemaLiveTest, TextsStayTextsAndNumbersNumber) {
     c->QueryA->next();
     EXPECT_EQ(c->QueryA->asInteger("xh"), first + 1);
     ExecSQLText(*c->QueryA, "insert into qirimage(imageid,filename) values(1,'x')", false);
-    ExecSQLText(*c->QueryA, "insert into attachment(attachmentid,fileid,filename,filesize,createddate,createdtime,"
-                            "updateddate,updatedtime) values(1,30,'a.txt',3,0,0,0,0)",
+    ExecSQLText(*c->QueryA,
+                "insert into attachment(attachmentid,fileid,filename,filesize,createddate,createdtime,"
+                "updateddate,updatedtime) values(1,30,'a.txt',3,0,0,0,0)",
                 false);
     OpenSQLText(*c->QueryA, "select userid from qirimage", false);
     EXPECT_EQ(c->QueryA->asInteger("userid"), -1);
@@ -137,9 +140,10 @@ TEST_P(SchemaLiveTest, TheVersionMarkIsWrittenAndRead) {
     EXPECT_EQ(GetDBVer(*c), 0); // no folders table
     createAll(*c);
     EXPECT_EQ(GetDBVer(*c), 102000); // no root row: an empty mark counts as 10.2
-    ExecSQLText(*c->QueryA, "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,createdtime,"
-                            "updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,recycled) "
-                            "values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
+    ExecSQLText(*c->QueryA,
+                "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,createdtime,"
+                "updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,recycled) "
+                "values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
                 false);
     for (const char* version : {"10.2", "10.25", "10.31", "8.3"}) {
         UpdateDBVer(*c->QueryA, version);
@@ -168,14 +172,14 @@ TEST_P(VersionMarkTest, ReadsPlainAndEncipheredMarks) {
     EXPECT_EQ(DecodeDBVersionMark(GetParam().mark), GetParam().version);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Marks, VersionMarkTest,
-    ::testing::Values(MarkCase{"Empty", "", 102000}, MarkCase{"Plain42", "4.2", 42000},
-                      MarkCase{"Plain426", "4.26", 42600}, MarkCase{"PlainNewer", "9.1", 1000000},
-                      MarkCase{"PlainNotANumber", "abc", 102000}, MarkCase{"Enciphered", StrEncrypt("10.2"), 102000},
-                      MarkCase{"EncipheredNewer", StrEncrypt("10.31"), 103100},
-                      MarkCase{"EncipheredNotANumber", StrEncrypt("xyz"), 0}),
-    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Marks, VersionMarkTest,
+                         ::testing::Values(MarkCase{"Empty", "", 102000}, MarkCase{"Plain42", "4.2", 42000},
+                                           MarkCase{"Plain426", "4.26", 42600}, MarkCase{"PlainNewer", "9.1", 1000000},
+                                           MarkCase{"PlainNotANumber", "abc", 102000},
+                                           MarkCase{"Enciphered", StrEncrypt("10.2"), 102000},
+                                           MarkCase{"EncipheredNewer", StrEncrypt("10.31"), 103100},
+                                           MarkCase{"EncipheredNotANumber", StrEncrypt("xyz"), 0}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.label); });
 
 // The statements as SQL Server receives them.
 TEST(SchemaStatements, SqlServerTexts) {
@@ -183,12 +187,14 @@ TEST(SchemaStatements, SqlServerTexts) {
     GetDBDataType(dt, 1, false);
     SetSQLStrConst(1, false);
     const TSQLStrConst& sc = SQLStrConst();
-    EXPECT_EQ(CreateTableStatement(*FindTable("dw"), dt, sc), "create table dw   (unitid int PRIMARY KEY ,unit nvarchar(50) not null)");
+    EXPECT_EQ(CreateTableStatement(*FindTable("dw"), dt, sc),
+              "create table dw   (unitid int PRIMARY KEY ,unit nvarchar(50) not null)");
     EXPECT_EQ(CreateTableStatement(*FindTable("czy"), dt, sc),
               "create table czy  (userid int PRIMARY KEY ,loginname nvarchar(20) UNIQUE Not Null ,"
               "username nvarchar(20) not null,unitid int not null)");
-    EXPECT_EQ(CreateTableStatement(*FindTable("qirimage"), dt, sc),
-              "create table qirimage  (imageid int PRIMARY KEY ,filename nvarchar null,userid int not null  Default -1 )");
+    EXPECT_EQ(
+        CreateTableStatement(*FindTable("qirimage"), dt, sc),
+        "create table qirimage  (imageid int PRIMARY KEY ,filename nvarchar null,userid int not null  Default -1 )");
     EXPECT_EQ(CreateTableStatement(*FindTable("wlog"), dt, sc),
               "create table wlog  (xh  int PRIMARY KEY Identity  ,czrq int not null,czsj int not null,"
               "ipadd nvarchar(50) null,macadd nvarchar(30) null,czlxbm int not null,bz nvarchar(255) null)");

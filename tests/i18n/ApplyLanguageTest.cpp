@@ -1,6 +1,6 @@
+#include "i18n/ApplyLanguage.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
-#include "i18n/ApplyLanguage.h"
 #include "i18n/ProfileFile.h"
 #include "support/LabeledEdit.h"
 

@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "i18n/LanStr.h"
+#include "common/TestEnv.h"
 
 namespace {
 

@@ -15,26 +15,27 @@ const QStringList DialogFiles = {QStringLiteral("English.dlg"), QStringLiteral("
 // Key -> the placeholders its callers fill ("%s %d"; "" for none).
 QMap<QString, QString> requiredKeys() {
     QMap<QString, QString> keys;
-    for (const QByteArray& line : ReadFile(QStringLiteral(QPW_SOURCE_DIR "/tests/fixtures/language-keys.txt")).split('\n')) {
+    for (const QByteArray& line :
+         ReadFile(QStringLiteral(QPW_SOURCE_DIR "/tests/fixtures/language-keys.txt")).split('\n')) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QList<QByteArray> parts = line.split('\t');
-        keys.insert(QString::fromUtf8(parts.value(0)), parts.value(1) == "-" ? QString() : QString::fromUtf8(parts.value(1)));
+        keys.insert(QString::fromUtf8(parts.value(0)),
+                    parts.value(1) == "-" ? QString() : QString::fromUtf8(parts.value(1)));
     }
     return keys;
 }
 
 // Every key the sources look up by a literal name.
 QSet<QString> keysAskedByTheCode() {
-    static const QRegularExpression lookup(
-        QStringLiteral(R"re((?:GetLanStr|LookupLanStr)\(\s*(?:(?:QStringLiteral|QLatin1String)\(\s*"(\w+)"\s*\)|"(\w+)")\s*[,)])re"));
+    static const QRegularExpression lookup(QStringLiteral(
+        R"re((?:GetLanStr|LookupLanStr)\(\s*(?:(?:QStringLiteral|QLatin1String)\(\s*"(\w+)"\s*\)|"(\w+)")\s*[,)])re"));
     QSet<QString> keys;
     QDirIterator it(QStringLiteral(QPW_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString text = QString::fromUtf8(ReadFile(it.next()));
-        for (auto m = lookup.globalMatch(text); m.hasNext();)
-        {
+        for (auto m = lookup.globalMatch(text); m.hasNext();) {
             const QRegularExpressionMatch match = m.next();
             keys.insert(match.captured(1) + match.captured(2));
         }

@@ -1,6 +1,6 @@
-#include "i18n/LanStr.h"
 #include "i18n/MessageBoxPresenter.h"
 #include "common/Printers.h"
+#include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 
 #include <gtest/gtest.h>

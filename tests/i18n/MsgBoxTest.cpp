@@ -1,7 +1,7 @@
+#include "i18n/MsgBox.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "i18n/ProfileFile.h"
+#include "common/TestEnv.h"
 
 #include <QStringEncoder>
 
@@ -65,7 +65,8 @@ QByteArray utf16le(const QString& s) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, ProfileEncodingTest,
     ::testing::Values(EncodingCase{"Utf8", QString::fromUtf16(u"[Info]\nLanguage=简体中文\n").toUtf8()},
-                      EncodingCase{"Utf8Bom", "\xef\xbb\xbf" + QString::fromUtf16(u"[Info]\r\nLanguage=简体中文\r\n").toUtf8()},
+                      EncodingCase{"Utf8Bom",
+                                   "\xef\xbb\xbf" + QString::fromUtf16(u"[Info]\r\nLanguage=简体中文\r\n").toUtf8()},
                       EncodingCase{"Utf16LeBom", utf16le(QString::fromUtf16(u"[Info]\r\nLanguage=简体中文\r\n"))},
                       EncodingCase{"AnsiCodePage", QByteArray("[Info]\nLanguage=\xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4\n")}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.label); });

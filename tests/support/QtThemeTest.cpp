@@ -1,5 +1,5 @@
-#include "common/TestEnv.h"
 #include "support/QtTheme.h"
+#include "common/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "support/Theme.h"
 #include "common/TestEnv.h"
 #include "support/RegValues.h"
-#include "support/Theme.h"
 
 namespace {
 

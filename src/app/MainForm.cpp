@@ -1,0 +1,330 @@
+#include "MainForm.h"
+
+#include "ui_MainForm.h"
+
+#include "AppLanguage.h"
+#include "PrinterCommands.h"
+#include "Settings.h"
+#include "db/DBConnPoolFunc.h"
+#include "db/pas_DBConfig.h"
+#include "i18n/ApplyLanguage.h"
+#include "i18n/LanStr.h"
+#include "i18n/LanguageFiles.h"
+#include "i18n/MsgBox.h"
+#include "main.h"
+#include "pas_Options.h"
+#include "pas_about.h"
+#include "support/EditionResources.h"
+#include "support/ProductInfo.h"
+#include "support/QtTheme.h"
+#include "support/ShellExec.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int LogoMinimumMs = 1500;
+
+// The start-up logo: a borderless picture in the middle of the screen.
+std::unique_ptr<QLabel> makeLogo() {
+    auto logo = std::make_unique<QLabel>(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    logo->setObjectName(QStringLiteral("frmLogo"));
+    QPixmap picture;
+    if (SpecialEditionInfo().ID <= 0 || !LoadEditionPicture(picture, SpecialEditionInfo().LogoIcon))
+        picture = QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(398, 301);
+    logo->setPixmap(picture);
+    logo->resize(398, 301);
+    if (const QScreen* screen = logo->screen())
+        logo->move(screen->availableGeometry().center() - QPoint(199, 150));
+    return logo;
+}
+
+QLabel* statusLabel(QWidget* parent, const QString& name, const QString& text, int width) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFixedWidth(width);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::mainform>()) {
+    ui->setupUi(this);
+    setCentralWidget(ui->MDIArea);
+    ui->MDIArea->setViewMode(QMdiArea::SubWindowView);
+
+    FPanelInfo = statusLabel(this, QStringLiteral("PanelInfo"), QStringLiteral("Ready"), 300);
+    FProgressBar = new QProgressBar(this);
+    FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    FProgressBar->setFixedSize(120, 12);
+    QFont bold = FProgressBar->font();
+    bold.setPointSize(8);
+    bold.setBold(true);
+    FProgressBar->setFont(bold);
+    FProgressBar->setVisible(false);
+    FlblDBInfo = statusLabel(this, QStringLiteral("lblDBInfo"), QStringLiteral("Information"), 150);
+    ui->PanelStatus->addWidget(FPanelInfo);
+    ui->PanelStatus->addWidget(FProgressBar);
+    ui->PanelStatus->addWidget(FlblDBInfo);
+    ui->PanelStatus->setSizeGripEnabled(true);
+
+    QIcon icon;
+    if (LoadEditionIcon(icon, SpecialEditionInfo().AppIcon))
+        setWindowIcon(icon);
+    connectCommands();
+    SetMainForm(this);
+    const TUserOptions& o = UserOptions();
+    ApplyLanguage(this, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+    ApplyThemeColor(this, CurTheme());
+    QApplication::setApplicationDisplayName(GetAppName());
+
+    // The connection dialog asks the main window to close the current database (and, once the upgrade exists, to
+    // offer it).
+    FPreviousHooks = DBConfigHooks();
+    DBConfigHooks().CloseDatabase = [this] { CloseDatabase(); };
+}
+
+Tmainform::~Tmainform() {
+    DBConfigHooks() = FPreviousHooks;
+    SetMainForm(nullptr);
+}
+
+void Tmainform::connectCommands() {
+    auto on = [this](QAction* action, auto&& slot) { connect(action, &QAction::triggered, this, slot); };
+    on(ui->mFileNew, &Tmainform::newDatabase);
+    on(ui->BtnNewDB, &Tmainform::newDatabase);
+    on(ui->mFileOpenDB, &Tmainform::openDatabase);
+    on(ui->BtnOpen, &Tmainform::openDatabase);
+    on(ui->mFileExit, &QWidget::close);
+    on(ui->mOptionsSettings, &Tmainform::showOptions);
+    on(ui->mFilePrinterSetup, [this] { PrinterSetupCommand(this); });
+    on(ui->mFilePageSetup, [this] { PageSetupCommand(this); });
+    on(ui->mHelpAbout, &Tmainform::showAbout);
+    on(ui->BtnAbout, &Tmainform::showAbout);
+    on(ui->mHelpHelp, &Tmainform::openHelp);
+    on(ui->mHelpFAQ, [this] { openWebPage(GetFAQUrl()); });
+    on(ui->mHelpHomePage, [this] { openWebPage(GetHomePageUrl()); });
+    on(ui->BtnGenLanguageFile, &Tmainform::generateLanguageFile);
+    on(ui->mWindowsCascade, [this] { ui->MDIArea->cascadeSubWindows(); });
+    on(ui->mWindowsTileHorizontal, [this] { tileSubWindows(Qt::Horizontal); });
+    on(ui->mWindowsTileVertical, [this] { tileSubWindows(Qt::Vertical); });
+    connect(ui->mOptionsLanguage, &QMenu::aboutToShow, this, &Tmainform::fillLanguageMenu);
+    connect(ui->MDIWindowItem, &QMenu::aboutToShow, this, &Tmainform::fillWindowMenu);
+}
+
+bool Tmainform::event(QEvent* event) {
+    // Hints go to the status bar's first panel (and only there).
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void Tmainform::ShowHint(const QString& hint) {
+    FPanelInfo->setText(hint.isEmpty() ? GetLanStr(QStringLiteral("Ready"), QStringLiteral("Ready")) : hint);
+}
+
+void Tmainform::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    // The sequence opens modal dialogs: it runs once the window is on the screen.
+    QTimer::singleShot(0, this, &Tmainform::runStartupSequence);
+}
+
+void Tmainform::runStartupSequence() {
+    const TUserOptions& o = UserOptions();
+    ui->BtnGenLanguageFile->setVisible(DebugMode);
+    setWindowTitle(GeneralVar().Caption);
+    ApplyClientColor(ui->MDIArea, CurTheme());
+    ui->MDIArea->setBackground(WinColorToQColor(CurTheme().ClientColor));
+    LoadSkins(CurTheme().ThemeDir, QStringLiteral("*.skn"), ui->mOptionsThemes);
+    SetSkin(CurTheme().ThemeName);
+    DisableAllButtons();
+
+    std::unique_ptr<QLabel> logo;
+    if (o.ShowLogo && FRunStartup) {
+        logo = makeLogo();
+        logo->show();
+        logo->repaint();
+    }
+    QElapsedTimer shown;
+    shown.start();
+    const TMainWindowProperty& p = o.MainWindowProperty;
+    if (!p.Maximized) {
+        showNormal();
+        setGeometry(p.Left, p.Top, p.Width, p.Height);
+    } else if (!isMaximized()) {
+        // Without a window manager "maximised" means nothing: the window takes the screen's free area itself.
+        if (const QScreen* s = screen())
+            setGeometry(s->availableGeometry());
+        showMaximized();
+    }
+    while (logo && shown.elapsed() < LogoMinimumMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    CloseDatabase();
+    if (FRunStartup) {
+        TfrmDBConfig dialog(this);
+        if (!FStartFile.isEmpty())
+            dialog.presetSQLiteFile(FStartFile);
+        if (logo)
+            logo->hide();
+        dialog.exec();
+    }
+    ShowDBInfo();
+    if (!GeneralVar().DialogCanceled && ConnInfoActive(CurConnInfo().get()))
+        EnableButtons();
+    setStatusProgress(0);
+    logo.reset();
+    GeneralVar().SystemReady = true;
+}
+
+void Tmainform::CloseDatabase() {
+    if (CurConnInfo())
+        CurConnInfo()->Close();
+    ShowDBInfo();
+}
+
+void Tmainform::ShowDBInfo() {
+    const TConnInfo* c = CurConnInfo().get();
+    if (!ConnInfoActive(c)) {
+        FlblDBInfo->clear();
+        return;
+    }
+    const TDBInfo& d = c->DBInfo;
+    // A file has no server: its name stands alone.
+    FlblDBInfo->setText(d.ServerName.isEmpty() ? QFileInfo(d.DBName).fileName() : d.ServerName + u'.' + d.DBName);
+    FlblDBInfo->setToolTip(d.ServerName.isEmpty() ? d.DBName : FlblDBInfo->text());
+}
+
+void Tmainform::DisableAllButtons() {
+    for (QAction* a : {ui->mGroupManager, ui->mPersonManager, ui->mDBCreateRole, ui->mDBDropRole, ui->btnGroupManager,
+                       ui->BtnPersonManager, ui->btnDBSettings, ui->mFileChangePassword, ui->mOptionsDBSettings})
+        a->setEnabled(false);
+    for (QAction* a : {ui->mOptionsSettings, ui->mDBUpdate, ui->BtnAbout, ui->mOptionsLanguage->menuAction()})
+        a->setEnabled(true);
+}
+
+void Tmainform::EnableButtons() {
+    for (QMenu* menu : {ui->mPerson, ui->mDatabase, ui->mOptions, ui->mWindow})
+        for (QAction* a : menu->actions())
+            a->setEnabled(true);
+    for (QAction* a :
+         {ui->btnGroupManager, ui->BtnPersonManager, ui->btnDBSettings, ui->BtnAbout, ui->mFileChangePassword})
+        a->setEnabled(true);
+}
+
+void Tmainform::updateCommandStates() {
+    ShowDBInfo();
+    if (!ConnInfoActive(CurConnInfo().get()))
+        DisableAllButtons(); // also after a refused second database: nothing is open then
+    else if (!GeneralVar().DialogCanceled)
+        EnableButtons();
+}
+
+void Tmainform::setStatusProgress(int position) {
+    FProgressBar->setValue(position);
+    FProgressBar->setVisible(position != 0);
+}
+
+void Tmainform::openDatabase() {
+    GeneralVar().DialogCanceled = true;
+    {
+        TfrmDBConfig dialog(this);
+        dialog.exec();
+    }
+    updateCommandStates();
+}
+
+void Tmainform::newDatabase() {
+    // The creation dialog arrives with the database creation work; until then the command only keeps the states.
+    if (CountConnInfo(true) == 0)
+        DisableAllButtons();
+}
+
+void Tmainform::showOptions() {
+    TFrmOptions dialog(this);
+    dialog.exec();
+}
+
+void Tmainform::showAbout() { ShowAboutBox(this); }
+
+void Tmainform::openHelp() { ShellExec(AppDirInfo().AppDir + u'/' + GetHelpFileName(), QString(), true); }
+
+void Tmainform::openWebPage(const QString& url) {
+    if (url.isEmpty()) {
+        ShowInfoMsg(GetLanStr(QStringLiteral("NoWebPage"), QStringLiteral("No web page is configured.")));
+        return;
+    }
+    ShellExec(url, QString(), true);
+}
+
+void Tmainform::generateLanguageFile() {
+    GenerateLanguageFile(this, AppDirInfo().LanguageDir + QStringLiteral("/lan.ini"), QString());
+}
+
+void Tmainform::fillLanguageMenu() {
+    QMenu* menu = ui->mOptionsLanguage;
+    menu->clear();
+    ListLanguages(AppLanguageTag, AppDirInfo().LanguageDir);
+    const TLanguageLists& lists = LanguageLists();
+    auto* group = new QActionGroup(menu);
+    for (qsizetype i = 0; i < lists.LanguageNames.size(); ++i) {
+        QAction* a = menu->addAction(lists.LanguageNames[i]);
+        a->setCheckable(true);
+        a->setChecked(UserOptions().DlgLanFile.endsWith(u'/' + lists.LanguageFileNames[i] + QStringLiteral(".dlg")));
+        a->setData(int(i));
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { ReloadLanguage(this, int(i)); });
+    }
+}
+
+void Tmainform::fillWindowMenu() {
+    QMenu* menu = ui->MDIWindowItem;
+    menu->clear();
+    for (QMdiSubWindow* w : ui->MDIArea->subWindowList()) {
+        QAction* a = menu->addAction(w->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(w == ui->MDIArea->activeSubWindow());
+        connect(a, &QAction::triggered, ui->MDIArea, [area = ui->MDIArea, w] { area->setActiveSubWindow(w); });
+    }
+    menu->setEnabled(!menu->isEmpty());
+}
+
+void Tmainform::tileSubWindows(Qt::Orientation orientation) {
+    const QList<QMdiSubWindow*> windows = ui->MDIArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    const QRect area = ui->MDIArea->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        w->showNormal();
+        if (orientation == Qt::Horizontal)
+            w->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else
+            w->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+    if (!FSettingsSaved) {
+        SaveSettings();
+        FSettingsSaved = true;
+    }
+    event->accept();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "db/pas_DBConfig.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+namespace Ui {
+class mainform;
+}
+
+// The console's frame: menus, tool bar, status bar and the area of the child windows. Its first showing runs the
+// start-up sequence (logo, placement, connection dialog); its commands open every dialog.
+class Tmainform : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tmainform(QWidget* parent = nullptr);
+    ~Tmainform() override;
+
+    // A database file to offer in the connection dialog of the start (a file named on the command line).
+    void setStartFile(const QString& path) { FStartFile = path; }
+    // The start-up sequence has run (also when the window was shown without it, see runStartupSequence).
+    void setStartupSequenceEnabled(bool on) { FRunStartup = on; }
+
+    void CloseDatabase();
+    void ShowDBInfo();
+    void DisableAllButtons();
+    void EnableButtons();
+    // The status-bar progress bar: shown exactly while its position is not 0.
+    void setStatusProgress(int position);
+    QLabel* panelInfo() const { return FPanelInfo; }
+
+    // The commands.
+    void openDatabase();
+    void newDatabase();
+    void showOptions();
+    void showAbout();
+    void openHelp();
+    void openWebPage(const QString& url);
+    void generateLanguageFile();
+    void tileSubWindows(Qt::Orientation orientation);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void runStartupSequence();
+    void connectCommands();
+    void fillLanguageMenu();
+    void fillWindowMenu();
+    // Enables the database commands when a database is open and accepted, disables them otherwise.
+    void updateCommandStates();
+    void ShowHint(const QString& hint);
+
+    std::unique_ptr<Ui::mainform> ui;
+    QLabel* FPanelInfo;
+    QProgressBar* FProgressBar;
+    QLabel* FlblDBInfo;
+    QString FStartFile;
+    bool FRunStartup = true;
+    bool FShownOnce = false;
+    bool FSettingsSaved = false;
+    TDBConfigHooks FPreviousHooks;
+};

@@ -1,0 +1,218 @@
+#include "app/MainForm.h"
+#include "app/Settings.h"
+#include "app/main.h"
+#include "common/MsgRecorder.h"
+#include "common/TestEnv.h"
+#include "db/DBConnPoolFunc.h"
+#include "i18n/LanStr.h"
+#include "i18n/LanguageFiles.h"
+#include "support/Registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class MainFormTest : public TestEnv {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        setEnv("QPW_OEM_CODEPAGE", "437");
+        setEnv("TEMP", path("tmp"));
+        WriteFile(path("app/Language/English.ini"), "[Info]\nAppToke=QirPWPower\nLanguage=English\nCodePage=437\n");
+        WriteFile(path("app/Language/English.dlg"), "[Language]\nReady=Ready.\n");
+        WriteFile(path("app/Language/Zh.ini"),
+                  "[Info]\nAppToke=QirPWPower\nLanguage=Zh\nCodePage=936\n[mainform]\nmFileOpenDB.Caption=Dakai\n");
+        WriteFile(path("app/Language/Zh.dlg"), "[Language]\nReady=Jiuxu\n");
+        InitializeAtLoad(path("app/paperwell-manager"));
+        UserOptions() = TUserOptions{};
+        UserOptions().ShowLogo = false;
+        UserOptions().MainWindowProperty = {false, 40, 30, 700, 500};
+        GeneralVar() = TGeneralVar{};
+        LoadLanguageStrings(path("app/Language/English.dlg"), "Language");
+    }
+    void TearDown() override {
+        window.reset();
+        FinalizeAtExit();
+        SetLanguageStrs({});
+        TestEnv::TearDown();
+    }
+    Tmainform& make(bool startup = false) {
+        window = std::make_unique<Tmainform>();
+        window->setStartupSequenceEnabled(startup);
+        return *window;
+    }
+    QAction* action(const char* name) {
+        auto* a = window->findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    // A product database file that the pool has open as the current database.
+    void openCurrentDatabase() {
+        TDBInfo d;
+        d.DBType = dbtAccess;
+        d.SqliteFormat = true;
+        d.DBName = path("docs.qpw");
+        TConnInfoPtr c = AddFileHistory(d.DBName, true);
+        QString error;
+        ASSERT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
+        CurConnInfo() = c;
+    }
+    // Answers the next modal dialog with Escape.
+    static void escapeNextDialog() {
+        QTimer::singleShot(0, [] {
+            std::function<void()> press = [&press] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                else
+                    QTimer::singleShot(20, press);
+            };
+            press();
+        });
+    }
+
+    std::unique_ptr<Tmainform> window;
+};
+
+const char* const DatabaseCommands[] = {"mGroupManager", "mPersonManager",     "mDBCreateRole",
+                                        "mDBDropRole",   "btnGroupManager",    "BtnPersonManager",
+                                        "btnDBSettings", "mOptionsDBSettings", "mFileChangePassword"};
+const char* const AlwaysUsable[] = {"mFileNew",  "mFileOpenDB", "mFilePrinterSetup", "mFilePageSetup",
+                                    "mFileExit", "mDBUpdate",   "mOptionsSettings",  "BtnAbout",
+                                    "mHelpHelp", "BtnNewDB",    "BtnOpen",           "mWindowsCascade"};
+
+TEST_F(MainFormTest, WithoutADatabaseOnlyTheDatabaseCommandsAreDisabled) {
+    Tmainform& w = make();
+    w.EnableButtons();
+    w.DisableAllButtons();
+    for (const char* name : DatabaseCommands) {
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    }
+    for (const char* name : AlwaysUsable) {
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    }
+    w.EnableButtons();
+    for (const char* name : DatabaseCommands) {
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(MainFormTest, TheStartSequenceEndsWithTheCommandsDisabledWhenNothingWasOpened) {
+    Tmainform& w = make(true);
+    escapeNextDialog();
+    w.show();
+    for (int i = 0; i < 200 && !GeneralVar().SystemReady; ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(GeneralVar().SystemReady);
+    EXPECT_FALSE(GeneralVar().DialogCanceled); // never set by the start
+    EXPECT_FALSE(action("mPersonManager")->isEnabled());
+    EXPECT_FALSE(action("BtnGenLanguageFile")->isVisible());
+    EXPECT_EQ(w.windowTitle().left(GeneralVar().Caption.size()), GeneralVar().Caption);
+    EXPECT_EQ(w.geometry(), QRect(40, 30, 700, 500));
+    EXPECT_FALSE(w.findChild<QProgressBar*>("ProgressBar")->isVisible());
+}
+
+TEST_F(MainFormTest, ARefusedDatabaseLeavesTheCommandsDisabled) {
+    Tmainform& w = make();
+    w.show();
+    openCurrentDatabase();
+    w.EnableButtons();
+    // The second database is refused after the first was closed: nothing is open any more.
+    CurConnInfo()->Close();
+    escapeNextDialog();
+    w.openDatabase();
+    EXPECT_FALSE(action("mPersonManager")->isEnabled());
+    EXPECT_FALSE(action("mFileChangePassword")->isEnabled());
+}
+
+TEST_F(MainFormTest, TheStatusBarShowsTheOpenDatabase) {
+    Tmainform& w = make();
+    auto* info = w.findChild<QLabel*>("lblDBInfo");
+    openCurrentDatabase();
+    w.ShowDBInfo();
+    EXPECT_EQ(info->text(), "docs.qpw");
+    w.CloseDatabase();
+    EXPECT_EQ(info->text(), "");
+    EXPECT_FALSE(CurConnInfo()->Connected());
+}
+
+TEST_F(MainFormTest, HintsGoToTheFirstPanel) {
+    Tmainform& w = make();
+    QStatusTipEvent tip("Opens a database");
+    QApplication::sendEvent(&w, &tip);
+    EXPECT_EQ(w.panelInfo()->text(), "Opens a database");
+    QStatusTipEvent none("");
+    QApplication::sendEvent(&w, &none);
+    EXPECT_EQ(w.panelInfo()->text(), "Ready.");
+}
+
+TEST_F(MainFormTest, TheStatusProgressShowsOnlyAboveZero) {
+    Tmainform& w = make();
+    w.show();
+    auto* bar = w.findChild<QProgressBar*>("ProgressBar");
+    w.setStatusProgress(30);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 30);
+    w.setStatusProgress(0);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(MainFormTest, TheLanguageMenuListsAndSwitchesLanguages) {
+    Tmainform& w = make();
+    auto* menu = w.findChild<QMenu*>("mOptionsLanguage");
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), "Zh");
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(action("mFileOpenDB")->text(), "Dakai");
+    EXPECT_FALSE(UserOptions().AutoSetLanguage);
+    EXPECT_EQ(UserOptions().DlgLanFile, path("app/Language/Zh.dlg"));
+}
+
+TEST_F(MainFormTest, ClosingTheWindowSavesTheSettings) {
+    Tmainform& w = make();
+    w.show();
+    UserOptions().SaveSettingsWhenExit = true;
+    w.close();
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly("Software\\Qir Paperwell Manager"));
+    EXPECT_EQ(reg.readInteger("SaveSettingsWhenExit"), 1);
+    EXPECT_TRUE(reg.keyExists("DBPool"));
+}
+
+TEST_F(MainFormTest, ChildWindowsTileBothWays) {
+    Tmainform& w = make();
+    w.show();
+    auto* area = w.findChild<QMdiArea*>("MDIArea");
+    QMdiSubWindow* a = area->addSubWindow(new QWidget);
+    QMdiSubWindow* b = area->addSubWindow(new QWidget);
+    a->show();
+    b->show();
+    w.tileSubWindows(Qt::Horizontal);
+    EXPECT_EQ(a->geometry().width(), b->geometry().width());
+    EXPECT_LT(a->geometry().bottom(), b->geometry().top() + 1);
+    w.tileSubWindows(Qt::Vertical);
+    EXPECT_EQ(a->geometry().height(), b->geometry().height());
+    EXPECT_LT(a->geometry().right(), b->geometry().left() + 1);
+}
+
+TEST_F(MainFormTest, PagesThatDoNotExistAreSaidSo) {
+    Tmainform& w = make();
+    MsgRecorder boxes;
+    w.openWebPage(QString());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Information);
+    w.openHelp(); // no help file beside the program
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Error);
+}
+
+} // namespace
