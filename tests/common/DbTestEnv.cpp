@@ -37,10 +37,19 @@ void MariaDbAdmin(const QStringList& statements, const QString& database) {
     QSqlDatabase::removeDatabase(name);
 }
 
-void DbTestEnv::SetUp() {
+void PoolTestEnv::SetUp() {
     TestEnv::SetUp();
     setEnv("QPW_OEM_CODEPAGE", "437");
     InitDBPool();
+}
+
+void PoolTestEnv::TearDown() {
+    FreeDBPool();
+    TestEnv::TearDown();
+}
+
+void DbTestEnv::SetUp() {
+    PoolTestEnv::SetUp();
     if (GetParam() == TEngine::SQLite) {
         FInfo.DBType = dbtAccess;
         FInfo.SqliteFormat = true;
@@ -67,7 +76,7 @@ void DbTestEnv::TearDown() {
     FreeDBPool();
     if (!FCreatedDatabase.isEmpty())
         MariaDbAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(FCreatedDatabase)});
-    TestEnv::TearDown();
+    PoolTestEnv::TearDown();
 }
 
 TConnInfoPtr DbTestEnv::openDatabase() {

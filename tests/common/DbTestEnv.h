@@ -19,9 +19,16 @@ struct TMariaDbServer {
 };
 std::optional<TMariaDbServer> MariaDbServer();
 
+// A test with its own folder and registry, an English system and a fresh connection pool.
+class PoolTestEnv : public TestEnv {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A test with its own folder, registry, a fresh pool, and an empty database on the engine of the parameter: a new
 // SQLite file, or a new MariaDB database (dropped afterwards).
-class DbTestEnv : public TestEnv, public ::testing::WithParamInterface<TEngine> {
+class DbTestEnv : public PoolTestEnv, public ::testing::WithParamInterface<TEngine> {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,4 +1,4 @@
-#include "common/TestEnv.h"
+#include "common/DbTestEnv.h"
 #include "db/DBConnPoolFunc.h"
 #include "support/Cipher.h"
 #include "support/RegValues.h"
@@ -7,17 +7,8 @@ namespace {
 
 const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
 
-class HistoryTest : public TestEnv {
+class HistoryTest : public PoolTestEnv {
 protected:
-    void SetUp() override {
-        TestEnv::SetUp();
-        setEnv("QPW_OEM_CODEPAGE", "437");
-        InitDBPool();
-    }
-    void TearDown() override {
-        FreeDBPool();
-        TestEnv::TearDown();
-    }
     static TDBInfo server(qint8 type, const QString& name, const QString& db = "docs") {
         TDBInfo d;
         d.DBType = type;

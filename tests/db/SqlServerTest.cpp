@@ -8,17 +8,8 @@
 
 namespace {
 
-class SqlServerTest : public TestEnv {
+class SqlServerTest : public PoolTestEnv {
 protected:
-    void SetUp() override {
-        TestEnv::SetUp();
-        setEnv("QPW_OEM_CODEPAGE", "437");
-        InitDBPool();
-    }
-    void TearDown() override {
-        FreeDBPool();
-        TestEnv::TearDown();
-    }
     static TDBInfo database() {
         TDBInfo d;
         d.DBType = dbtSQLServer;
