@@ -6,6 +6,7 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
+#include "schema/DBSchema.h"
 #include "support/Registry.h"
 
 #include <QAction>
@@ -118,6 +119,55 @@ TEST_F(MainFormTest, TheStartSequenceEndsWithTheCommandsDisabledWhenNothingWasOp
     EXPECT_EQ(w.windowTitle().left(GeneralVar().Caption.size()), GeneralVar().Caption);
     EXPECT_EQ(w.geometry(), QRect(40, 30, 700, 500));
     EXPECT_FALSE(w.findChild<QProgressBar*>("ProgressBar")->isVisible());
+}
+
+TEST_F(MainFormTest, TheStartSequenceOpensADatabaseAndEnablesTheCommands) {
+    {
+        // A product database made by hand: the folder table with the root row and the version mark.
+        TDBInfo d;
+        d.DBType = dbtAccess;
+        d.SqliteFormat = true;
+        d.DBName = path("product.qpw");
+        TConnInfoPtr maker = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(maker, d, false, error, true, false)) << qPrintable(error);
+        TDBDataType dt;
+        GetDBDataType(dt, d);
+        SetSQLStrConst(d);
+        ExecSQLText(*maker->QueryA, CreateTableStatement(*FindTable("folders"), dt, SQLStrConst()), false);
+        ExecSQLText(*maker->QueryA,
+                    "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,"
+                    "createdtime,updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,"
+                    "recycled) values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
+                    false);
+        UpdateDBVer(*maker->QueryA, "10.2");
+        RemoveConnInfo(maker);
+    }
+    Tmainform& w = make(true);
+    w.setStartFile(path("product.qpw"));
+    QTimer::singleShot(0, [] {
+        std::function<void()> press = [&press] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                QTest::keyClick(modal, Qt::Key_Return);
+            else
+                QTimer::singleShot(20, press);
+        };
+        press();
+    });
+    w.show();
+    for (int i = 0; i < 200 && !GeneralVar().SystemReady; ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(GeneralVar().SystemReady);
+    ASSERT_TRUE(ConnInfoActive(CurConnInfo().get()));
+    EXPECT_EQ(CurConnInfo()->DBInfo.DBName, path("product.qpw"));
+    EXPECT_TRUE(action("mPersonManager")->isEnabled());
+    EXPECT_TRUE(action("mFileChangePassword")->isEnabled());
+    EXPECT_EQ(w.findChild<QLabel*>("lblDBInfo")->text(), "product.qpw");
+
+    // A new database made while nothing is connected leaves the commands disabled again.
+    CurConnInfo()->Close();
+    w.newDatabase();
+    EXPECT_FALSE(action("mPersonManager")->isEnabled());
 }
 
 TEST_F(MainFormTest, ARefusedDatabaseLeavesTheCommandsDisabled) {
