@@ -1,0 +1,180 @@
+#include "DBCreate.h"
+
+#include "DBSchema.h"
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "support/DateTimeFunc.h"
+#include "support/Progress.h"
+
+namespace {
+
+// Tables are made in this order; wlog's and bm_czlx's follow-up work comes right after each.
+const char* const FirstHalfTables[] = {"folders", "documents", "qirimage", "filecontent", "attachment",
+                                       "attachmentcontent", "dbinfo", "dmemo", "wlog", "bm_czlx", "rtable"};
+// The remaining indexes, by table, after the rows of dbinfo.
+const char* const IndexedLater[] = {"folders", "documents", "attachment", "dmemo", "qirimage", "rtable"};
+
+// Engines on which "create table" commits by itself, so a rollback cannot undo it.
+bool tableStatementsCommit(const TConnInfo& c) { return c.DBInfo.DBType == dbtMySQL && !c.DBInfo.SqliteFormat; }
+
+// Runs the statements of one half inside a transaction, remembering the tables it made so that they can be dropped
+// again where a rollback does not take them away.
+class THalf {
+public:
+    explicit THalf(TConnInfo& c) : FConn(c) { StartTrans(c); }
+
+    void exec(const QString& sql, const QVariantList& params = {}) { ExecSQLText(*FConn.QueryA, sql, false, params); }
+
+    void createTable(const TTableDef& table, const TDBDataType& dt) {
+        exec(CreateTableStatement(table, dt, SQLStrConst()));
+        FMade.prepend(QLatin1String(table.Name));
+    }
+
+    void commit() { FConn.CommitTrans(); }
+
+    void undo() {
+        try {
+            RollbackTrans(FConn);
+        } catch (const EDatabaseError&) {
+        }
+        if (!tableStatementsCommit(FConn))
+            return;
+        for (const QString& table : FMade) {
+            try {
+                exec(QStringLiteral("drop table ") + table);
+            } catch (const EDatabaseError&) {
+                // Gone already, or the connection is: nothing more can be undone.
+            }
+        }
+    }
+
+private:
+    TConnInfo& FConn;
+    QStringList FMade;
+};
+
+void step(TProgressSink* progress, int& position) {
+    if (progress)
+        progress->setPosition(++position);
+}
+
+void createFirstHalf(THalf& half, const TDBDataType& dt, TProgressSink* progress) {
+    int position = 0;
+    for (const char* name : FirstHalfTables) {
+        const TTableDef& table = *FindTable(QLatin1String(name));
+        half.createTable(table, dt);
+        if (table.Name == QLatin1String("wlog"))
+            for (const QString& index : table.Indexes)
+                half.exec(index);
+        if (table.Name == QLatin1String("bm_czlx")) {
+            half.exec(QStringLiteral("delete from bm_czlx"));
+            for (const auto& [code, text] : OperationTypes())
+                half.exec(QStringLiteral("insert into bm_czlx(czlxbm,czlx) values(?,?)"), {code, text});
+        }
+        step(progress, position);
+    }
+    const QString insertVar = QStringLiteral("insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)");
+    half.exec(insertVar, {0, QStringLiteral("0"), 0, QStringLiteral("0"), QStringLiteral("System"), 1});
+    half.exec(insertVar, {1, QStringLiteral("MaxFileSize"), 0, QStringLiteral("0"), QStringLiteral("Max file size(M)"), 0});
+    for (const QString& index : FindTable(QStringLiteral("dbinfo"))->Indexes)
+        half.exec(index);
+    for (const char* name : IndexedLater)
+        for (const QString& index : FindTable(QLatin1String(name))->Indexes)
+            half.exec(index);
+    step(progress, position);
+}
+
+void createSystemFolders(THalf& half, bool serverDatabase) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const int date = DateToInt(0, now);
+    const int time = TimeToInt(now);
+    half.exec(QStringLiteral("delete from folders where folderid<=%1").arg(LastReservedId));
+    for (int n = 0; n <= LastReservedId; ++n) {
+        QString name = SysFolderName(n);
+        if (name.isEmpty())
+            name = QStringLiteral(" ");
+        half.exec(QStringLiteral("insert into folders(folderid,flevel,foldername,fatherfolderid,folderauthor,keywords,"
+                                 "createddate,createdtime,updateddate,updatedtime,iconid,kz1,kz2,mindex,foldertype,"
+                                 "foldervisible,recycled) values(?,0,?,0,'','',?,?,?,?,0,'','',?,100,1,0)"),
+                  {n, name, date, time, date, time, n});
+    }
+    half.exec(QStringLiteral("update folders set foldervisible=0 where folderid between 1 and 17"));
+    if (serverDatabase)
+        half.exec(QStringLiteral("update folders set foldervisible=0 where folderid =18 "));
+    half.exec(QStringLiteral("delete from filecontent where fileid<=%1").arg(LastReservedId));
+    for (int n = 0; n <= LastReservedId; ++n)
+        half.exec(QStringLiteral("insert into filecontent(fileid) values(%1)").arg(n));
+}
+
+QString failText(const QString& message) {
+    return GetLanStr(QStringLiteral("DBCreateFail")) + QStringLiteral("\r\n") + message;
+}
+
+} // namespace
+
+TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress) {
+    SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
+    if (progress)
+        progress->start(int(std::size(FirstHalfTables)) + 2, false);
+    TCreateResult result;
+    try {
+        THalf half(c);
+        try {
+            createFirstHalf(half, dt, progress);
+            createSystemFolders(half, true);
+            UpdateDBVer(*c.QueryA, CurrentDBVersion);
+            half.commit();
+            result.Ok = true;
+        } catch (const EDatabaseError&) {
+            half.undo();
+            throw;
+        }
+    } catch (const EDatabaseError& e) {
+        result.Error = e.message();
+        c.Close();
+        ShowErrorMsg(failText(e.message()));
+    }
+    if (progress)
+        progress->finish();
+    return result;
+}
+
+TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType) {
+    SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
+    TCreateResult result;
+    try {
+        const QStringList tables = c.Conn->tableNames();
+        QList<const TTableDef*> missing;
+        for (const char* name : {"qx", "czy", "dw"})
+            if (!tables.contains(QLatin1String(name), Qt::CaseInsensitive))
+                missing.append(FindTable(QLatin1String(name)));
+        // Only a database that has all three tables has its second half already.
+        if (missing.isEmpty()) {
+            ShowInfoMsg(GetLanStr(QStringLiteral("DBExists")));
+            result.Ok = true;
+            return result;
+        }
+        THalf half(c);
+        try {
+            for (const TTableDef* table : missing)
+                half.createTable(*table, dt);
+            for (const TTableDef* table : missing)
+                for (const QString& index : table->Indexes)
+                    half.exec(index);
+            if (missing.contains(FindTable(QStringLiteral("dw"))))
+                half.exec(QStringLiteral("insert into dw(unitid,unit) values(?,?)"),
+                          {1, GetLanStr(QStringLiteral("DefUnit"), QStringLiteral("Default Group"))});
+            half.exec(QStringLiteral("update dbinfo set vvalue=1 where id=0"));
+            half.commit();
+            result.Ok = true;
+        } catch (const EDatabaseError&) {
+            half.undo();
+            throw;
+        }
+        ShowInfoMsg(GetLanStr(QStringLiteral("DBCreateSuccess")));
+    } catch (const EDatabaseError& e) {
+        result.Error = e.message();
+        ShowErrorMsg(failText(e.message()));
+    }
+    return result;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "db/ConnInfo.h"
+#include "db/DBSQLFunc.h"
+
+class TProgressSink;
+
+// Fills an empty database with the product's schema at the current version, in two halves that each either
+// complete or leave nothing behind:
+//  - CreateTables: the eleven tables of every product database with their indexes and fixed rows (system folders,
+//    reserved content rows, variables, operation types) and the version mark;
+//  - CreateTablesForNet: the users, groups and permissions tables (czy, dw, qx) with the default group, and the
+//    database marked as a server database.
+// Engines whose table statements commit by themselves (MariaDB) have the tables that a failed half made dropped
+// again. Failures are shown with "DBCreateFail" and the database's message; progress goes to the sink, if any.
+
+struct TCreateResult {
+    bool Ok = false;
+    QString Error; // the database's message when not Ok
+};
+
+// Folder 18 is hidden: every database this console creates is a server database.
+TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress = nullptr);
+// A database that has all three tables already keeps them ("DBExists"); missing ones are made.
+TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType);

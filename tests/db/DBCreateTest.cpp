@@ -1,0 +1,183 @@
+#include "common/DbTestEnv.h"
+#include "common/MsgRecorder.h"
+#include "i18n/LanStr.h"
+#include "schema/DBCreate.h"
+#include "schema/DBSchema.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class DBCreateTest : public DbTestEnv {
+protected:
+    void SetUp() override {
+        DbTestEnv::SetUp();
+        QList<TLanguageStr> strs;
+        for (int n = 0; n <= 20; ++n)
+            strs.append({QString("SysFolderName%1").arg(n), QString("sysfoldername%1").arg(n),
+                         n == 3 ? QString() : n == 20 ? QString("Recycle Bin") : QString("Folder %1").arg(n)});
+        strs.append({"DefUnit", "defunit", "O'Brien's group"});
+        strs.append({"DBCreateFail", "dbcreatefail", "Creation failed."});
+        SetLanguageStrs(strs);
+    }
+    void TearDown() override {
+        SetLanguageStrs({});
+        DbTestEnv::TearDown();
+    }
+    TDBDataType types() const {
+        TDBDataType dt;
+        GetDBDataType(dt, dbInfo());
+        return dt;
+    }
+    int count(TConnInfo& c, const QString& sql) {
+        OpenSQLText(*c.QueryB, "select count(*) as n from " + sql, false);
+        return c.QueryB->asInteger("n");
+    }
+    QStringList tables(TConnInfo& c) {
+        QStringList names = c.Conn->tableNames();
+        for (QString& n : names)
+            n = n.toLower();
+        names.sort();
+        return names;
+    }
+};
+
+TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
+    TConnInfoPtr c = openDatabase();
+    MsgRecorder boxes;
+    ASSERT_TRUE(CreateTables(*c, types(), dbInfo().DBType).Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c, types(), dbInfo().DBType).Ok);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Information);
+
+    QStringList expected = RoleTableNames();
+    for (QString& n : expected)
+        n = n.toLower();
+    expected.sort();
+    EXPECT_EQ(tables(*c), expected);
+    EXPECT_EQ(GetDBVer(*c), 102000);
+
+    OpenSQLText(*c->QueryA, "select * from folders order by folderid", false);
+    ASSERT_EQ(c->QueryA->recordCount(), 21);
+    for (int n = 0; !c->QueryA->eof(); c->QueryA->next(), ++n) {
+        const TMyQuery& q = *c->QueryA;
+        EXPECT_EQ(q.asInteger("folderid"), n);
+        EXPECT_EQ(q.asString("foldername"), n == 3 ? " " : n == 20 ? "Recycle Bin" : QString("Folder %1").arg(n));
+        EXPECT_EQ(q.asInteger("mindex"), n);
+        EXPECT_EQ(q.asInteger("foldertype"), 100);
+        EXPECT_EQ(q.asInteger("flevel"), 0);
+        EXPECT_EQ(q.asInteger("foldervisible"), (n >= 1 && n <= 18) ? 0 : 1) << n;
+        EXPECT_EQ(q.asInteger("recycled"), 0);
+        EXPECT_GT(q.asInteger("createddate"), 20260000);
+    }
+    EXPECT_EQ(count(*c, "filecontent where filecontent is null"), 21);
+    EXPECT_EQ(count(*c, "bm_czlx"), 27);
+    OpenSQLText(*c->QueryA, "select * from dbinfo order by id", false);
+    ASSERT_EQ(c->QueryA->recordCount(), 2);
+    EXPECT_EQ(c->QueryA->asString("vvalue"), "1"); // a server database
+    c->QueryA->next();
+    EXPECT_EQ(c->QueryA->asString("vname"), "MaxFileSize");
+    OpenSQLText(*c->QueryA, "select * from dw", false);
+    ASSERT_EQ(c->QueryA->recordCount(), 1);
+    EXPECT_EQ(c->QueryA->asInteger("unitid"), 1);
+    EXPECT_EQ(c->QueryA->asString("unit"), "O'Brien's group");
+}
+
+TEST_P(DBCreateTest, ASecondRunFailsAndChangesNothing) {
+    TConnInfoPtr c = openDatabase();
+    MsgRecorder boxes;
+    ASSERT_TRUE(CreateTables(*c, types(), dbInfo().DBType).Ok);
+    ExecSQLText(*c->QueryA, "insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,updateddate,"
+                            "updatedtime,viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
+                            "values(21,'G12345678901234567','doc',0,0,0,0,0,0,0,0,0,0,0,0)",
+                false);
+    const TCreateResult again = CreateTables(*c, types(), dbInfo().DBType);
+    EXPECT_FALSE(again.Ok);
+    EXPECT_FALSE(again.Error.isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Creation failed.\r\n"));
+    EXPECT_FALSE(c->Connected()); // a failed half closes the connection
+
+    TConnInfoPtr check = openDatabase();
+    EXPECT_EQ(tables(*check).size(), 11);
+    EXPECT_EQ(count(*check, "documents"), 1);
+    EXPECT_EQ(count(*check, "folders"), 21);
+}
+
+TEST_P(DBCreateTest, AFailedFirstHalfLeavesNoTableBehind) {
+    TConnInfoPtr c = openDatabase();
+    ExecSQLText(*c->QueryA, "create table rtable (x int)", false); // the last table of the half
+    MsgRecorder boxes;
+    EXPECT_FALSE(CreateTables(*c, types(), dbInfo().DBType).Ok);
+    TConnInfoPtr check = openDatabase();
+    EXPECT_EQ(tables(*check), QStringList{"rtable"});
+}
+
+TEST_P(DBCreateTest, AnExistingPermissionTableOnlyGetsItsCompanions) {
+    TConnInfoPtr c = openDatabase();
+    TDBDataType dt = types();
+    SetSQLStrConst(dbInfo());
+    ExecSQLText(*c->QueryA, CreateTableStatement(*FindTable("qx"), dt, SQLStrConst()), false);
+    ExecSQLText(*c->QueryA, "insert into qx(userid,folderid,qx) values(5,21,3)", false);
+    MsgRecorder boxes;
+    ASSERT_TRUE(CreateTables(*c, dt, dbInfo().DBType).Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c, dt, dbInfo().DBType).Ok);
+    EXPECT_TRUE(tables(*c).contains("czy"));
+    EXPECT_EQ(count(*c, "dw"), 1);
+    EXPECT_EQ(count(*c, "qx"), 1); // kept as it was
+    OpenSQLText(*c->QueryA, "select vvalue from dbinfo where id=0", false);
+    EXPECT_EQ(c->QueryA->asString("vvalue"), "1");
+
+    boxes.answerNext(MsgAnswer::Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c, dt, dbInfo().DBType).Ok); // all three there now
+    EXPECT_EQ(boxes.boxes().last().text, GetLanStr("DBExists"));
+    EXPECT_EQ(count(*c, "dw"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DBCreateTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
+
+using DBCreateSqlServerTest = PoolTestEnv;
+
+// The statements SQL Server receives, in their order.
+TEST_F(DBCreateSqlServerTest, StatementsRunInTheirOrder) {
+    TRecordingScope scope;
+    TDBInfo d;
+    d.DBType = dbtSQLServer;
+    d.ServerName = "sql01";
+    d.DBName = "paperwell";
+    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    QString error;
+    ASSERT_TRUE(OpenDB(c, d, false, error, true, true));
+    TDBDataType dt;
+    GetDBDataType(dt, d);
+    MsgRecorder boxes;
+    ASSERT_TRUE(CreateTables(*c, dt, dbtSQLServer).Ok);
+    scope.log->tables = {"folders"};
+    ASSERT_TRUE(CreateTablesForNet(*c, dt, dbtSQLServer).Ok);
+
+    QStringList created, sequence;
+    for (const auto& call : scope.log->calls) {
+        if (call.sql.startsWith("create table"))
+            created.append(call.sql.section(' ', 2, 2));
+        sequence.append(call.sql);
+    }
+    EXPECT_EQ(created, QStringList({"folders", "documents", "qirimage", "filecontent", "attachment",
+                                    "attachmentcontent", "dbinfo", "dmemo", "wlog", "bm_czlx", "rtable", "qx", "czy",
+                                    "dw"}));
+    const qsizetype wlog = sequence.indexOf(QRegularExpression("create table wlog .*"));
+    EXPECT_EQ(sequence[wlog + 1], "create index idx_wlog_czrq on wlog(czrq,czsj)");
+    EXPECT_EQ(sequence[wlog + 2], "create index idx_wlog_czlxbm on wlog(czlxbm)");
+    EXPECT_EQ(sequence[wlog + 4], "delete from bm_czlx");
+    EXPECT_EQ(sequence.filter("insert into bm_czlx(czlxbm,czlx) values(?,?)").size(), 27);
+    EXPECT_EQ(sequence.filter("insert into folders(").size(), 21);
+    EXPECT_TRUE(sequence.contains("update folders set foldervisible=0 where folderid =18 "));
+    EXPECT_TRUE(sequence.contains("create index qxuseridindex on qx(userid)"));
+    EXPECT_EQ(sequence.count("<commit>"), 2);
+    const qsizetype mark = sequence.indexOf(QRegularExpression("update folders set folderauthor=.*"));
+    EXPECT_EQ(sequence[mark + 1], "<commit>");
+    EXPECT_EQ(sequence.last(), "<commit>");
+    EXPECT_EQ(sequence[sequence.size() - 2], "update dbinfo set vvalue=1 where id=0");
+}
+
+} // namespace
