@@ -115,7 +115,7 @@ QString failText(const QString& message) {
 TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress) {
     SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
     if (progress)
-        progress->start(int(std::size(FirstHalfTables)) + 2, false);
+        progress->start(int(std::size(FirstHalfTables)) + 1, false);
     TCreateResult result;
     try {
         THalf half(c);

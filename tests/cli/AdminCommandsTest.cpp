@@ -1,0 +1,135 @@
+// The command line end to end: the real program on real databases.
+#include "common/DbTestEnv.h"
+
+#include <QProcess>
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class AdminCommandsTest : public DbTestEnv {
+protected:
+    RunResult admin(const QStringList& args, const QByteArray& input = {}, const QString& password = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QPW_REGISTRY_FILE", registryFile());
+        env.insert("QPW_OEM_CODEPAGE", "437");
+        env.insert("TEMP", path("tmp"));
+        if (!password.isNull())
+            env.insert("QPW_PASSWORD", password);
+        else
+            env.remove("QPW_PASSWORD");
+        p.setProcessEnvironment(env);
+        p.start(ADMIN_PATH, args);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    // The connection options of the test's database (the password goes separately).
+    QStringList connection(const QString& database = QString()) const {
+        const TDBInfo d = dbInfo();
+        if (!isMariaDB())
+            return {"--type", "sqlite", "--database", database.isEmpty() ? d.DBName : database};
+        return {"--type", "mysql", "--server", d.ServerName, "--port", QString::number(d.Port),
+                "--database", database.isEmpty() ? d.DBName : database, "--user", d.UserName};
+    }
+    QString password() const { return isMariaDB() ? dbInfo().UserPassword : QString(""); }
+};
+
+TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
+    RunResult r = admin(QStringList{"create"} + connection(), {}, password());
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("Creating the tables")) << qPrintable(r.err);
+    r = admin(QStringList{"version"} + connection(), {}, password());
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out.trimmed(), "10.2");
+
+    // A second creation fails and says why; the database stays as it was.
+    r = admin(QStringList{"create"} + connection(), {}, password());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_EQ(admin(QStringList{"version"} + connection(), {}, password()).out.trimmed(), "10.2");
+}
+
+TEST_P(AdminCommandsTest, ThePasswordComesFromStandardInputOrTheEnvironment) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no password";
+    RunResult r = admin(QStringList{"create", "--password-stdin"} + connection(), password().toUtf8() + "\n");
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    r = admin(QStringList{"version"} + connection(), {}, "wrong password");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("Access denied")) << qPrintable(r.err);
+}
+
+TEST_P(AdminCommandsTest, ADatabaseThatIsNotAProductDatabaseIsRefused) {
+    TConnInfoPtr c = openDatabase();
+    ExecSQLText(*c->QueryA, "create table other (a int)", false);
+    const RunResult r = admin(QStringList{"version"} + connection(), {}, password());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdminCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
+
+class AdminUsageTest : public TestEnv {
+protected:
+    RunResult admin(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QPW_REGISTRY_FILE", registryFile());
+        env.insert("TEMP", path("tmp"));
+        p.setProcessEnvironment(env);
+        p.start(ADMIN_PATH, args);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+TEST_F(AdminUsageTest, UsageErrorsExitWithTwo) {
+    const QList<QStringList> wrong = {{},
+                                      {"bogus"},
+                                      {"version"},
+                                      {"version", "--database"},
+                                      {"version", "--type", "oracle", "--database", "x"},
+                                      {"version", "--type", "mysql", "--database", "x", "--port", "99999"},
+                                      {"create", "extra", "--database", "x"},
+                                      {"version", "--password", "secret", "--database", "x"}};
+    for (const QStringList& args : wrong) {
+        const RunResult r = admin(args);
+        EXPECT_EQ(r.code, 2) << qPrintable(args.join(' '));
+        EXPECT_FALSE(r.err.isEmpty()) << qPrintable(args.join(' '));
+    }
+}
+
+TEST_F(AdminUsageTest, EveryCommandHasItsHelp) {
+    RunResult r = admin({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains("create")) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains("QPW_PASSWORD"));
+    r = admin({"create", "--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.startsWith("Usage: paperwell-admin create")) << qPrintable(r.out);
+}
+
+TEST_F(AdminUsageTest, HostileFileNamesAreJustNames) {
+    for (const QString& name : {QString("it's; drop table folders; --.qpw"), QString::fromUtf8("文档 \"库\".qpw")}) {
+        const QString file = path(name);
+        RunResult r = admin({"create", "--database", file});
+        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+        r = admin({"version", "--database", file});
+        EXPECT_EQ(r.out.trimmed(), "10.2") << qPrintable(name);
+    }
+    const RunResult missing = admin({"version", "--database", path("none.qpw")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_FALSE(QFile::exists(path("none.qpw")));
+}
+
+} // namespace
