@@ -14,6 +14,9 @@
 #include "main.h"
 #include "pas_Options.h"
 #include "pas_about.h"
+#include "schema/pas_DBCreate.h"
+#include "schema/untVarEditor.h"
+#include "security/SecurityFunc.h"
 #include "support/EditionResources.h"
 #include "support/ProductInfo.h"
 #include "support/QtTheme.h"
@@ -93,6 +96,11 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     // offer it).
     FPreviousHooks = DBConfigHooks();
     DBConfigHooks().CloseDatabase = [this] { CloseDatabase(); };
+    // A new database gets the product's role as soon as its tables exist.
+    DBCreateHooks().CreateRoleAfterCreation = [](TConnInfo& c) {
+        if (HasServerLogins(c))
+            CreateRole(c, false);
+    };
 }
 
 Tmainform::~Tmainform() {
@@ -109,6 +117,10 @@ void Tmainform::connectCommands() {
     on(ui->mFileExit, &QWidget::close);
     on(ui->mOptionsSettings, &Tmainform::showOptions);
     on(ui->mFilePrinterSetup, [this] { PrinterSetupCommand(this); });
+    on(ui->mDBCreateRole, [this] { roleCommand(true); });
+    on(ui->mDBDropRole, [this] { roleCommand(false); });
+    on(ui->mOptionsDBSettings, &Tmainform::databaseSettings);
+    on(ui->btnDBSettings, &Tmainform::databaseSettings);
     on(ui->mFilePageSetup, [this] { PageSetupCommand(this); });
     on(ui->mHelpAbout, &Tmainform::showAbout);
     on(ui->BtnAbout, &Tmainform::showAbout);
@@ -251,9 +263,27 @@ void Tmainform::openDatabase() {
 }
 
 void Tmainform::newDatabase() {
-    // The creation dialog arrives with the database creation work; until then the command only keeps the states.
+    {
+        TForm_DBCreate dialog(this);
+        dialog.exec();
+    }
     if (CountConnInfo(true) == 0)
         DisableAllButtons();
+}
+
+void Tmainform::roleCommand(bool create) {
+    if (!ConnInfoActive(CurConnInfo().get()))
+        return;
+    try {
+        create ? CreateRoleCommand(*CurConnInfo()) : DropRoleCommand(*CurConnInfo());
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(e.message());
+    }
+}
+
+void Tmainform::databaseSettings() {
+    if (ConnInfoActive(CurConnInfo().get()))
+        ShowDatabaseSettings(this, *CurConnInfo());
 }
 
 void Tmainform::showOptions() {

@@ -37,6 +37,10 @@ public:
     // The commands.
     void openDatabase();
     void newDatabase();
+    // Create or drop the product's role on the current database.
+    void roleCommand(bool create);
+    // The variable editor on the current database.
+    void databaseSettings();
     void showOptions();
     void showAbout();
     void openHelp();

@@ -7,9 +7,12 @@
 #include "i18n/MsgBox.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
+#include "schema/VarFunc.h"
+#include "security/SecurityFunc.h"
 #include "support/ProductInfo.h"
 #include "support/Progress.h"
 #include "support/Registry.h"
+#include "support/StrFunc.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -59,9 +62,9 @@ public:
             QTextStream& to = (r.icon == MsgIcon::Error || r.icon == MsgIcon::Warning) ? err : out;
             to << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
             // The command line itself is the administrator's confirmation.
-            return r.buttons == MsgButtons::Ok ? MsgAnswer::Ok
+            return r.buttons == MsgButtons::Ok         ? MsgAnswer::Ok
                    : r.buttons == MsgButtons::OkCancel ? MsgAnswer::Ok
-                                                        : MsgAnswer::Yes;
+                                                       : MsgAnswer::Yes;
         });
     }
     ~ConsoleMessages() { SetMsgPresenter(FPrevious); }
@@ -75,9 +78,7 @@ class LineProgress : public TProgressSink {
 public:
     LineProgress(QTextStream& err, QString what) : FErr(err), FWhat(std::move(what)) {}
     void start(int total, bool) override { FTotal = total; }
-    void setPosition(int position) override {
-        FErr << "\r" << FWhat << ": " << position << "/" << FTotal << Qt::flush;
-    }
+    void setPosition(int position) override { FErr << "\r" << FWhat << ": " << position << "/" << FTotal << Qt::flush; }
     void setHint(const QString&) override {}
     bool aborted() const override { return false; }
     void finish() override { FErr << Qt::endl; }
@@ -130,8 +131,8 @@ std::optional<TDBInfo> databaseFrom(Context& c) {
         c.err << "--port must be a port number." << Qt::endl;
         return std::nullopt;
     }
-    d.UserPassword = c.parser.isSet(QStringLiteral("password-stdin")) ? c.in.readLine()
-                                                                       : qEnvironmentVariable("QPW_PASSWORD");
+    d.UserPassword =
+        c.parser.isSet(QStringLiteral("password-stdin")) ? c.in.readLine() : qEnvironmentVariable("QPW_PASSWORD");
     return d;
 }
 
@@ -160,7 +161,101 @@ int runCreate(Context& c) {
         return Failed;
     if (!CreateTablesForNet(*conn, dt, d->DBType).Ok)
         return Failed;
+    if (HasServerLogins(*conn)) {
+        try {
+            CreateRole(*conn, false);
+        } catch (const EDatabaseError& e) {
+            c.err << e.message() << Qt::endl;
+            return Failed;
+        }
+    }
     return Success;
+}
+
+// Opens the product database of the options (it must exist and carry the product's tables).
+TConnInfoPtr openProduct(Context& c, int& code) {
+    auto d = databaseFrom(c);
+    if (!d) {
+        code = UsageError;
+        return nullptr;
+    }
+    TConnInfoPtr conn = open(c, *d, true);
+    if (conn && CheckTable(*conn->QueryA, d->DBType, QStringLiteral("folders")) != 0) {
+        c.err << GetLanStr(QStringLiteral("NotaValidDatabase"), QStringLiteral("This is not a product database."))
+              << Qt::endl;
+        conn.reset();
+    }
+    code = conn ? Success : Failed;
+    return conn;
+}
+
+int runVarsList(Context& c) {
+    int code = Success;
+    TConnInfoPtr conn = openProduct(c, code);
+    if (!conn)
+        return code;
+    const QList<TVarInfo> vars = VarInfosOf(conn->VarList);
+    if (c.parser.isSet(QStringLiteral("json"))) {
+        QJsonArray list;
+        for (const TVarInfo& v : vars)
+            list.append(QJsonObject{{QStringLiteral("id"), v.ID},
+                                    {QStringLiteral("name"), v.VName},
+                                    {QStringLiteral("type"), int(v.VType)},
+                                    {QStringLiteral("value"), v.VValue},
+                                    {QStringLiteral("description"), v.VInfo},
+                                    {QStringLiteral("readOnly"), v.ReadOnly}});
+        c.out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+        return Success;
+    }
+    for (const TVarInfo& v : vars)
+        c.out << v.VName << "\t" << v.VValue << "\t" << VarTypeName(v.VType) << "\t" << v.VInfo
+              << (v.ReadOnly ? "\t(read-only)" : "") << "\n";
+    return Success;
+}
+
+int runVarsSet(Context& c) {
+    int code = Success;
+    TConnInfoPtr conn = openProduct(c, code);
+    if (!conn)
+        return code;
+    const QString name = c.words.value(0);
+    const QString value = c.words.value(1);
+    try {
+        switch (SetDatabaseVar(*conn, name, value)) {
+        case TSetVarResult::Saved:
+        case TSetVarResult::Unchanged:
+            return Success;
+        case TSetVarResult::NotFound:
+            c.err << "The database has no variable \"" << name << "\"." << Qt::endl;
+            return Failed;
+        case TSetVarResult::ReadOnly:
+        case TSetVarResult::NotEditable:
+            c.err << "The variable \"" << name << "\" cannot be changed." << Qt::endl;
+            return Failed;
+        case TSetVarResult::InvalidValue:
+            c.err << FormatText(GetLanStr(QStringLiteral("InvalidValue"), QStringLiteral("Invalid value: %s = %s")),
+                                {name, value})
+                  << Qt::endl;
+            return Failed;
+        }
+    } catch (const EDatabaseError& e) {
+        c.err << e.message() << Qt::endl;
+    }
+    return Failed;
+}
+
+int runRole(Context& c, bool create) {
+    int code = Success;
+    TConnInfoPtr conn = openProduct(c, code);
+    if (!conn)
+        return code;
+    try {
+        const TLoginOutcome outcome = create ? CreateRoleCommand(*conn) : DropRoleCommand(*conn);
+        return outcome == TLoginOutcome::Done ? Success : Failed;
+    } catch (const EDatabaseError& e) {
+        c.err << e.message() << Qt::endl;
+        return Failed;
+    }
 }
 
 int runVersion(Context& c) {
@@ -192,6 +287,25 @@ const std::map<QString, Command>& commands() {
         {QStringLiteral("version"),
          {QStringLiteral("version [connection options]"), QStringLiteral("print the schema version of a database"),
           QStringLiteral("Prints the version mark of a product database, e.g. \"10.2\"."), 0, 0, runVersion}},
+        {QStringLiteral("vars list"),
+         {QStringLiteral("vars list [--json] [connection options]"), QStringLiteral("list the database variables"),
+          QStringLiteral("Lists the variables of a product database: name, value, type and description, one per "
+                         "line separated by tabs, or as JSON with --json."),
+          0, 0, runVarsList}},
+        {QStringLiteral("vars set"),
+         {QStringLiteral("vars set NAME VALUE [connection options]"), QStringLiteral("change a database variable"),
+          QStringLiteral("Sets the value of a variable, with the checks of the variable editor: read-only variables "
+                         "and values that do not fit the variable's type are refused."),
+          2, 2, runVarsSet}},
+        {QStringLiteral("role create"),
+         {QStringLiteral("role create [connection options]"), QStringLiteral("create the product's database role"),
+          QStringLiteral("Creates the database role of the product and grants it every right on the product's "
+                         "tables (SQL Server and MariaDB; SQLite files have no roles)."),
+          0, 0, [](Context& c) { return runRole(c, true); }}},
+        {QStringLiteral("role drop"),
+         {QStringLiteral("role drop [connection options]"), QStringLiteral("drop the product's database role"),
+          QStringLiteral("Drops the database role of the product (SQL Server and MariaDB)."), 0, 0,
+          [](Context& c) { return runRole(c, false); }}},
     };
     return all;
 }
@@ -201,7 +315,8 @@ void printOverview(QTextStream& to) {
        << GetProductName(PrgManager, true) << " " << AppVersion << " on the command line.\n\nCommands:\n";
     for (const auto& [name, command] : commands())
         to << "  " << QString(command.usage).leftJustified(42) << command.summary << "\n";
-    to << "\n" << ConnectionHelp << "\nRun \"paperwell-admin COMMAND --help\" for a command's help.\n"
+    to << "\n"
+       << ConnectionHelp << "\nRun \"paperwell-admin COMMAND --help\" for a command's help.\n"
        << "Exit codes: 0 success, 1 the operation failed, 2 a usage error.\n";
 }
 

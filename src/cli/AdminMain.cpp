@@ -1,5 +1,6 @@
 #include "AdminCommands.h"
 #include "app/main.h"
+#include "security/SecurityFunc.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,15 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     InitializeAtLoad();
+    // A server shared by several test runs gives each its own role; every real installation uses the standard name.
+    if (const QString role = qEnvironmentVariable("QPW_ROLE_NAME"); !role.isEmpty()) {
+        try {
+            SetRoleName(role);
+        } catch (const std::invalid_argument&) {
+            QTextStream(stderr) << "QPW_ROLE_NAME is not a plain identifier." << Qt::endl;
+            return 2;
+        }
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);

@@ -153,6 +153,8 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& erro
     return result;
 }
 
+void ReloadVarList(TConnInfo& c) { LoadVarList(c, c.DBInfo); }
+
 TConnInfoPtr FindConnInfo(const TDBInfo& d) {
     for (qsizetype i = 1; i < DBPool().size(); ++i) {
         const TConnInfoPtr& c = DBPool()[i];

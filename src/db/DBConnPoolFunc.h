@@ -27,6 +27,9 @@ void FreeDBPool();
 // nor recorded for history leaves the pool (the caller's reference keeps it alive). mustExist: a missing SQLite
 // file is an error, not a new file.
 bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups, bool mustExist);
+// Reads the database's variables into the object's VarList again, changed marks off (an empty list without a
+// dbinfo table); errors propagate.
+void ReloadVarList(TConnInfo& c);
 
 TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool alwaysNew);
 TConnInfoPtr FindConnInfo(const TDBInfo& d);

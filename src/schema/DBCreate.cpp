@@ -9,8 +9,9 @@
 namespace {
 
 // Tables are made in this order; wlog's and bm_czlx's follow-up work comes right after each.
-const char* const FirstHalfTables[] = {"folders", "documents", "qirimage", "filecontent", "attachment",
-                                       "attachmentcontent", "dbinfo", "dmemo", "wlog", "bm_czlx", "rtable"};
+const char* const FirstHalfTables[] = {"folders",    "documents",         "qirimage", "filecontent",
+                                       "attachment", "attachmentcontent", "dbinfo",   "dmemo",
+                                       "wlog",       "bm_czlx",           "rtable"};
 // The remaining indexes, by table, after the rows of dbinfo.
 const char* const IndexedLater[] = {"folders", "documents", "attachment", "dmemo", "qirimage", "rtable"};
 
@@ -73,9 +74,11 @@ void createFirstHalf(THalf& half, const TDBDataType& dt, TProgressSink* progress
         }
         step(progress, position);
     }
-    const QString insertVar = QStringLiteral("insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)");
+    const QString insertVar =
+        QStringLiteral("insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)");
     half.exec(insertVar, {0, QStringLiteral("0"), 0, QStringLiteral("0"), QStringLiteral("System"), 1});
-    half.exec(insertVar, {1, QStringLiteral("MaxFileSize"), 0, QStringLiteral("0"), QStringLiteral("Max file size(M)"), 0});
+    half.exec(insertVar,
+              {1, QStringLiteral("MaxFileSize"), 0, QStringLiteral("0"), QStringLiteral("Max file size(M)"), 0});
     for (const QString& index : FindTable(QStringLiteral("dbinfo"))->Indexes)
         half.exec(index);
     for (const char* name : IndexedLater)

@@ -9,6 +9,7 @@
 #include "schema/DBSchema.h"
 #include "support/Registry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -67,17 +68,23 @@ protected:
         ASSERT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
         CurConnInfo() = c;
     }
-    // Answers the next modal dialog with Escape.
+    // Presses the key on the next modal dialog, as soon as one is up.
+    static void pressOnModal(Qt::Key key) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            QTest::keyClick(modal, key);
+        else
+            QTimer::singleShot(20, [key] { pressOnModal(key); });
+    }
+    // Clicks the named button of the next modal dialog, as soon as one is up.
+    static void clickOnModal(const char* button) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* b = modal ? modal->findChild<QAbstractButton*>(button) : nullptr)
+            b->click();
+        else
+            QTimer::singleShot(20, [button] { clickOnModal(button); });
+    }
     static void escapeNextDialog() {
-        QTimer::singleShot(0, [] {
-            std::function<void()> press = [&press] {
-                if (QWidget* modal = QApplication::activeModalWidget())
-                    QTest::keyClick(modal, Qt::Key_Escape);
-                else
-                    QTimer::singleShot(20, press);
-            };
-            press();
-        });
+        QTimer::singleShot(0, [] { pressOnModal(Qt::Key_Escape); });
     }
 
     std::unique_ptr<Tmainform> window;
@@ -145,15 +152,7 @@ TEST_F(MainFormTest, TheStartSequenceOpensADatabaseAndEnablesTheCommands) {
     }
     Tmainform& w = make(true);
     w.setStartFile(path("product.qpw"));
-    QTimer::singleShot(0, [] {
-        std::function<void()> press = [&press] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                QTest::keyClick(modal, Qt::Key_Return);
-            else
-                QTimer::singleShot(20, press);
-        };
-        press();
-    });
+    QTimer::singleShot(0, [] { clickOnModal("btnok"); });
     w.show();
     for (int i = 0; i < 200 && !GeneralVar().SystemReady; ++i)
         QTest::qWait(20);
@@ -166,6 +165,7 @@ TEST_F(MainFormTest, TheStartSequenceOpensADatabaseAndEnablesTheCommands) {
 
     // A new database made while nothing is connected leaves the commands disabled again.
     CurConnInfo()->Close();
+    escapeNextDialog();
     w.newDatabase();
     EXPECT_FALSE(action("mPersonManager")->isEnabled());
 }

@@ -1,7 +1,11 @@
 // The command line end to end: the real program on real databases.
 #include "common/DbTestEnv.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -19,6 +23,7 @@ protected:
         env.insert("QPW_REGISTRY_FILE", registryFile());
         env.insert("QPW_OEM_CODEPAGE", "437");
         env.insert("TEMP", path("tmp"));
+        env.insert("QPW_ROLE_NAME", roleName);
         if (!password.isNull())
             env.insert("QPW_PASSWORD", password);
         else
@@ -29,17 +34,29 @@ protected:
         p.write(input);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     // The connection options of the test's database (the password goes separately).
     QStringList connection(const QString& database = QString()) const {
         const TDBInfo d = dbInfo();
         if (!isMariaDB())
             return {"--type", "sqlite", "--database", database.isEmpty() ? d.DBName : database};
-        return {"--type", "mysql", "--server", d.ServerName, "--port", QString::number(d.Port),
-                "--database", database.isEmpty() ? d.DBName : database, "--user", d.UserName};
+        return {"--type",     "mysql",
+                "--server",   d.ServerName,
+                "--port",     QString::number(d.Port),
+                "--database", database.isEmpty() ? d.DBName : database,
+                "--user",     d.UserName};
     }
     QString password() const { return isMariaDB() ? dbInfo().UserPassword : QString(""); }
+    void TearDown() override {
+        if (isMariaDB())
+            MariaDbAdmin({"DROP ROLE IF EXISTS " + roleName});
+        DbTestEnv::TearDown();
+    }
+
+    // The test's own role: the server is shared with tests running at the same time.
+    const QString roleName = QString("ROLEPW_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
 };
 
 TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
@@ -55,6 +72,46 @@ TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_EQ(admin(QStringList{"version"} + connection(), {}, password()).out.trimmed(), "10.2");
+}
+
+TEST_P(AdminCommandsTest, VariablesAreListedAndSetWithTheEditorsChecks) {
+    ASSERT_EQ(admin(QStringList{"create"} + connection(), {}, password()).code, 0);
+    RunResult r = admin(QStringList{"vars", "set", "MaxFileSize", "12"} + connection(), {}, password());
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    r = admin(QStringList{"vars", "list", "--json"} + connection(), {}, password());
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    const QJsonArray vars = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(vars.size(), 2);
+    EXPECT_EQ(vars[1].toObject()["name"].toString(), "MaxFileSize");
+    EXPECT_EQ(vars[1].toObject()["value"].toString(), "12");
+    EXPECT_TRUE(vars[0].toObject()["readOnly"].toBool());
+    r = admin(QStringList{"vars", "list"} + connection(), {}, password());
+    EXPECT_TRUE(r.out.contains("MaxFileSize\t12\t")) << qPrintable(r.out);
+
+    const QList<std::pair<QStringList, int>> refused = {{{"MaxFileSize", "12a"}, 1},
+                                                        {{"NoSuchVariable", "1"}, 1},
+                                                        {{"0", "5"}, 1}, // read-only
+                                                        {{"MaxFileSize"}, 2}};
+    for (const auto& [words, code] : refused) {
+        r = admin(QStringList{"vars", "set"} + words + connection(), {}, password());
+        EXPECT_EQ(r.code, code) << qPrintable(words.join(' '));
+        EXPECT_FALSE(r.err.isEmpty()) << qPrintable(words.join(' '));
+    }
+    r = admin(QStringList{"vars", "list", "--json"} + connection(), {}, password());
+    EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array()[1].toObject()["value"].toString(), "12");
+}
+
+TEST_P(AdminCommandsTest, TheRoleIsCreatedAndDroppedWhereThereAreRoles) {
+    ASSERT_EQ(admin(QStringList{"create"} + connection(), {}, password()).code, 0);
+    RunResult r = admin(QStringList{"role", "create"} + connection(), {}, password());
+    if (!isMariaDB()) {
+        EXPECT_EQ(r.code, 1); // a file has no roles, and says so
+        EXPECT_FALSE(r.out.isEmpty() && r.err.isEmpty());
+        return;
+    }
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    r = admin(QStringList{"role", "drop"} + connection(), {}, password());
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
 }
 
 TEST_P(AdminCommandsTest, ThePasswordComesFromStandardInputOrTheEnvironment) {
@@ -89,7 +146,8 @@ protected:
         p.start(ADMIN_PATH, args);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 };
 

@@ -1,7 +1,7 @@
+#include "schema/DBCreate.h"
 #include "common/DbTestEnv.h"
 #include "common/MsgRecorder.h"
 #include "i18n/LanStr.h"
-#include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
 
 #include <QRegularExpression>
@@ -15,7 +15,9 @@ protected:
         QList<TLanguageStr> strs;
         for (int n = 0; n <= 20; ++n)
             strs.append({QString("SysFolderName%1").arg(n), QString("sysfoldername%1").arg(n),
-                         n == 3 ? QString() : n == 20 ? QString("Recycle Bin") : QString("Folder %1").arg(n)});
+                         n == 3    ? QString()
+                         : n == 20 ? QString("Recycle Bin")
+                                   : QString("Folder %1").arg(n)});
         strs.append({"DefUnit", "defunit", "O'Brien's group"});
         strs.append({"DBCreateFail", "dbcreatefail", "Creation failed."});
         SetLanguageStrs(strs);
@@ -87,9 +89,10 @@ TEST_P(DBCreateTest, ASecondRunFailsAndChangesNothing) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
     ASSERT_TRUE(CreateTables(*c, types(), dbInfo().DBType).Ok);
-    ExecSQLText(*c->QueryA, "insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,updateddate,"
-                            "updatedtime,viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
-                            "values(21,'G12345678901234567','doc',0,0,0,0,0,0,0,0,0,0,0,0)",
+    ExecSQLText(*c->QueryA,
+                "insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,updateddate,"
+                "updatedtime,viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
+                "values(21,'G12345678901234567','doc',0,0,0,0,0,0,0,0,0,0,0,0)",
                 false);
     const TCreateResult again = CreateTables(*c, types(), dbInfo().DBType);
     EXPECT_FALSE(again.Ok);
@@ -162,9 +165,9 @@ TEST_F(DBCreateSqlServerTest, StatementsRunInTheirOrder) {
             created.append(call.sql.section(' ', 2, 2));
         sequence.append(call.sql);
     }
-    EXPECT_EQ(created, QStringList({"folders", "documents", "qirimage", "filecontent", "attachment",
-                                    "attachmentcontent", "dbinfo", "dmemo", "wlog", "bm_czlx", "rtable", "qx", "czy",
-                                    "dw"}));
+    EXPECT_EQ(created,
+              QStringList({"folders", "documents", "qirimage", "filecontent", "attachment", "attachmentcontent",
+                           "dbinfo", "dmemo", "wlog", "bm_czlx", "rtable", "qx", "czy", "dw"}));
     const qsizetype wlog = sequence.indexOf(QRegularExpression("create table wlog .*"));
     EXPECT_EQ(sequence[wlog + 1], "create index idx_wlog_czrq on wlog(czrq,czsj)");
     EXPECT_EQ(sequence[wlog + 2], "create index idx_wlog_czlxbm on wlog(czlxbm)");

@@ -1,0 +1,454 @@
+#include "SecurityFunc.h"
+
+#include "app/main.h"
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "schema/DBSchema.h"
+#include "support/Cipher.h"
+#include "support/StrFunc.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+enum class TEngine { None, SQLServer, MariaDB };
+
+TEngine engineOf(const TDBInfo& d) {
+    if (d.SqliteFormat)
+        return TEngine::None;
+    switch (d.DBType) {
+    case dbtSQLServer:
+        return TEngine::SQLServer;
+    case dbtMySQL:
+        return TEngine::MariaDB;
+    default:
+        return TEngine::None;
+    }
+}
+
+TEngine engineOf(const TConnInfo& c) { return engineOf(c.DBInfo); }
+
+QString& currentRoleName() {
+    static QString name = QStringLiteral("ROLEPAPERWELL");
+    return name;
+}
+
+QString formatLan(const QString& key, const QString& arg) { return FormatText(GetLanStr(key), {arg}); }
+
+// Login and role statements commit a MariaDB transaction on their own and are refused inside one by SQL Server.
+void requireNoTransaction(TConnInfo& c) {
+    if (c.Conn->inTransaction())
+        throw EDatabaseError(QStringLiteral("Logins and roles cannot be changed while a transaction is open."));
+}
+
+// The console never creates, drops, grants or revokes a reserved login, whoever asks.
+void requireNotReserved(const TConnInfo& c, const QString& login) {
+    if (IsReservedLogin(login, c.DBInfo.DBType))
+        throw EDatabaseError(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+}
+
+void exec(TConnInfo& c, const QString& sql, const QVariantList& params = {}) {
+    ExecSQLText(*c.QueryA, sql, false, params);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// SQL Server
+
+QString sqlServerName(const QString& name) { return u'[' + QString(name).replace(u']', QLatin1String("]]")) + u']'; }
+
+using TProcParams = QList<std::pair<QString, QVariant>>;
+
+// The stored-procedure component set up for a call: closed, named, its wide-string input values set.
+TMyStoredProc& prepareProc(TConnInfo& c, const QString& name, const TProcParams& params) {
+    TMyStoredProc& sp = *c.AdoSP;
+    sp.close();
+    sp.procName() = name;
+    sp.params() = params;
+    return sp;
+}
+
+void execProc(TConnInfo& c, const QString& name, const TProcParams& params) { prepareProc(c, name, params).ExecProc(); }
+
+// Runs the procedure and tells whether its first result has a row.
+bool procAnswers(TConnInfo& c, const QString& name, const TProcParams& params) {
+    TMyStoredProc& sp = prepareProc(c, name, params);
+    const bool answered = !c.Conn->execProcedure(sp.procName(), sp.params()).Rows.isEmpty();
+    sp.close();
+    return answered;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// MariaDB
+
+QString mariaName(const QString& name) { return u'`' + QString(name).replace(u'`', QLatin1String("``")) + u'`'; }
+
+// A string literal for a statement that takes no parameters. The connection runs with NO_BACKSLASH_ESCAPES, so a
+// backslash is a plain character; should a session lack that mode, backslashes are doubled as well.
+QString mariaLiteral(TConnInfo& c, const QString& text) {
+    QString s = QString(text).replace(u'\'', QLatin1String("''"));
+    if (s.contains(u'\\')) {
+        TMyQuery q(*c.Conn);
+        OpenSQLText(q, QStringLiteral("select @@SESSION.sql_mode as m"), false);
+        if (!q.asString(QStringLiteral("m")).contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive))
+            s.replace(u'\\', QLatin1String("\\\\"));
+    }
+    return u'\'' + s + u'\'';
+}
+
+// MariaDB keeps account names in a three-byte character set and drops trailing blanks: a character beyond the
+// Basic Multilingual Plane turns into "?" and "ann " means "ann". Such a login would name another account, so it is
+// refused before any statement, as is an empty name (the anonymous account).
+void checkAccountName(const QString& login) {
+    bool ok = !login.trimmed().isEmpty() && !login.back().isSpace() && !login.contains(QChar(0));
+    for (QChar ch : login)
+        ok = ok && !ch.isSurrogate();
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("\"%1\" cannot be used as a MariaDB account name.").arg(login));
+}
+
+// The account 'login'@'%' of a product user.
+QString mariaAccount(TConnInfo& c, const QString& login) {
+    checkAccountName(login);
+    return mariaLiteral(c, login) + QStringLiteral("@'%'");
+}
+
+// The password of the session's own account, whatever its host: MariaDB lets every session set its own without
+// asking for the old one, and without the CREATE USER right that ALTER USER needs.
+void setOwnMariaPassword(TConnInfo& c, const QString& password) {
+    exec(c, QStringLiteral("SET PASSWORD = PASSWORD(%1)").arg(mariaLiteral(c, password)));
+}
+
+bool mariaRowExists(TConnInfo& c, const QString& sql, const QVariantList& params) {
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, sql, false, params);
+    return q.recordCount() > 0;
+}
+
+} // namespace
+
+QString RoleName() { return currentRoleName(); }
+
+QString SetRoleName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::invalid_argument("a role name must be a plain identifier");
+    return std::exchange(currentRoleName(), name);
+}
+
+bool HasServerLogins(const TConnInfo& c) { return engineOf(c) != TEngine::None; }
+
+bool IsReservedLogin(const QString& login, qint8 dbType) {
+    const QString l = login.toLower();
+    switch (dbType) {
+    case dbtSQLServer:
+        return l == QLatin1String("sa") || l == QLatin1String("administrator");
+    case dbtMySQL:
+        return l == QLatin1String("root") || l == QLatin1String("mariadb.sys") || l == QLatin1String("mysql");
+    default:
+        return false;
+    }
+}
+
+void UseDatabase(TConnInfo& c, const QString& dbName) {
+    switch (engineOf(c)) {
+    case TEngine::SQLServer:
+        exec(c, QStringLiteral("Use %1").arg(sqlServerName(dbName)));
+        break;
+    case TEngine::MariaDB:
+        exec(c, QStringLiteral("USE %1").arg(mariaName(dbName)));
+        break;
+    case TEngine::None:
+        break;
+    }
+}
+
+bool DBUserExists(TConnInfo& c, const QString& login) {
+    try {
+        switch (engineOf(c)) {
+        case TEngine::SQLServer:
+            return procAnswers(c, QStringLiteral("sp_helpuser;1"), {{QStringLiteral("@name_in_db"), login}});
+        case TEngine::MariaDB:
+            checkAccountName(login);
+            return mariaRowExists(c,
+                                  QStringLiteral("select Role from mysql.roles_mapping "
+                                                 "where User=? and Host='%' and Role=?"),
+                                  {login, RoleName()});
+        case TEngine::None:
+            return false;
+        }
+    } catch (const EDatabaseError&) {
+    }
+    return false;
+}
+
+bool LoginExists(TConnInfo& c, const QString& login) {
+    try {
+        switch (engineOf(c)) {
+        case TEngine::SQLServer:
+            return procAnswers(c, QStringLiteral("sp_helplogins;1"), {{QStringLiteral("@LoginNamePattern"), login}});
+        case TEngine::MariaDB:
+            checkAccountName(login);
+            return mariaRowExists(c,
+                                  QStringLiteral("select User from mysql.user "
+                                                 "where User=? and Host='%' and is_role='N'"),
+                                  {login});
+        case TEngine::None:
+            return false;
+        }
+    } catch (const EDatabaseError&) {
+    }
+    return false;
+}
+
+void AddLogin(TConnInfo& c, const QString& login, const QString& password) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    requireNotReserved(c, login);
+    if (engine == TEngine::SQLServer)
+        execProc(c, QStringLiteral("sp_addlogin;1"),
+                 {{QStringLiteral("@loginame"), login}, {QStringLiteral("@passwd"), password}});
+    else {
+        const QString account = mariaAccount(c, login);
+        exec(c, QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(account, mariaLiteral(c, password)));
+    }
+}
+
+void DropServerLogin(TConnInfo& c, const QString& login) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    requireNotReserved(c, login);
+    if (engine == TEngine::SQLServer)
+        execProc(c, QStringLiteral("sp_droplogin;1"), {{QStringLiteral("@loginame"), login}});
+    else
+        exec(c, QStringLiteral("DROP USER %1").arg(mariaAccount(c, login)));
+}
+
+void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    requireNotReserved(c, login);
+    if (engine == TEngine::SQLServer) {
+        execProc(c, QStringLiteral("sp_grantdbaccess;1"), {{QStringLiteral("@loginame"), login}});
+        UseDatabase(c, dbName);
+        exec(
+            c,
+            QStringLiteral("Exec sp_addrolemember '%1',?").arg(QString(RoleName()).replace(u'\'', QLatin1String("''"))),
+            {login});
+    } else {
+        const QString account = mariaAccount(c, login);
+        exec(c, QStringLiteral("GRANT %1 TO %2").arg(mariaName(RoleName()), account));
+        UseDatabase(c, dbName);
+        exec(c, QStringLiteral("SET DEFAULT ROLE %1 FOR %2").arg(mariaName(RoleName()), account));
+    }
+}
+
+void RevokeDBAccess(TConnInfo& c, const QString& login) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    requireNotReserved(c, login);
+    if (engine == TEngine::SQLServer) {
+        // sp_revokedbaccess names its one parameter @name_in_db.
+        execProc(c, QStringLiteral("sp_revokedbaccess;1"), {{QStringLiteral("@name_in_db"), login}});
+    } else {
+        const QString account = mariaAccount(c, login);
+        exec(c, QStringLiteral("REVOKE %1 FROM %2").arg(mariaName(RoleName()), account));
+        exec(c, QStringLiteral("SET DEFAULT ROLE NONE FOR %1").arg(account));
+    }
+}
+
+void CreateRole(TConnInfo& c, bool quiet) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    try {
+        if (engine == TEngine::SQLServer)
+            exec(c, QStringLiteral("exec sp_AddRole %1").arg(RoleName()));
+        else
+            exec(c, QStringLiteral("CREATE ROLE %1").arg(mariaName(RoleName())));
+    } catch (const EDatabaseError& e) {
+        if (!quiet)
+            ShowInfoMsg(e.message());
+    }
+    // The rights go to the role alone: the product's users reach the tables through it, nobody else.
+    for (const QString& table : RoleTableNames()) {
+        if (engine == TEngine::SQLServer)
+            exec(c, QStringLiteral("grant all on %1 to %2").arg(table, RoleName()));
+        else
+            exec(c, QStringLiteral("GRANT ALL ON %1.%2 TO %3")
+                        .arg(mariaName(c.DBInfo.DBName), mariaName(table.toLower()), mariaName(RoleName())));
+    }
+}
+
+void DropRole(TConnInfo& c) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    if (engine == TEngine::SQLServer)
+        exec(c, QStringLiteral("exec sp_DropRole %1").arg(RoleName()));
+    else
+        exec(c, QStringLiteral("DROP ROLE %1").arg(mariaName(RoleName())));
+}
+
+void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldPassword, bool transform,
+                         const QString& newPassword) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
+    const bool asTyped = IsReservedLogin(login, c.DBInfo.DBType) || !transform;
+    const QString oldPwd = asTyped ? oldPassword : EncryptPassword(oldPassword);
+    const QString newPwd = asTyped ? newPassword : EncryptPassword(newPassword);
+    if (engine == TEngine::SQLServer) {
+        if (!oldPassword.isEmpty())
+            exec(c, QStringLiteral("exec sp_password ?,?"), {oldPwd, newPwd});
+        else
+            exec(c, QStringLiteral("exec sp_password null,?,?"), {newPwd, login});
+        return;
+    }
+    if (!oldPassword.isEmpty())
+        setOwnMariaPassword(c, newPwd);
+    else {
+        const QString account = mariaAccount(c, login);
+        exec(c, QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, mariaLiteral(c, newPwd)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// What the windows do
+
+namespace {
+
+// Creates the login with the password and gives it the database and the role, leaving the database current.
+void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
+    const QString db = c.DBInfo.DBName;
+    AddLogin(c, login, password);
+    UseDatabase(c, db);
+    GrantDBAccess(c, login, db);
+    UseDatabase(c, db);
+}
+
+bool sayNoLogins(const TConnInfo& c) {
+    if (HasServerLogins(c))
+        return false;
+    ShowInfoMsg(GetLanStr(QStringLiteral("SQLiteHasNoLogins")));
+    return true;
+}
+
+} // namespace
+
+TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, bool createLogin) {
+    if (!HasServerLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    const bool reserved = IsReservedLogin(login, c.DBInfo.DBType);
+    if (createLogin && !reserved)
+        makeLogin(c, login, EncryptPassword(typedPassword));
+    UseDatabase(c, c.DBInfo.DBName);
+    return createLogin && reserved ? TLoginOutcome::Reserved : TLoginOutcome::Done;
+}
+
+TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    if (IsReservedLogin(login, c.DBInfo.DBType)) {
+        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        return TLoginOutcome::Reserved;
+    }
+    makeLogin(c, login, EncryptPassword(UserOptions().DefPwd));
+    ShowInfoMsg(formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    if (!ConfirmMsg(formatLan(QStringLiteral("DropLogin"), login)))
+        return TLoginOutcome::Cancelled;
+    if (IsReservedLogin(login, c.DBInfo.DBType)) {
+        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        return TLoginOutcome::Reserved;
+    }
+    try {
+        RevokeDBAccess(c, login);
+        UseDatabase(c, c.DBInfo.DBName);
+    } catch (const EDatabaseError&) {
+        // A login without a user in this database is dropped all the same.
+    }
+    DropServerLogin(c, login);
+    UseDatabase(c, c.DBInfo.DBName);
+    ShowInfoMsg(formatLan(QStringLiteral("LoginDropped"), login));
+    return TLoginOutcome::Done;
+}
+
+void DeleteUserServerSide(TConnInfo& c, const QString& login) {
+    if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
+        return;
+    if (DBUserExists(c, login)) {
+        try {
+            RevokeDBAccess(c, login);
+            UseDatabase(c, c.DBInfo.DBName);
+        } catch (const EDatabaseError& e) {
+            ShowErrorMsg(formatLan(QStringLiteral("DeleteDBUserError"), login) + QStringLiteral("\r\n") + e.message());
+        }
+    }
+    if (LoginExists(c, login)) {
+        try {
+            DropServerLogin(c, login);
+            UseDatabase(c, c.DBInfo.DBName);
+        } catch (const EDatabaseError& e) {
+            ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login) + QStringLiteral("\r\n") + e.message());
+        }
+    }
+}
+
+TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    ChangeLoginPassword(c, login, QString(), true, typedPassword);
+    UseDatabase(c, c.DBInfo.DBName);
+    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, const QString& typedNewPassword) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    if (engineOf(c) == TEngine::MariaDB) {
+        // The connection's own account, which need not be 'name'@'%' (the administrator may be 'name'@'localhost').
+        requireNoTransaction(c);
+        setOwnMariaPassword(c, typedNewPassword);
+    } else {
+        ChangeLoginPassword(c, c.DBInfo.UserName, typedOldPassword, false, typedNewPassword);
+    }
+    c.DBInfo.UserPassword = typedNewPassword;
+    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome CreateRoleCommand(TConnInfo& c) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    CreateRole(c, false);
+    ShowInfoMsg(GetLanStr(QStringLiteral("CreatePWRole")));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome DropRoleCommand(TConnInfo& c) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    DropRole(c);
+    ShowInfoMsg(GetLanStr(QStringLiteral("DropPWRole")));
+    return TLoginOutcome::Done;
+}

@@ -1,0 +1,424 @@
+// Logins and the role on the real engines: MariaDB accounts and roles on the test server, and SQLite files, which
+// have neither.
+#include "SecurityTestEnv.h"
+
+#include "app/main.h"
+#include "common/DbTestEnv.h"
+#include "i18n/LanStr.h"
+#include "schema/DBSchema.h"
+#include "security/SecurityFunc.h"
+#include "support/Cipher.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Every account and the role of a test carry a suffix of their own: ctest runs tests in parallel processes against
+// one server, and MariaDB accounts and roles are server-wide.
+class SecurityMariaDbTest : public DbTestEnv {
+protected:
+    void SetUp() override {
+        DbTestEnv::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        LoadSecurityMarkers();
+        FSuffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
+        FPreviousRole = SetRoleName(QStringLiteral("qpwrole_") + FSuffix);
+        FLog = std::make_unique<TStatementLog>();
+        c = openDatabase();
+        ASSERT_TRUE(c->Connected());
+        TDBDataType dt;
+        GetDBDataType(dt, c->DBInfo);
+        SetSQLStrConst(c->DBInfo);
+        for (const TTableDef& table : ProductTables())
+            ExecSQLText(*c->QueryA, CreateTableStatement(table, dt, SQLStrConst()), false);
+        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
+        ExecSQLText(*c->QueryA, "create table other (a int)", false);
+        log().clear();
+    }
+
+    void TearDown() override {
+        if (c && c->Connected()) {
+            RollbackTrans(*c);
+            // The test's accounts (whatever their names) and its role.
+            TMyQuery q(*c->Conn);
+            OpenSQLText(q, "select User from mysql.user where Host='%' and is_role='N' and User like ?", false,
+                        {u'%' + FSuffix + u'%'});
+            for (; !q.eof(); q.next())
+                ExecSQLText(*c->QueryA, "DROP USER " + account(q.asString("User")), false);
+            ExecSQLText(*c->QueryA, "DROP ROLE IF EXISTS " + RoleName(), false);
+        }
+        c.reset();
+        FLog.reset();
+        if (!FPreviousRole.isEmpty())
+            SetRoleName(FPreviousRole);
+        SetLanguageStrs({});
+        DbTestEnv::TearDown();
+    }
+
+    // A name of this test.
+    QString name(const QString& base) const { return base + FSuffix; }
+    // An account as a MariaDB statement names it (the connection runs with NO_BACKSLASH_ESCAPES).
+    static QString account(const QString& login) {
+        return u'\'' + QString(login).replace(u'\'', QLatin1String("''")) + QStringLiteral("'@'%'");
+    }
+    QStringList& log() { return FLog->statements(); }
+
+    // Logs in as the login and runs the query through that session; empty when it worked, else the error. rows
+    // receives the count the query gives as "n".
+    QString runAs(const QString& login, const QString& password, const QString& sql = "select count(*) as n from czy",
+                  int* rows = nullptr) {
+        TDBInfo d = dbInfo();
+        d.UserName = login;
+        d.UserPassword = password;
+        TConnInfoPtr u = AddConnInfo(d, QString(), true);
+        QString error;
+        if (!OpenDB(u, d, false, error, true, true))
+            return error.isEmpty() ? QStringLiteral("not opened") : error;
+        try {
+            OpenSQLText(*u->QueryA, sql, false);
+            if (rows)
+                *rows = u->QueryA->asInteger("n");
+        } catch (const EDatabaseError& e) {
+            error = e.message();
+        }
+        u->Close();
+        RemoveConnInfo(u);
+        return error;
+    }
+
+    // The number of rows a query on the test's connection gives.
+    int count(const QString& sql, const QVariantList& params = {}) {
+        TMyQuery q(*c->Conn);
+        OpenSQLText(q, sql, false, params);
+        return int(q.recordCount());
+    }
+    int accounts(const QString& login) {
+        return count("select User from mysql.user where Host='%' and is_role='N' and binary User=?", {login});
+    }
+    // The tables of the test's database on which someone holds rights, as "grantee table".
+    QStringList tableGrants() {
+        TMyQuery q(*c->Conn);
+        OpenSQLText(q, "select User, Table_name from mysql.tables_priv where Db=? order by Table_name, User", false,
+                    {c->DBInfo.DBName});
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out.append(q.asString("User") + u' ' + q.asString("Table_name"));
+        return out;
+    }
+    QStringList roleGrants() const {
+        QStringList tables;
+        for (const QString& t : RoleTableNames())
+            tables.append(t.toLower());
+        std::sort(tables.begin(), tables.end());
+        QStringList out;
+        for (const QString& t : tables)
+            out.append(RoleName() + u' ' + t);
+        return out;
+    }
+
+    TConnInfoPtr c;
+
+private:
+    QString FSuffix;
+    QString FPreviousRole;
+    std::unique_ptr<TStatementLog> FLog;
+};
+
+TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOnlyTheProductTables) {
+    CreateRole(*c, true);
+    EXPECT_EQ(tableGrants(), roleGrants()); // the role alone, on the fourteen tables
+    const QString login = name("ann");
+    const QString typed = "Se'cr\\et;";
+    log().clear();
+    EXPECT_EQ(CreateUserLogin(*c, login, typed, true), TLoginOutcome::Done);
+    const QString role = '`' + RoleName() + '`';
+    const QString useDb = "USE `" + c->DBInfo.DBName + '`';
+    EXPECT_EQ(log(), (QStringList{"CREATE USER " + account(login) + " IDENTIFIED BY '" + EncryptPassword(typed) + "'",
+                                  useDb, "GRANT " + role + " TO " + account(login), useDb,
+                                  "SET DEFAULT ROLE " + role + " FOR " + account(login), useDb, useDb}));
+    EXPECT_TRUE(LoginExists(*c, login));
+    EXPECT_TRUE(DBUserExists(*c, login));
+
+    int rows = -1;
+    EXPECT_EQ(runAs(login, EncryptPassword(typed), "select count(*) as n from czy", &rows), "");
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(runAs(login, EncryptPassword(typed), "insert into dw(unitid,unit) values(5,'Sales')"), "");
+    EXPECT_TRUE(runAs(login, EncryptPassword(typed), "select count(*) as n from other").contains("denied"));
+    EXPECT_TRUE(runAs(login, typed).contains("Access denied")); // the typed password is not the login's
+    EXPECT_EQ(tableGrants(), roleGrants());                     // nobody but the role holds rights on the tables
+
+    MsgRecorder boxes;
+    boxes.answerNext(MsgAnswer::Ok);
+    EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), (QStringList{Marker("DropLogin", login), Marker("LoginDropped", login)}));
+    EXPECT_FALSE(LoginExists(*c, login));
+    EXPECT_FALSE(DBUserExists(*c, login));
+    EXPECT_TRUE(runAs(login, EncryptPassword(typed)).contains("Access denied"));
+}
+
+TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
+    CreateRole(*c, true);
+    const QString previous = std::exchange(UserOptions().DefPwd, QStringLiteral("De'f\\1"));
+    const QString login = name("bob");
+    MsgRecorder boxes;
+    EXPECT_EQ(RecreateUserLogin(*c, login), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", login)});
+    EXPECT_EQ(runAs(login, EncryptPassword("De'f\\1")), "");
+    // A login that exists already: the server refuses and no notice says otherwise.
+    EXPECT_THROW(RecreateUserLogin(*c, login), EDatabaseError);
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(runAs(login, EncryptPassword("De'f\\1")), "");
+    UserOptions().DefPwd = previous;
+}
+
+TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
+    CreateRole(*c, true);
+    const QString login = name("eve");
+    CreateUserLogin(*c, login, "one", true);
+    MsgRecorder boxes;
+    EXPECT_EQ(SetUserPassword(*c, login, "tw'o\\"), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("PasswordChanged")});
+    EXPECT_TRUE(runAs(login, EncryptPassword("one")).contains("Access denied"));
+    EXPECT_EQ(runAs(login, EncryptPassword("tw'o\\")), "");
+
+    // The user's own session changes its password: given as typed.
+    TDBInfo d = dbInfo();
+    d.UserName = login;
+    d.UserPassword = EncryptPassword("tw'o\\");
+    TConnInfoPtr own = AddConnInfo(d, QString(), true);
+    QString error;
+    ASSERT_TRUE(OpenDB(own, d, false, error, true, true)) << qPrintable(error);
+    EXPECT_EQ(ChangeOwnPassword(*own, d.UserPassword, "thr'ee\\;--"), TLoginOutcome::Done);
+    EXPECT_EQ(own->DBInfo.UserPassword, "thr'ee\\;--");
+    EXPECT_EQ(BoxTexts(boxes).last(), Marker("PasswordChanged"));
+    own->Close();
+    EXPECT_EQ(runAs(login, "thr'ee\\;--"), "");
+    EXPECT_TRUE(runAs(login, EncryptPassword("tw'o\\")).contains("Access denied"));
+}
+
+TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
+    CreateRole(*c, true);
+    const QString snapshot = "select User, Host, authentication_string from mysql.user "
+                             "where lower(User) in ('root','mariadb.sys','mysql') order by User, Host";
+    auto accountsNow = [&] {
+        TMyQuery q(*c->Conn);
+        OpenSQLText(q, snapshot, false);
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out.append(q.asString("User") + '@' + q.asString("Host") + ' ' + q.asString("authentication_string"));
+        return out;
+    };
+    const QStringList before = accountsNow();
+    for (const QString& login :
+         {QStringLiteral("root"), QStringLiteral("Root"), QStringLiteral("mariadb.sys"), QStringLiteral("MYSQL")}) {
+        EXPECT_TRUE(IsReservedLogin(login, dbtMySQL));
+        log().clear();
+        MsgRecorder boxes;
+        EXPECT_EQ(CreateUserLogin(*c, login, "x", true), TLoginOutcome::Reserved);
+        EXPECT_EQ(RecreateUserLogin(*c, login), TLoginOutcome::Reserved);
+        boxes.answerNext(MsgAnswer::Ok);
+        EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Reserved);
+        DeleteUserServerSide(*c, login);
+        for (const auto& change : QList<std::function<void()>>{
+                 [&] { AddLogin(*c, login, "x"); }, [&] { DropServerLogin(*c, login); },
+                 [&] { GrantDBAccess(*c, login, c->DBInfo.DBName); }, [&] { RevokeDBAccess(*c, login); }}) {
+            try {
+                change();
+                ADD_FAILURE() << "a reserved login was changed: " << qPrintable(login);
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.message(), Marker("ReservedLoginsLeftAlone", login));
+            }
+        }
+        // Only the database is made current again; no login statement runs.
+        EXPECT_EQ(log(), QStringList{"USE `" + c->DBInfo.DBName + '`'}) << qPrintable(login);
+        EXPECT_EQ(BoxTexts(boxes), (QStringList{Marker("ReservedLoginsLeftAlone", login), Marker("DropLogin", login),
+                                                Marker("ReservedLoginsLeftAlone", login)}));
+    }
+    EXPECT_EQ(accountsNow(), before);
+    EXPECT_FALSE(IsReservedLogin("root", dbtSQLServer));
+    EXPECT_FALSE(IsReservedLogin("rooted", dbtMySQL));
+}
+
+TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
+    CreateRole(*c, true);
+    const QString victim = name("victim");
+    CreateUserLogin(*c, victim, "v", true);
+    const QStringList hostile = {
+        name("o'h"),
+        name("a\\'b"),
+        name("x';"),
+        name("b`q\"%_"),
+        QString(14, QChar(u'名')) + name(""), // twenty characters, as many as a user's login may have
+        "v'@'%', '" + victim,                 // would drop the victim as well if it reached the statement as text
+        "a'@'%' IDENTIFIED BY 'x'; DROP USER '" + victim,
+    };
+    for (const QString& login : hostile) {
+        MsgRecorder boxes;
+        EXPECT_EQ(CreateUserLogin(*c, login, "p'w", true), TLoginOutcome::Done) << qPrintable(login);
+        EXPECT_EQ(accounts(login), 1) << qPrintable(login);
+        EXPECT_TRUE(LoginExists(*c, login)) << qPrintable(login);
+        EXPECT_TRUE(DBUserExists(*c, login)) << qPrintable(login);
+        EXPECT_EQ(runAs(login, EncryptPassword("p'w")), "") << qPrintable(login);
+        EXPECT_EQ(SetUserPassword(*c, login, "new"), TLoginOutcome::Done);
+        EXPECT_EQ(runAs(login, EncryptPassword("new")), "") << qPrintable(login);
+        boxes.answerNext(MsgAnswer::Ok);
+        EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Done);
+        EXPECT_EQ(accounts(login), 0) << qPrintable(login);
+    }
+    // Nothing else was made or lost: the victim alone is left, and still logs in with its rights.
+    EXPECT_EQ(count("select User from mysql.user where Host='%' and User like ?", {"%" + name("") + "%"}), 1);
+    EXPECT_EQ(accounts(victim), 1);
+    EXPECT_EQ(runAs(victim, EncryptPassword("v")), "");
+    EXPECT_EQ(tableGrants(), roleGrants());
+}
+
+TEST_P(SecurityMariaDbTest, NamesThatMariaDbWouldChangeAreRefusedBeforeAnyStatement) {
+    CreateRole(*c, true);
+    const QString plain = name("ann");
+    const QStringList refused = {
+        "",
+        "   ",
+        plain + " ",                               // MariaDB drops trailing blanks: this would be "ann..."
+        plain + QString::fromUtf16(u"\U0001F600"), // beyond the three-byte set: this would be "ann...?"
+        plain + QChar(0) + "x",
+    };
+    for (const QString& login : refused) {
+        log().clear();
+        EXPECT_THROW(CreateUserLogin(*c, login, "x", true), EDatabaseError);
+        EXPECT_THROW(DropServerLogin(*c, login), EDatabaseError);
+        EXPECT_THROW(ChangeLoginPassword(*c, login, "", true, "x"), EDatabaseError);
+        EXPECT_FALSE(LoginExists(*c, login));
+        EXPECT_FALSE(DBUserExists(*c, login));
+        EXPECT_TRUE(log().isEmpty()) << qPrintable(log().join('\n'));
+    }
+    EXPECT_EQ(count("select User from mysql.user where is_role='N' and User like ?", {"%" + name("") + "%"}), 0);
+    EXPECT_EQ(count("select User from mysql.user where User=''"), 0);
+}
+
+TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
+    CreateRole(*c, true);
+    const QString withRole = name("fay");
+    const QString withoutRole = name("gus");
+    CreateUserLogin(*c, withRole, "f", true);
+    CreateUserLogin(*c, withoutRole, "g", true);
+    RevokeDBAccess(*c, withoutRole);
+    EXPECT_FALSE(DBUserExists(*c, withoutRole));
+    EXPECT_TRUE(LoginExists(*c, withoutRole));
+
+    MsgRecorder boxes;
+    for (const QString& login : {withRole, withoutRole}) {
+        DeleteUserServerSide(*c, login);
+        EXPECT_FALSE(LoginExists(*c, login));
+        EXPECT_TRUE(runAs(login, EncryptPassword(login == withRole ? "f" : "g")).contains("Access denied"));
+    }
+    // A user whose login is gone already: the two lookups, nothing else, no message.
+    log().clear();
+    DeleteUserServerSide(*c, withRole);
+    EXPECT_EQ(log().size(), 2);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
+    MsgRecorder boxes;
+    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("CreatePWRole")});
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
+    EXPECT_EQ(log().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO `" + RoleName() + '`');
+    EXPECT_EQ(tableGrants(), roleGrants());
+
+    // Running it again on a database whose role lost a right: the server's complaint, and the rights are back.
+    ExecSQLText(*c->QueryA, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
+    ASSERT_EQ(tableGrants().size(), 13);
+    CreateRole(*c, false);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_TRUE(boxes.boxes()[1].text.contains("CREATE ROLE")) << qPrintable(boxes.boxes()[1].text);
+    EXPECT_EQ(tableGrants(), roleGrants());
+
+    const QString login = name("hal");
+    CreateUserLogin(*c, login, "h", true);
+    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes).last(), Marker("DropPWRole"));
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
+    EXPECT_TRUE(tableGrants().isEmpty());
+    EXPECT_FALSE(DBUserExists(*c, login));
+    EXPECT_TRUE(runAs(login, EncryptPassword("h"), "select count(*) as n from czy").contains("denied"));
+
+    EXPECT_THROW(DropRoleCommand(*c), EDatabaseError); // no role left: the server's error, no notice
+    EXPECT_EQ(boxes.boxes().size(), 3);
+}
+
+TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {
+    CreateRole(*c, true);
+    const QString login = name("ivy");
+    log().clear();
+    StartTrans(*c);
+    EXPECT_THROW(CreateUserLogin(*c, login, "i", true), EDatabaseError);
+    EXPECT_THROW(CreateRole(*c, true), EDatabaseError);
+    EXPECT_TRUE(c->Conn->inTransaction()); // nothing committed the caller's transaction
+    RollbackTrans(*c);
+    EXPECT_EQ(log(), (QStringList{"<begin>", "<rollback>"}));
+    EXPECT_EQ(accounts(login), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SecurityMariaDbTest, ::testing::Values(TEngine::MariaDB), EngineName);
+
+// A file database has no logins and no roles: nothing runs, nothing changes, and the commands say so.
+class SecurityFileTest : public DbTestEnv {
+protected:
+    void SetUp() override {
+        DbTestEnv::SetUp();
+        LoadSecurityMarkers();
+    }
+    void TearDown() override {
+        SetLanguageStrs({});
+        DbTestEnv::TearDown();
+    }
+};
+
+TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
+    TStatementLog log;
+    TConnInfoPtr c = openDatabase();
+    ExecSQLText(*c->QueryA, "create table czy (userid integer, loginname nvarchar(20))", false);
+    c->DBInfo.UserPassword = "kept";
+    const QByteArray fileBefore = ReadFile(dbInfo().DBName);
+    log.statements().clear();
+
+    EXPECT_FALSE(HasServerLogins(*c));
+    EXPECT_FALSE(IsReservedLogin("sa", c->DBInfo.DBType));
+    EXPECT_FALSE(IsReservedLogin("sa", dbtSQLite));
+    MsgRecorder boxes;
+    UseDatabase(*c, "main");
+    AddLogin(*c, "ann", "x");
+    GrantDBAccess(*c, "ann", "main");
+    RevokeDBAccess(*c, "ann");
+    DropServerLogin(*c, "ann");
+    CreateRole(*c, false);
+    DropRole(*c);
+    ChangeLoginPassword(*c, "ann", "", true, "x");
+    EXPECT_FALSE(DBUserExists(*c, "ann"));
+    EXPECT_FALSE(LoginExists(*c, "ann"));
+    EXPECT_EQ(CreateUserLogin(*c, "ann", "x", true), TLoginOutcome::NoServerLogins);
+    DeleteUserServerSide(*c, "ann");
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+
+    const QList<std::function<TLoginOutcome()>> commands = {
+        [&] { return RecreateUserLogin(*c, "ann"); },    [&] { return DropUserLogin(*c, "ann"); },
+        [&] { return SetUserPassword(*c, "ann", "x"); }, [&] { return ChangeOwnPassword(*c, "kept", "new"); },
+        [&] { return CreateRoleCommand(*c); },           [&] { return DropRoleCommand(*c); },
+    };
+    for (const auto& command : commands)
+        EXPECT_EQ(command(), TLoginOutcome::NoServerLogins);
+    EXPECT_EQ(BoxTexts(boxes), QStringList(commands.size(), Marker("SQLiteHasNoLogins")));
+    EXPECT_EQ(c->DBInfo.UserPassword, "kept");
+    EXPECT_TRUE(log.statements().isEmpty()) << qPrintable(log.statements().join('\n'));
+    c->Close();
+    EXPECT_EQ(ReadFile(dbInfo().DBName), fileBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SecurityFileTest, ::testing::Values(TEngine::SQLite), EngineName);
+
+} // namespace

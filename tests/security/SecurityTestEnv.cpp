@@ -1,0 +1,84 @@
+#include "SecurityTestEnv.h"
+
+#include "i18n/LanStr.h"
+
+namespace {
+
+const QStringList KeysWithLogin = {"LoginCreatedWithDefPwd", "DropLogin",        "LoginDropped",
+                                   "DeleteDBUserError",      "DeleteLoginError", "ReservedLoginsLeftAlone"};
+const QStringList PlainKeys = {"SQLiteHasNoLogins", "PasswordChanged", "CreatePWRole", "DropPWRole"};
+
+QString describe(const QString& sql, const QVariantList& params) {
+    QStringList values;
+    for (const QVariant& v : params)
+        values.append(v.toString());
+    return values.isEmpty() ? sql : sql + QStringLiteral(" <- ") + values.join(QStringLiteral(" | "));
+}
+
+// A real engine's backend that notes each statement before running it.
+class TLoggingBackend : public TDbBackend {
+public:
+    TLoggingBackend(std::unique_ptr<TDbBackend> engine, std::shared_ptr<QStringList> log)
+        : FEngine(std::move(engine)), FLog(std::move(log)) {}
+    void open() override { FEngine->open(); }
+    void close() override { FEngine->close(); }
+    bool isOpen() const override { return FEngine->isOpen(); }
+    TDbResult exec(const QString& sql, const QVariantList& params) override {
+        FLog->append(describe(sql, params));
+        return FEngine->exec(sql, params);
+    }
+    TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override {
+        QVariantList values;
+        for (const auto& p : params)
+            values.append(p.second);
+        FLog->append(describe(QStringLiteral("procedure ") + name, values));
+        return FEngine->execProcedure(name, params);
+    }
+    QStringList tables() override { return FEngine->tables(); }
+    void beginTransaction() override {
+        FLog->append(QStringLiteral("<begin>"));
+        FEngine->beginTransaction();
+    }
+    void commit() override {
+        FLog->append(QStringLiteral("<commit>"));
+        FEngine->commit();
+    }
+    void rollback() override {
+        FLog->append(QStringLiteral("<rollback>"));
+        FEngine->rollback();
+    }
+
+private:
+    std::unique_ptr<TDbBackend> FEngine;
+    std::shared_ptr<QStringList> FLog;
+};
+
+} // namespace
+
+void LoadSecurityMarkers() {
+    QList<TLanguageStr> strs;
+    for (const QString& key : KeysWithLogin)
+        strs.append({key, key.toLower(), Marker(key, QStringLiteral("%s"))});
+    for (const QString& key : PlainKeys)
+        strs.append({key, key.toLower(), Marker(key)});
+    SetLanguageStrs(strs);
+}
+
+QString Marker(const QString& key, const QString& arg) {
+    return arg.isEmpty() ? u'<' + key + u'>' : u'<' + key + u':' + arg + u'>';
+}
+
+QStringList BoxTexts(const MsgRecorder& boxes) {
+    QStringList texts;
+    for (const MsgRequest& box : boxes.boxes())
+        texts.append(box.text);
+    return texts;
+}
+
+TStatementLog::TStatementLog() {
+    FPrevious = SetBackendFactory([log = FStatements](const TDBInfo& info, bool createFile) {
+        return std::unique_ptr<TDbBackend>(std::make_unique<TLoggingBackend>(MakeEngineBackend(info, createFile), log));
+    });
+}
+
+TStatementLog::~TStatementLog() { SetBackendFactory(FPrevious); }

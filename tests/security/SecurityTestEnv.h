@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/MsgRecorder.h"
+#include "db/DbBackend.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The texts of the security messages as markers that name their key and argument: "<DropLogin:ann>",
+// "<PasswordChanged>". A box's text then shows which message it is and whom it names.
+void LoadSecurityMarkers();
+QString Marker(const QString& key, const QString& arg = QString());
+
+// The texts of the boxes a recorder saw, in order.
+QStringList BoxTexts(const MsgRecorder& boxes);
+
+// While it lives, the connections made to the real engines (MariaDB, SQLite) note every statement they run, with
+// its bound values after " <- ". The engines still run everything.
+class TStatementLog {
+public:
+    TStatementLog();
+    ~TStatementLog();
+    TStatementLog(const TStatementLog&) = delete;
+    TStatementLog& operator=(const TStatementLog&) = delete;
+
+    QStringList& statements() { return *FStatements; }
+
+private:
+    std::shared_ptr<QStringList> FStatements = std::make_shared<QStringList>();
+    TBackendFactory FPrevious;
+};
