@@ -8,6 +8,7 @@
 #include "support/ProductInfo.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         Tmainform window;
         const QStringList args = app.arguments();
         if (args.size() > 1)
-            window.setStartFile(args.at(1));
+            window.setStartFile(QFileInfo(args.at(1)).absoluteFilePath());
         closeOnTerminationSignals(window);
         // The session may end without closing the window: the settings are saved all the same.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
