@@ -50,7 +50,7 @@ protected:
     }
     QString password() const { return isMariaDB() ? dbInfo().UserPassword : QString(""); }
     void TearDown() override {
-        if (isMariaDB())
+        if (isMariaDB() && MariaDbServer())
             MariaDbAdmin({"DROP ROLE IF EXISTS " + roleName});
         DbTestEnv::TearDown();
     }
