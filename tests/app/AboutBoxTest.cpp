@@ -1,10 +1,10 @@
 #include "app/main.h"
-#include "app/pas_about.h"
+#include "app/ui/pas_about.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
 #include "support/ProductInfo.h"
-#include "support/ShellExec.h"
+#include "support/ui/ShellExec.h"
 
 #include <QLabel>
 #include <QLineEdit>

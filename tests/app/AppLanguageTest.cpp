@@ -1,4 +1,4 @@
-#include "app/AppLanguage.h"
+#include "app/ui/AppLanguage.h"
 #include "app/main.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"

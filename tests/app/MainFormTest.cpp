@@ -1,4 +1,4 @@
-#include "app/MainForm.h"
+#include "app/ui/MainForm.h"
 #include "app/Settings.h"
 #include "app/main.h"
 #include "common/MsgRecorder.h"

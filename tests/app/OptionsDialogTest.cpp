@@ -1,7 +1,7 @@
 #include "app/main.h"
-#include "app/pas_Options.h"
+#include "app/ui/pas_Options.h"
 #include "common/TestEnv.h"
-#include "support/LabeledEdit.h"
+#include "support/ui/LabeledEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

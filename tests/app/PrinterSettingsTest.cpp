@@ -1,6 +1,6 @@
-#include "app/PrinterCommands.h"
+#include "app/ui/PrinterCommands.h"
 #include "app/PrinterFunc.h"
-#include "app/QtPrinterLayer.h"
+#include "app/ui/QtPrinterLayer.h"
 #include "app/Settings.h"
 #include "app/main.h"
 #include "common/MsgRecorder.h"

@@ -1,5 +1,5 @@
 #include "app/main.h"
-#include "app/untProgress.h"
+#include "app/ui/untProgress.h"
 #include "common/TestEnv.h"
 
 #include <QApplication>

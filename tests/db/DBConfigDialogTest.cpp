@@ -4,12 +4,12 @@
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/DbBackend.h"
-#include "db/pas_DBConfig.h"
+#include "db/ui/pas_DBConfig.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
 #include "support/Cipher.h"
-#include "support/LabeledEdit.h"
-#include "support/MyControls.h"
+#include "support/ui/LabeledEdit.h"
+#include "support/ui/MyControls.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/ProfileFile.h"
-#include "support/LabeledEdit.h"
+#include "support/ui/LabeledEdit.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "i18n/MessageBoxPresenter.h"
+#include "i18n/ui/MessageBoxPresenter.h"
 #include "common/Printers.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"

@@ -4,9 +4,9 @@
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "schema/VarFunc.h"
-#include "schema/untVarEditor.h"
-#include "schema/untVarEditors.h"
-#include "support/MyControls.h"
+#include "schema/ui/untVarEditor.h"
+#include "schema/ui/untVarEditors.h"
+#include "support/ui/MyControls.h"
 
 #include <QApplication>
 #include <QComboBox>

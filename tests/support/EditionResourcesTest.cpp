@@ -1,4 +1,4 @@
-#include "support/EditionResources.h"
+#include "support/ui/EditionResources.h"
 #include "common/Printers.h"
 #include "support/ProductInfo.h"
 

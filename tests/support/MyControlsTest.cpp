@@ -1,4 +1,4 @@
-#include "support/MyControls.h"
+#include "support/ui/MyControls.h"
 #include "common/Printers.h"
 
 #include <gtest/gtest.h>

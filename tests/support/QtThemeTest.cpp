@@ -1,4 +1,4 @@
-#include "support/QtTheme.h"
+#include "support/ui/QtTheme.h"
 #include "common/TestEnv.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "support/ShellExec.h"
+#include "support/ui/ShellExec.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 

@@ -1,9 +1,9 @@
 #include "AppLanguage.h"
 
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanguageFiles.h"
-#include "main.h"
-#include "support/QtTheme.h"
+#include "app/main.h"
+#include "support/ui/QtTheme.h"
 
 void ReloadLanguage(QWidget* mainForm, int index) {
     const TLanguageLists& lists = LanguageLists();

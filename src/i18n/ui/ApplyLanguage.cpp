@@ -1,10 +1,10 @@
 #include "ApplyLanguage.h"
 
-#include "LanStr.h"
-#include "LanTemplate.h"
+#include "i18n/LanStr.h"
+#include "i18n/LanTemplate.h"
 #include "LanWidgets.h"
-#include "MsgBox.h"
-#include "ProfileFile.h"
+#include "i18n/MsgBox.h"
+#include "i18n/ProfileFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,13 +2,13 @@
 
 #include "ui_pas_about.h"
 
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanStr.h"
-#include "main.h"
-#include "support/EditionResources.h"
+#include "app/main.h"
+#include "support/ui/EditionResources.h"
 #include "support/ProductInfo.h"
-#include "support/QtTheme.h"
-#include "support/ShellExec.h"
+#include "support/ui/QtTheme.h"
+#include "support/ui/ShellExec.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -2,14 +2,14 @@
 
 #include "ui_pas_DBCreate.h"
 
-#include "DBCreate.h"
+#include "schema/DBCreate.h"
 #include "app/main.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/DBSQLFunc.h"
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
-#include "support/QtTheme.h"
+#include "support/ui/QtTheme.h"
 
 #include <QFileDialog>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "untVarEditors.h"
 
-#include "VarFunc.h"
-#include "support/MyControls.h"
+#include "schema/VarFunc.h"
+#include "support/ui/MyControls.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

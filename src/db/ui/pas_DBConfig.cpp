@@ -2,13 +2,13 @@
 
 #include "ui_pas_DBConfig.h"
 
-#include "DBConnPoolFunc.h"
+#include "db/DBConnPoolFunc.h"
 #include "app/main.h"
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "schema/DBSchema.h"
-#include "support/QtTheme.h"
+#include "support/ui/QtTheme.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "LanWidgets.h"
 
-#include "support/LabeledEdit.h"
+#include "support/ui/LabeledEdit.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FontInfo.h"
-#include "Theme.h"
+#include "support/FontInfo.h"
+#include "support/Theme.h"
 
 #include <QColor>
 #include <QFont>

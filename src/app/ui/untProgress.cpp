@@ -2,10 +2,10 @@
 
 #include "ui_untProgress.h"
 
-#include "i18n/ApplyLanguage.h"
-#include "main.h"
-#include "support/EditionResources.h"
-#include "support/QtTheme.h"
+#include "i18n/ui/ApplyLanguage.h"
+#include "app/main.h"
+#include "support/ui/EditionResources.h"
+#include "support/ui/QtTheme.h"
 
 #include <QApplication>
 #include <QCloseEvent>

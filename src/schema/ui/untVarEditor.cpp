@@ -2,13 +2,13 @@
 
 #include "ui_untVarEditor.h"
 
-#include "VarFunc.h"
+#include "schema/VarFunc.h"
 #include "app/main.h"
 #include "db/ConnInfo.h"
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
-#include "support/QtTheme.h"
+#include "support/ui/QtTheme.h"
 #include "support/StrFunc.h"
 #include "untVarEditors.h"
 

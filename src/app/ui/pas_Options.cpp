@@ -2,10 +2,10 @@
 
 #include "ui_pas_Options.h"
 
-#include "i18n/ApplyLanguage.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanguageFiles.h"
-#include "main.h"
-#include "support/QtTheme.h"
+#include "app/main.h"
+#include "support/ui/QtTheme.h"
 
 TFrmOptions::TFrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmOptions>()) {
     ui->setupUi(this);

@@ -1,6 +1,6 @@
 #include "MyControls.h"
 
-#include "StrFunc.h"
+#include "support/StrFunc.h"
 
 #include <QHelpEvent>
 #include <QSignalBlocker>

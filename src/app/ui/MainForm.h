@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/pas_DBConfig.h"
+#include "db/ui/pas_DBConfig.h"
 
 #include <QMainWindow>
 

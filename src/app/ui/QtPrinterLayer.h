@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrinterFunc.h"
+#include "app/PrinterFunc.h"
 
 #include <QPageSize>
 

@@ -1,6 +1,6 @@
 #include "PrinterCommands.h"
 
-#include "PrinterFunc.h"
+#include "app/PrinterFunc.h"
 #include "QtPrinterLayer.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"

@@ -1,6 +1,6 @@
 #include "MessageBoxPresenter.h"
 
-#include "MsgBox.h"
+#include "i18n/MsgBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

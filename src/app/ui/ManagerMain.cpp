@@ -2,9 +2,9 @@
 // the window manager closes the window or the session ends (SIGTERM, SIGHUP).
 #include "MainForm.h"
 #include "QtPrinterLayer.h"
-#include "Settings.h"
-#include "i18n/MessageBoxPresenter.h"
-#include "main.h"
+#include "app/Settings.h"
+#include "i18n/ui/MessageBoxPresenter.h"
+#include "app/main.h"
 #include "support/ProductInfo.h"
 
 #include <QApplication>

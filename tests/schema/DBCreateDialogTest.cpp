@@ -6,9 +6,9 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
-#include "schema/pas_DBCreate.h"
-#include "support/LabeledEdit.h"
-#include "support/MyControls.h"
+#include "schema/ui/pas_DBCreate.h"
+#include "support/ui/LabeledEdit.h"
+#include "support/ui/MyControls.h"
 
 #include <QComboBox>
 #include <QFile>
