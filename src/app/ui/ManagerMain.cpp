@@ -3,8 +3,8 @@
 #include "MainForm.h"
 #include "QtPrinterLayer.h"
 #include "app/Settings.h"
-#include "i18n/ui/MessageBoxPresenter.h"
 #include "app/main.h"
+#include "i18n/ui/MessageBoxPresenter.h"
 #include "support/ProductInfo.h"
 
 #include <QApplication>

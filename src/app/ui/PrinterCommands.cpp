@@ -1,7 +1,7 @@
 #include "PrinterCommands.h"
 
-#include "app/PrinterFunc.h"
 #include "QtPrinterLayer.h"
+#include "app/PrinterFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "support/ProductInfo.h"

@@ -2,9 +2,9 @@
 
 #include "ui_pas_Options.h"
 
-#include "i18n/ui/ApplyLanguage.h"
-#include "i18n/LanguageFiles.h"
 #include "app/main.h"
+#include "i18n/LanguageFiles.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "support/ui/QtTheme.h"
 
 TFrmOptions::TFrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmOptions>()) {

@@ -2,11 +2,11 @@
 
 #include "ui_pas_about.h"
 
-#include "i18n/ui/ApplyLanguage.h"
-#include "i18n/LanStr.h"
 #include "app/main.h"
-#include "support/ui/EditionResources.h"
+#include "i18n/LanStr.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "support/ProductInfo.h"
+#include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
 #include "support/ui/ShellExec.h"
 

@@ -2,8 +2,8 @@
 
 #include "ui_untProgress.h"
 
-#include "i18n/ui/ApplyLanguage.h"
 #include "app/main.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
 

@@ -2,11 +2,11 @@
 
 #include "ui_pas_DBConfig.h"
 
-#include "db/DBConnPoolFunc.h"
 #include "app/main.h"
-#include "i18n/ui/ApplyLanguage.h"
+#include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "i18n/ui/ApplyLanguage.h"
 #include "schema/DBSchema.h"
 #include "support/ui/QtTheme.h"
 

@@ -1,8 +1,8 @@
 #include "ApplyLanguage.h"
 
+#include "LanWidgets.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanTemplate.h"
-#include "LanWidgets.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ProfileFile.h"
 

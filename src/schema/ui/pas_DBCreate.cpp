@@ -2,13 +2,13 @@
 
 #include "ui_pas_DBCreate.h"
 
-#include "schema/DBCreate.h"
 #include "app/main.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/DBSQLFunc.h"
-#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "i18n/ui/ApplyLanguage.h"
+#include "schema/DBCreate.h"
 #include "support/ui/QtTheme.h"
 
 #include <QFileDialog>

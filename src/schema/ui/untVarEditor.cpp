@@ -2,14 +2,14 @@
 
 #include "ui_untVarEditor.h"
 
-#include "schema/VarFunc.h"
 #include "app/main.h"
 #include "db/ConnInfo.h"
-#include "i18n/ui/ApplyLanguage.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
-#include "support/ui/QtTheme.h"
+#include "i18n/ui/ApplyLanguage.h"
+#include "schema/VarFunc.h"
 #include "support/StrFunc.h"
+#include "support/ui/QtTheme.h"
 #include "untVarEditors.h"
 
 #include <QCoreApplication>
