@@ -140,7 +140,7 @@ std::optional<TDBInfo> databaseFrom(Context& c) {
 TConnInfoPtr open(Context& c, TDBInfo& d, bool mustExist) {
     TConnInfoPtr conn = AddConnInfo(d, QString(), true);
     QString error;
-    if (!OpenDB(conn, d, true, error, false, mustExist)) {
+    if (!OpenDB(conn, d, {.RecordHistory = true, .MustExist = mustExist}, error)) {
         c.err << error << Qt::endl;
         return nullptr;
     }
@@ -154,22 +154,8 @@ int runCreate(Context& c) {
     TConnInfoPtr conn = open(c, *d, false);
     if (!conn)
         return Failed;
-    TDBDataType dt;
-    GetDBDataType(dt, *d);
     LineProgress progress(c.err, QStringLiteral("Creating the tables"));
-    if (!CreateTables(*conn, dt, d->DBType, &progress).Ok)
-        return Failed;
-    if (!CreateTablesForNet(*conn, dt, d->DBType).Ok)
-        return Failed;
-    if (HasServerLogins(*conn)) {
-        try {
-            CreateRole(*conn, false);
-        } catch (const EDatabaseError& e) {
-            c.err << e.message() << Qt::endl;
-            return Failed;
-        }
-    }
-    return Success;
+    return CreateProductDatabase(*conn, &progress).Ok ? Success : Failed;
 }
 
 // Opens the product database of the options (it must exist and carry the product's tables).

@@ -202,14 +202,12 @@ int makeSample(const QString& dialogFile, const QString& outputFile, QTextStream
     d.DBName = partial;
     TConnInfoPtr conn = AddConnInfo(d, QString(), true);
     QString error;
-    if (!OpenDB(conn, d, false, error, true, false)) {
+    if (!OpenDB(conn, d, {.SkipLookups = true, .MustExist = false}, error)) {
         err << error << Qt::endl;
         return Failed;
     }
-    TDBDataType dt;
-    GetDBDataType(dt, d);
-    // Both halves report their own failures through the message boxes.
-    if (!CreateTables(*conn, dt, d.DBType).Ok || !CreateTablesForNet(*conn, dt, d.DBType).Ok) {
+    // Creation reports its own failures through the message boxes.
+    if (!CreateProductDatabase(*conn).Ok) {
         conn->Close();
         removeFile(partial, err);
         return Failed;

@@ -1,6 +1,5 @@
 #include "ConnInfo.h"
 
-#include "DBConnPoolFunc.h"
 #include "support/DateTimeFunc.h"
 
 #include <QFile>
@@ -113,7 +112,6 @@ void TConnInfo::ConnectNow() {
     info.UserPassword = GetConnPassword(DBInfo);
     Conn->connect(info);
     LastOpenTime = QDateTime::currentDateTime();
-    SortDBPool();
 }
 
 void TConnInfo::DisConnect() { Conn->disconnect(); }
@@ -130,7 +128,6 @@ void TConnInfo::Close() {
     QueryC->close();
     AdoSP->close();
     LastOpenTime = QDateTime::currentDateTime();
-    SortDBPool();
 }
 
 bool TConnInfo::Connected() const { return Conn && Conn->connected(); }

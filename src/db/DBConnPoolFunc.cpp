@@ -103,8 +103,7 @@ bool IsInDBPool(const TConnInfo* c) {
     return std::any_of(DBPool().cbegin(), DBPool().cend(), [c](const TConnInfoPtr& p) { return p.get() == c; });
 }
 
-bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups,
-            bool mustExist) {
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QString& errorMsg) {
     errorMsg.clear();
     bool result = false;
     try {
@@ -123,21 +122,22 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& erro
         c->DBInfo.UserPassword = d.UserPassword;
         c->DBInfo.SqliteFormat = d.SqliteFormat;
         c->DBInfo.UserID = -1;
-        c->RecordHistory = recordHistory;
+        c->RecordHistory = options.RecordHistory;
 
         const bool sqliteFile = (d.DBType == dbtAccess && d.SqliteFormat) || d.DBType == dbtSQLite;
         c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
         if (sqliteFile && !QFileInfo::exists(d.DBName)) {
-            if (mustExist) {
+            if (options.MustExist) {
                 errorMsg = FormatText(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
                                       {d.DBName});
+                SortDBPool();
                 return false;
             }
             c->Conn->options().append(QStringLiteral("ForceCreateDatabase=True"));
         }
         c->ConnectNow();
         result = true;
-        if (!skipLookups && recordHistory && hasProductTables(d)) {
+        if (!options.SkipLookups && options.RecordHistory && hasProductTables(d)) {
             LookupUserID(*c, d);
             LoadVarList(*c, d);
         }
@@ -150,6 +150,8 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& erro
         else
             RemoveConnInfo(c);
     }
+    // Closing and connecting marked the object's time of last use.
+    SortDBPool();
     return result;
 }
 
@@ -323,7 +325,7 @@ void readEntry(Registry& reg, int k, const QString& appDir) {
         bool ok = false;
         d.Port = text("Port").toInt(&ok);
         if (!ok)
-            d.Port = d.DBType == dbtASE ? 5000 : 1433;
+            d.Port = DefaultPort(d.DBType);
         const QString password = text("UserPassword");
         d.UserPassword = password.isEmpty() ? QString() : StrDecrypt(password);
     }
@@ -348,6 +350,7 @@ void seedSamples(const QString& appDir, bool chineseFirst, bool activeWhenSeeded
 } // namespace
 
 void SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
+    SortDBPool();
     LimitDBHistory(max);
     const QString key = settingsKey + QStringLiteral("\\DBPool");
     ClearKeyValues(Registry::CurrentUser, key);
@@ -377,7 +380,7 @@ void LoadDBPool(const QString& settingsKey, const QString& appDir) {
         TDBInfo local;
         local.DBType = dbtSQLServer;
         local.ServerName = LocalServerAddress;
-        local.Port = 1433;
+        local.Port = DefaultPort(dbtSQLServer);
         AddServerHistory(local, true);
     } else if (CountFileConnInfo(false) == 0) {
         AddFileHistory(appDir + QStringLiteral("/esample.qpw"), false);

@@ -6,7 +6,9 @@ class Registry;
 
 // The pool of connection objects and the history of opened databases. Entry 0 is WorkConnInfo (tests and the
 // upgrade point it where they need; never remembered); entries 1 to n are the history, most recently used first.
-// A server database is remembered by its type and server, a file by its path.
+// A connection object marks its time of use when it connects or closes; the pool puts itself in that order in its
+// own operations (OpenDB, saving; SortDBPool for the lists of the windows), never while somebody
+// walks it. A server database is remembered by its type and server, a file by its path.
 
 using TConnInfoArr = QList<TConnInfoPtr>;
 
@@ -21,12 +23,19 @@ void InitDBPool();
 // Shut-down: every entry closes its connection and the pool empties.
 void FreeDBPool();
 
+// How OpenDB opens a database.
+struct TOpenOptions {
+    // The object is remembered in the history; unless SkipLookups, the login's user id and the variables are read.
+    bool RecordHistory = false;
+    bool SkipLookups = false;
+    // A missing SQLite file is an error ("FileNotFound"), not a new file.
+    bool MustExist = true;
+};
+
 // Points the object at the database and connects. Afterwards: true and the object connected; or false with the
-// reason in errorMsg ("ConnectToDBFailed" with the engine's message, or "FileNotFound"). With recordHistory and
-// unless skipLookups, the login's user id and the variables are read. A failed object that is neither WorkConnInfo
-// nor recorded for history leaves the pool (the caller's reference keeps it alive). mustExist: a missing SQLite
-// file is an error, not a new file.
-bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, bool recordHistory, QString& errorMsg, bool skipLookups, bool mustExist);
+// reason in errorMsg ("ConnectToDBFailed" with the engine's message, or "FileNotFound"). A failed object that is
+// neither WorkConnInfo nor recorded for history leaves the pool (the caller's reference keeps it alive).
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QString& errorMsg);
 // Reads the database's variables into the object's VarList again, changed marks off (an empty list without a
 // dbinfo table); errors propagate.
 void ReloadVarList(TConnInfo& c);

@@ -37,6 +37,19 @@ QString VersionToText(TDBVersion version) {
     return negative ? u'-' + text : text;
 }
 
+qint32 DefaultPort(qint8 dbType) {
+    switch (dbType) {
+    case dbtSQLServer:
+        return 1433;
+    case dbtMySQL:
+        return 3306;
+    case dbtASE:
+        return 5000;
+    default:
+        return 0;
+    }
+}
+
 bool IsServerType(qint8 code, bool flag) { return flag && code != dbtAccess && code != dbtSQLite; }
 
 QString GetProviderName(const TDBInfo& info) {

@@ -50,6 +50,9 @@ struct TDBInfo {
     bool SqliteFormat = false;
 };
 
+// The port a server of the type listens on unless told otherwise: 1433 SQL Server, 3306 MySQL and MariaDB, 5000
+// ASE; 0 for files and the types the console has no port for.
+qint32 DefaultPort(qint8 dbType);
 // A database type that lives on a server (not a file).
 bool IsServerType(qint8 code, bool flag);
 // The provider name of the database type ("SQLite" for a file in SQLite form).

@@ -71,7 +71,7 @@ void TQtSqlBackend::configure() {
         d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
     } else if (d.driverName() == QLatin1String("QMYSQL")) {
         d.setHostName(FInfo.ServerName);
-        d.setPort(FInfo.Port > 0 ? FInfo.Port : 3306);
+        d.setPort(FInfo.Port > 0 ? FInfo.Port : DefaultPort(dbtMySQL));
         d.setDatabaseName(FInfo.DBName);
         d.setUserName(FInfo.UserName);
         d.setPassword(GetConnPassword(FInfo));

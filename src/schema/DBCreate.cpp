@@ -3,6 +3,7 @@
 #include "DBSchema.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "security/SecurityFunc.h"
 #include "support/DateTimeFunc.h"
 #include "support/Progress.h"
 
@@ -54,13 +55,33 @@ private:
     QStringList FMade;
 };
 
-void step(TProgressSink* progress, int& position) {
-    if (progress)
-        progress->setPosition(++position);
-}
+// The steps of one report to the progress sink, if there is one: started when made, finished when it goes.
+class TSteps {
+public:
+    TSteps(TProgressSink* progress, int total) : FProgress(progress) {
+        if (FProgress)
+            FProgress->start(total, false);
+    }
+    ~TSteps() {
+        if (FProgress)
+            FProgress->finish();
+    }
+    TSteps(const TSteps&) = delete;
+    TSteps& operator=(const TSteps&) = delete;
+    void step() {
+        if (FProgress)
+            FProgress->setPosition(++FPosition);
+    }
 
-void createFirstHalf(THalf& half, const TDBDataType& dt, TProgressSink* progress) {
-    int position = 0;
+private:
+    TProgressSink* FProgress;
+    int FPosition = 0;
+};
+
+// One step per table of the first half, and one for its rows and indexes.
+constexpr int FirstHalfSteps = int(std::size(FirstHalfTables)) + 1;
+
+void createFirstHalf(THalf& half, const TDBDataType& dt, TSteps& steps) {
     for (const char* name : FirstHalfTables) {
         const TTableDef& table = *FindTable(QLatin1String(name));
         half.createTable(table, dt);
@@ -72,7 +93,7 @@ void createFirstHalf(THalf& half, const TDBDataType& dt, TProgressSink* progress
             for (const auto& [code, text] : OperationTypes())
                 half.exec(QStringLiteral("insert into bm_czlx(czlxbm,czlx) values(?,?)"), {code, text});
         }
-        step(progress, position);
+        steps.step();
     }
     const QString insertVar =
         QStringLiteral("insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)");
@@ -84,7 +105,7 @@ void createFirstHalf(THalf& half, const TDBDataType& dt, TProgressSink* progress
     for (const char* name : IndexedLater)
         for (const QString& index : FindTable(QLatin1String(name))->Indexes)
             half.exec(index);
-    step(progress, position);
+    steps.step();
 }
 
 void createSystemFolders(THalf& half, bool serverDatabase) {
@@ -113,17 +134,13 @@ QString failText(const QString& message) {
     return GetLanStr(QStringLiteral("DBCreateFail")) + QStringLiteral("\r\n") + message;
 }
 
-} // namespace
-
-TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress) {
+TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TSteps& steps) {
     SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
-    if (progress)
-        progress->start(int(std::size(FirstHalfTables)) + 1, false);
     TCreateResult result;
     try {
         THalf half(c);
         try {
-            createFirstHalf(half, dt, progress);
+            createFirstHalf(half, dt, steps);
             createSystemFolders(half, true);
             UpdateDBVer(*c.QueryA, CurrentDBVersion);
             half.commit();
@@ -137,9 +154,31 @@ TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TP
         c.Close();
         ShowErrorMsg(failText(e.message()));
     }
-    if (progress)
-        progress->finish();
     return result;
+}
+
+// The product's role on an engine that has roles; a failure is shown and ends the creation.
+TCreateResult createRole(TConnInfo& c) {
+    TCreateResult result;
+    if (!HasServerLogins(c)) {
+        result.Ok = true;
+        return result;
+    }
+    try {
+        CreateRole(c, false);
+        result.Ok = true;
+    } catch (const EDatabaseError& e) {
+        result.Error = e.message();
+        ShowErrorMsg(e.message());
+    }
+    return result;
+}
+
+} // namespace
+
+TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress) {
+    TSteps steps(progress, FirstHalfSteps);
+    return runFirstHalf(c, dt, dbType, steps);
 }
 
 TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType) {
@@ -179,5 +218,21 @@ TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbTy
         result.Error = e.message();
         ShowErrorMsg(failText(e.message()));
     }
+    return result;
+}
+
+TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress) {
+    TDBDataType dt;
+    GetDBDataType(dt, c.DBInfo);
+    TSteps steps(progress, FirstHalfSteps + 2);
+    TCreateResult result = runFirstHalf(c, dt, c.DBInfo.DBType, steps);
+    if (!result.Ok)
+        return result;
+    result = CreateTablesForNet(c, dt, c.DBInfo.DBType);
+    steps.step();
+    if (!result.Ok)
+        return result;
+    result = createRole(c);
+    steps.step();
     return result;
 }

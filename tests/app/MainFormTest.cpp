@@ -65,7 +65,7 @@ protected:
         d.DBName = path("docs.qpw");
         TConnInfoPtr c = AddFileHistory(d.DBName, true);
         QString error;
-        ASSERT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
+        ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
         CurConnInfo() = c;
     }
     // Presses the key on the next modal dialog, as soon as one is up.
@@ -137,7 +137,7 @@ TEST_F(MainFormTest, TheStartSequenceOpensADatabaseAndEnablesTheCommands) {
         d.DBName = path("product.qpw");
         TConnInfoPtr maker = AddConnInfo(d, QString(), true);
         QString error;
-        ASSERT_TRUE(OpenDB(maker, d, false, error, true, false)) << qPrintable(error);
+        ASSERT_TRUE(OpenDB(maker, d, {.SkipLookups = true, .MustExist = false}, error)) << qPrintable(error);
         TDBDataType dt;
         GetDBDataType(dt, d);
         SetSQLStrConst(d);

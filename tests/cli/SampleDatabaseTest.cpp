@@ -79,7 +79,7 @@ protected:
         FInfo.DBName = path("sample.qpw");
         FConn = AddConnInfo(FInfo, QString(), true);
         QString error;
-        ASSERT_TRUE(OpenDB(FConn, FInfo, false, error, true, true)) << qPrintable(error);
+        ASSERT_TRUE(OpenDB(FConn, FInfo, {.SkipLookups = true}, error)) << qPrintable(error);
         readFolders();
         readRights();
     }

@@ -1,5 +1,7 @@
 #include "DbTestEnv.h"
 
+#include "security/SecurityFunc.h"
+
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,6 +52,7 @@ void PoolTestEnv::TearDown() {
 
 void DbTestEnv::SetUp() {
     PoolTestEnv::SetUp();
+    FPreviousRole = SetRoleName(QStringLiteral("qpwrole_%1").arg(QRandomGenerator::global()->generate()));
     if (GetParam() == TEngine::SQLite) {
         FInfo.DBType = dbtAccess;
         FInfo.SqliteFormat = true;
@@ -75,7 +78,9 @@ void DbTestEnv::SetUp() {
 void DbTestEnv::TearDown() {
     FreeDBPool();
     if (!FCreatedDatabase.isEmpty())
-        MariaDbAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(FCreatedDatabase)});
+        MariaDbAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(FCreatedDatabase),
+                      QStringLiteral("DROP ROLE IF EXISTS %1").arg(RoleName())});
+    SetRoleName(FPreviousRole);
     PoolTestEnv::TearDown();
 }
 
@@ -83,7 +88,7 @@ TConnInfoPtr DbTestEnv::openDatabase() {
     TDBInfo d = FInfo;
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
-    EXPECT_TRUE(OpenDB(c, d, true, error, false, false)) << error.toStdString();
+    EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << error.toStdString();
     return c;
 }
 

@@ -27,7 +27,8 @@ protected:
 };
 
 // A test with its own folder, registry, a fresh pool, and an empty database on the engine of the parameter: a new
-// SQLite file, or a new MariaDB database (dropped afterwards).
+// SQLite file, or a new MariaDB database (dropped afterwards). The product's role has a name of the test's own
+// (MariaDB roles are server-wide), dropped afterwards as well.
 class DbTestEnv : public PoolTestEnv, public ::testing::WithParamInterface<TEngine> {
 protected:
     void SetUp() override;
@@ -42,6 +43,7 @@ protected:
 private:
     TDBInfo FInfo;
     QString FCreatedDatabase;
+    QString FPreviousRole;
 };
 
 // Runs statements on a MariaDB server outside the code under test (as the test account).

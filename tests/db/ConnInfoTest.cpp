@@ -37,7 +37,7 @@ TEST_P(ConnInfoLiveTest, OpeningReadsTheUserAndTheVariables) {
     TDBInfo d = withUser("qpwtest");
     TConnInfoPtr c = AddConnInfo(d, QString(), true);
     QString error;
-    ASSERT_TRUE(OpenDB(c, d, true, error, false, true)) << qPrintable(error);
+    ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true}, error)) << qPrintable(error);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_TRUE(c->Connected());
     EXPECT_EQ(c->DBInfo.UserID, 7);
@@ -51,7 +51,7 @@ TEST_P(ConnInfoLiveTest, OpeningReadsTheUserAndTheVariables) {
 
     // The Test buttons: no lookups, the variables stay as they were.
     c->VarList = QStringList{"kept"};
-    ASSERT_TRUE(OpenDB(c, d, false, error, false, true));
+    ASSERT_TRUE(OpenDB(c, d, {}, error));
     EXPECT_EQ(c->VarList, QStringList{"kept"});
     EXPECT_EQ(c->DBInfo.UserID, -1);
 }
@@ -60,7 +60,7 @@ TEST_P(ConnInfoLiveTest, ADatabaseWithoutUserTableOpensWithUnknownUser) {
     TDBInfo d = withUser("ann");
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
-    EXPECT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
+    EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
     EXPECT_EQ(c->DBInfo.UserID, -1);
     EXPECT_TRUE(c->VarList.isEmpty());
 }
@@ -74,7 +74,7 @@ TEST_P(ConnInfoLiveTest, HostileLoginNamesOnlyFindThemselves) {
         TDBInfo d = withUser(name);
         TConnInfoPtr c = AddConnInfo(d, QString(), true);
         QString error;
-        OpenDB(c, d, true, error, false, true);
+        OpenDB(c, d, {.RecordHistory = true}, error);
         if (!isMariaDB()) {
             EXPECT_EQ(c->DBInfo.UserID, -1) << qPrintable(name);
         }
@@ -132,7 +132,7 @@ TEST_P(ConnInfoLiveTest, AFailedOpenLeavesARememberedEntryInThePool) {
         d.DBName = path("missing/none.qpw"); // a file that cannot be made
     TConnInfoPtr c = AddServerHistory(d, true);
     QString error;
-    EXPECT_FALSE(OpenDB(c, d, true, error, false, false));
+    EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(IsInDBPool(c.get()));
     EXPECT_FALSE(c->ActiveWhenExit);
@@ -150,7 +150,7 @@ TEST_P(ConnInfoLiveTest, AFailedUnrememberedObjectLeavesThePoolButStaysUsable) {
     d.DBName = isMariaDB() ? d.DBName : path("dir/that/is/missing/x.qpw");
     TConnInfoPtr c = AddConnInfo(d, QString(), true);
     QString error;
-    EXPECT_FALSE(OpenDB(c, d, false, error, false, false));
+    EXPECT_FALSE(OpenDB(c, d, {.MustExist = false}, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(IsInDBPool(c.get()));
     EXPECT_FALSE(c->Connected()); // the caller's reference still works
@@ -186,10 +186,10 @@ TEST_F(SQLiteFileTest, AMissingFileIsMadeOnlyWhenItNeedNotExist) {
     d.UserPassword = "ignored";
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
-    EXPECT_FALSE(OpenDB(c, d, true, error, false, true));
+    EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
     EXPECT_EQ(error, "File " + path("new.qpw") + " not found.");
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
-    EXPECT_TRUE(OpenDB(c, d, true, error, false, false)) << qPrintable(error);
+    EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
     EXPECT_TRUE(d.UserPassword.isEmpty()); // a file has no password
     ExecSQLText(*c->QueryA, "create table t (a int)", false);
     EXPECT_TRUE(IsSQLiteFile(path("new.qpw")));
@@ -210,7 +210,7 @@ TEST_F(SQLiteFileTest, UnsupportedDatabasesSayWhy) {
     for (TDBInfo d : {access, oracle}) {
         TConnInfoPtr c = AddConnInfo(d, QString(), false);
         QString error;
-        EXPECT_FALSE(OpenDB(c, d, true, error, false, true));
+        EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
         EXPECT_TRUE(error.contains("not supported") || error.contains("cannot be opened")) << qPrintable(error);
     }
     FreeDBPool();

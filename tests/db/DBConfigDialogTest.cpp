@@ -1,5 +1,5 @@
 // The connection dialog on real SQLite files, and on a stand-in SQL Server that answers like a product database.
-#include "app/main.h"
+#include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -44,7 +43,7 @@ void MakeProductFile(const QString& file, const QString& version) {
     d.DBName = file;
     auto c = std::make_shared<TConnInfo>();
     QString error;
-    ASSERT_TRUE(OpenDB(c, d, false, error, true, false)) << error.toStdString();
+    ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
     TDBDataType dt;
     GetDBDataType(dt, d);
     SetSQLStrConst(d);
@@ -67,7 +66,7 @@ void MakeForeignFile(const QString& file) {
     d.DBName = file;
     auto c = std::make_shared<TConnInfo>();
     QString error;
-    ASSERT_TRUE(OpenDB(c, d, false, error, true, false)) << error.toStdString();
+    ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
     ExecSQLText(*c->QueryA, "create table notes (id integer)", false);
     c->Close();
 }
@@ -116,11 +115,8 @@ protected:
         TestEnv::SetUp();
         InitDBPool();
         LoadTestTexts();
-        UserOptions() = TUserOptions{};
-        UserOptions().VclLanFile = path("none.ini");
-        GeneralVar().SystemReady = false;
-        GeneralVar().DialogCanceled = true;
-        GlobalVar().UserPassword = "before";
+        forms.use(path("none.ini"));
+        SetMainFormReady(false);
         FSavedHooks = DBConfigHooks();
         DBConfigHooks().CloseDatabase = [this] {
             events.append("close");
@@ -145,7 +141,7 @@ protected:
         SetBackendFactory(FPreviousFactory);
         DBConfigHooks() = FSavedHooks;
         SetLanguageStrs({});
-        GeneralVar() = TGeneralVar{};
+        SetMainFormReady(false);
         TestEnv::TearDown();
     }
 
@@ -163,20 +159,16 @@ protected:
     TMyComboboxEx* serverBox() { return find<TMyComboboxEx>("EdtServerName"); }
     TLabeledEdit* edit(const char* name) { return find<TLabeledEdit>(name); }
     void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    void chooseType(TfrmDBConfig::TServerChoice choice) { find<QComboBox>("cbServerType")->setCurrentIndex(choice); }
-    QStringList listed() {
-        QStringList captions;
-        for (int i = 0; i < serverBox()->count(); ++i)
-            captions.append(serverBox()->itemText(i));
-        return captions;
+    void chooseType(TDatabaseChooser::TServerChoice choice) {
+        find<QComboBox>("cbServerType")->setCurrentIndex(choice);
     }
     // Types the file's path into the dialog set to SQLite files.
     void enterFile(const QString& file) {
-        chooseType(TfrmDBConfig::scSQLiteFile);
+        chooseType(TDatabaseChooser::scSQLiteFile);
         serverBox()->setEditText(file);
     }
     void enterServer(const QString& name, const QString& db, const QString& user, const QString& password) {
-        chooseType(TfrmDBConfig::scSQLServer);
+        chooseType(TDatabaseChooser::scSQLServer);
         serverBox()->setEditText(name);
         edit("EdtDBName")->setText(db);
         edit("EdtUserName")->setText(user);
@@ -192,6 +184,7 @@ protected:
 
     std::unique_ptr<TfrmDBConfig> dialog;
     std::unique_ptr<MsgRecorder> recorder;
+    FormsFileScope forms;
     TServerScript server;
     QStringList events;
 
@@ -203,36 +196,34 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // The window
 
-TEST_F(DBConfigDialogTest, ShowsTheLoginWindowForSQLServerWithAMaskedPassword) {
+TEST_F(DBConfigDialogTest, ShowsTheLoginWindowWithTheFocusInThePasswordBox) {
     showDialog();
     EXPECT_EQ(dialog->objectName(), "frmDBConfig");
     EXPECT_EQ(dialog->windowTitle(), "Login");
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MS SQL Server");
-    auto* types = find<QComboBox>("cbServerType");
-    ASSERT_EQ(types->count(), 3);
-    EXPECT_EQ(types->currentText(), "MS SQL Server");
-    EXPECT_EQ(types->itemText(1), "MySQL / MariaDB");
-    EXPECT_EQ(types->itemText(2), "SQLite file");
-    EXPECT_EQ(edit("Edtpassword")->edit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(edit("Edtpassword")->labelText(), "Password:");
+    EXPECT_EQ(dialog->serverChoice(), TDatabaseChooser::scSQLServer);
     EXPECT_TRUE(find<QPushButton>("btnok")->isDefault());
-    EXPECT_FALSE(find<QPushButton>("btnBrowse")->isVisible());
     EXPECT_FALSE(find<QLabel>("imgBanner")->pixmap().isNull());
-    // Nothing remembered: the usual port of the type, the focus in the password box.
-    EXPECT_EQ(edit("edtPort")->text(), "1433");
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    // Nothing remembered: the server is usually known, the password never.
     EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
+    // Test tries the typed database and leaves the dialog open.
+    enterFile(path("missing.qpw"));
+    click("btnTest");
+    EXPECT_EQ(boxTexts(), QStringList({"Missing: " + path("missing.qpw")}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(path("missing.qpw")));
 }
 
 TEST_F(DBConfigDialogTest, IsCentredOnTheScreenOnlyWhileTheMainWindowIsNotReady) {
     for (const bool ready : {false, true}) {
-        GeneralVar().SystemReady = ready;
+        SetMainFormReady(ready);
         TfrmDBConfig d;
         EXPECT_EQ(d.property("tag").toInt(), ready ? 0 : 9) << ready;
     }
 }
 
 TEST_F(DBConfigDialogTest, TheChineseFormsFileTranslatesIt) {
-    UserOptions().VclLanFile = QStringLiteral(QPW_SOURCE_DIR "/resources/Language/SimplifiedChinese.ini");
+    forms.use(QStringLiteral(QPW_SOURCE_DIR "/resources/Language/SimplifiedChinese.ini"));
     TfrmDBConfig chinese;
     EXPECT_EQ(chinese.windowTitle(), QString::fromUtf16(u"登录"));
     EXPECT_EQ(chinese.findChild<QPushButton*>("btncancel")->text(), QString::fromUtf16(u"取消(&C)"));
@@ -241,254 +232,20 @@ TEST_F(DBConfigDialogTest, TheChineseFormsFileTranslatesIt) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// The remembered databases
+// OK
 
-class DBConfigListTest : public DBConfigDialogTest {
-protected:
-    void SetUp() override {
-        DBConfigDialogTest::SetUp();
-        const QDateTime now = QDateTime::currentDateTime();
-        remember(dbtSQLServer, "sql-old", "archive", "sa", 1433, now.addDays(-3));
-        remember(dbtMySQL, "maria", "library", "root", 3307, now.addDays(-2));
-        remember(dbtSQLServer, "sql-new", "docs", "admin", 1500, now.addDays(-1));
-        MakeProductFile(path("product.qpw"), "10.2");
-        WriteFile(path("notes.txt"), "plain text, no database");
-        AddFileHistory(path("product.qpw"), false)->LastOpenTime = now.addDays(-4);
-        AddFileHistory(path("notes.txt"), false)->LastOpenTime = now.addDays(-5);
-        SortDBPool();
-    }
-    static void remember(qint8 type, const QString& name, const QString& db, const QString& user, qint32 port,
-                         const QDateTime& when) {
-        TDBInfo d;
-        d.DBType = type;
-        d.ServerName = name;
-        d.DBName = db;
-        d.UserName = user;
-        d.Port = port;
-        d.UserPassword = "stored-secret";
-        AddServerHistory(d, false)->LastOpenTime = when;
-    }
-};
-
-TEST_F(DBConfigListTest, ListsTheServersOfTheChosenTypeAndFillsAllButThePassword) {
-    showDialog();
-    EXPECT_EQ(listed(), QStringList({"sql-new", "sql-old"}));
-    EXPECT_EQ(serverBox()->currentIndex(), 0);
-    EXPECT_EQ(serverBox()->currentText(), "sql-new");
-    EXPECT_EQ(edit("EdtDBName")->text(), "docs");
-    EXPECT_EQ(edit("EdtUserName")->text(), "admin");
-    EXPECT_EQ(edit("edtPort")->text(), "1500");
-    EXPECT_EQ(edit("Edtpassword")->text(), "");
-    EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
-
-    // The user picks the other server.
-    edit("Edtpassword")->setText("typed");
-    QTest::keyClick(serverBox(), Qt::Key_Down);
-    EXPECT_EQ(serverBox()->currentText(), "sql-old");
-    EXPECT_EQ(edit("EdtDBName")->text(), "archive");
-    EXPECT_EQ(edit("EdtUserName")->text(), "sa");
-    EXPECT_EQ(edit("edtPort")->text(), "1433");
-    EXPECT_EQ(edit("Edtpassword")->text(), "typed");
-
-    chooseType(TfrmDBConfig::scMySQL);
-    EXPECT_EQ(listed(), QStringList({"maria"}));
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MySQL / MariaDB");
-    EXPECT_EQ(edit("EdtDBName")->text(), "library");
-    EXPECT_EQ(edit("EdtUserName")->text(), "root");
-    EXPECT_EQ(edit("edtPort")->text(), "3307");
-}
-
-TEST_F(DBConfigListTest, ForSQLiteFilesListsTheirPathsAndAsksForAFileOnly) {
-    showDialog();
-    chooseType(TfrmDBConfig::scSQLiteFile);
-    // The text file is remembered too, but it is no SQLite file.
-    EXPECT_EQ(listed(), QStringList({path("product.qpw")}));
-    EXPECT_EQ(serverBox()->currentText(), path("product.qpw"));
-    EXPECT_TRUE(find<QPushButton>("btnBrowse")->isVisible());
-    EXPECT_TRUE(find<QLabel>("lblFileName")->isVisible());
-    EXPECT_FALSE(find<QLabel>("lblServerName")->isVisible());
-    for (const char* name : {"EdtDBName", "edtPort", "EdtUserName", "Edtpassword"}) {
-        EXPECT_FALSE(edit(name)->isVisible()) << name;
-    }
-    EXPECT_EQ(dialog->focusWidget(), serverBox());
-
-    chooseType(TfrmDBConfig::scSQLServer);
-    EXPECT_EQ(listed(), QStringList({"sql-new", "sql-old"}));
-    EXPECT_TRUE(edit("Edtpassword")->isVisible());
-    EXPECT_FALSE(find<QPushButton>("btnBrowse")->isVisible());
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MS SQL Server");
-}
-
-TEST_F(DBConfigListTest, PoolEntryZeroIsListedWhenATestPointedItAtAServerOfTheType) {
-    WorkConnInfo()->DBInfo.DBType = dbtMySQL;
-    WorkConnInfo()->DBInfo.ServerName = "maria";
-    WorkConnInfo()->DBInfo.DBName = "tried";
-    showDialog();
-    chooseType(TfrmDBConfig::scMySQL);
-    EXPECT_EQ(listed(), QStringList({"maria", "maria"}));
-    EXPECT_EQ(serverBox()->MyGetItemData(0), WorkConnInfo().get());
-    EXPECT_EQ(edit("EdtDBName")->text(), "tried");
-}
-
-TEST_F(DBConfigListTest, APresetFileIsShownInsteadOfTheFirstRemembered) {
+TEST_F(DBConfigDialogTest, APresetFileIsOpenedWithOk) {
+    MakeProductFile(path("product.qpw"), "10.2");
     MakeProductFile(path("other.qpw"), "10.2");
+    AddFileHistory(path("product.qpw"), false);
     dialog = std::make_unique<TfrmDBConfig>();
     dialog->presetSQLiteFile(path("other.qpw"));
     showDialog();
-    EXPECT_EQ(dialog->serverChoice(), TfrmDBConfig::scSQLiteFile);
-    EXPECT_EQ(serverBox()->currentText(), path("other.qpw"));
+    EXPECT_EQ(dialog->serverChoice(), TDatabaseChooser::scSQLiteFile);
     click("btnok");
     ASSERT_TRUE(CurConnInfo());
     EXPECT_EQ(CurConnInfo()->DBInfo.DBName, path("other.qpw"));
 }
-
-struct PortCase {
-    const char* label;
-    TfrmDBConfig::TServerChoice choice;
-    const char* port;
-};
-
-class DBConfigPortTest : public DBConfigDialogTest, public ::testing::WithParamInterface<PortCase> {};
-
-TEST_P(DBConfigPortTest, WithNothingRememberedTheBoxesStartEmptyAtTheUsualPort) {
-    showDialog();
-    chooseType(TfrmDBConfig::scSQLiteFile);
-    edit("EdtDBName")->setText("left over");
-    chooseType(GetParam().choice);
-    EXPECT_EQ(serverBox()->count(), 0);
-    EXPECT_EQ(serverBox()->currentText(), "");
-    EXPECT_EQ(edit("EdtDBName")->text(), "");
-    EXPECT_EQ(edit("edtPort")->text(), GetParam().port);
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, DBConfigPortTest,
-                         ::testing::Values(PortCase{"MySQL", TfrmDBConfig::scMySQL, "3306"},
-                                           PortCase{"SQLServer", TfrmDBConfig::scSQLServer, "1433"}),
-                         [](const auto& info) { return std::string(info.param.label); });
-
-// ---------------------------------------------------------------------------------------------------------------
-// The description the boxes give
-
-struct InfoCase {
-    const char* label;
-    TfrmDBConfig::TServerChoice choice;
-    QString server, db, user, password, port;
-    qint8 type;
-    qint32 expectedPort;
-};
-
-class DBConfigInfoTest : public DBConfigDialogTest, public ::testing::WithParamInterface<InfoCase> {};
-
-TEST_P(DBConfigInfoTest, GetDBInfoTakesTheBoxesAsTyped) {
-    const InfoCase& c = GetParam();
-    showDialog();
-    chooseType(c.choice);
-    serverBox()->setEditText(c.server);
-    edit("EdtDBName")->setText(c.db);
-    edit("EdtUserName")->setText(c.user);
-    edit("Edtpassword")->setText(c.password);
-    edit("edtPort")->setText(c.port);
-    const TDBInfo d = dialog->GetDBInfo();
-    EXPECT_EQ(d.DBType, c.type);
-    EXPECT_EQ(d.ServerName, c.server);
-    EXPECT_EQ(d.DBName, c.db);
-    EXPECT_EQ(d.UserName, c.user);
-    EXPECT_EQ(d.UserPassword, c.password);
-    EXPECT_EQ(d.Port, c.expectedPort);
-    EXPECT_FALSE(d.SqliteFormat);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, DBConfigInfoTest,
-    ::testing::Values(InfoCase{"SQLServer", TfrmDBConfig::scSQLServer, " srv ", " db", "sa ", " pw ", "1500", 1, 1500},
-                      InfoCase{"SQLServerPortNotANumber", TfrmDBConfig::scSQLServer, "srv", "db", "sa", "", "x1", 1,
-                               1433},
-                      InfoCase{"MySQL", TfrmDBConfig::scMySQL, "maria", "lib", "root", "pw", "3310", 5, 3310},
-                      InfoCase{"MySQLPortEmpty", TfrmDBConfig::scMySQL, "maria", "lib", "root", "pw", "", 5, 3306}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(DBConfigDialogTest, AFileIsDescribedByItsPathAlone) {
-    MakeProductFile(path("product.qpw"), "10.2");
-    WriteFile(path("notes.txt"), "plain text");
-    showDialog();
-    edit("EdtUserName")->setText("sa");
-    edit("Edtpassword")->setText("pw");
-    edit("edtPort")->setText("1500");
-    enterFile(path("product.qpw"));
-    TDBInfo d = dialog->GetDBInfo();
-    EXPECT_EQ(d.DBType, dbtAccess);
-    EXPECT_EQ(d.DBName, path("product.qpw"));
-    EXPECT_TRUE(d.SqliteFormat);
-    EXPECT_EQ(d.Port, 0);
-    EXPECT_EQ(d.ServerName, "");
-    EXPECT_EQ(d.UserName, "");
-    EXPECT_EQ(d.UserPassword, "");
-    serverBox()->setEditText(path("notes.txt"));
-    EXPECT_FALSE(dialog->GetDBInfo().SqliteFormat);
-}
-
-TEST_F(DBConfigDialogTest, BrowseTakesTheChosenFile) {
-    QString asked;
-    QString answer = path("chosen.qpw");
-    DBConfigHooks().ChooseDatabaseFile = [&](QWidget* parent, const QString& start) {
-        EXPECT_EQ(parent, dialog.get());
-        asked = start;
-        return answer;
-    };
-    showDialog();
-    enterFile(path("typed.qpw"));
-    click("btnBrowse");
-    EXPECT_EQ(asked, path("typed.qpw"));
-    EXPECT_EQ(serverBox()->currentText(), path("chosen.qpw"));
-    answer.clear(); // the file dialog was cancelled
-    click("btnBrowse");
-    EXPECT_EQ(serverBox()->currentText(), path("chosen.qpw"));
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Test
-
-TEST_F(DBConfigDialogTest, TestReportsSuccessAndLeavesTheWorkConnectionClosed) {
-    MakeProductFile(path("product.qpw"), "10.2");
-    showDialog();
-    enterFile(path("product.qpw"));
-    click("btnTest");
-    EXPECT_EQ(boxTexts(), QStringList({"Test passed"}));
-    EXPECT_EQ(recorder->boxes().first().icon, MsgIcon::Information);
-    EXPECT_FALSE(WorkConnInfo()->Connected());
-    EXPECT_EQ(WorkConnInfo()->DBInfo.DBName, path("product.qpw"));
-    EXPECT_EQ(DBPool().size(), 1); // nothing remembered
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(CurConnInfo());
-}
-
-TEST_F(DBConfigDialogTest, TestOfAMissingFileFailsAndMakesNoFile) {
-    showDialog();
-    enterFile(path("missing.qpw"));
-    click("btnTest");
-    EXPECT_EQ(boxTexts(), QStringList({"Missing: " + path("missing.qpw")}));
-    EXPECT_EQ(recorder->boxes().first().icon, MsgIcon::Error);
-    EXPECT_FALSE(QFile::exists(path("missing.qpw")));
-    EXPECT_FALSE(WorkConnInfo()->Connected());
-    EXPECT_TRUE(dialog->isVisible());
-}
-
-TEST_F(DBConfigDialogTest, TestOfAServerUsesTheTypedLoginAndReportsTheEngineError) {
-    showDialog();
-    enterServer("db-host", "docs", "sa", "pw");
-    click("btnTest");
-    EXPECT_EQ(server.LastInfo.ServerName, "db-host");
-    EXPECT_EQ(server.LastInfo.Port, 1500);
-    EXPECT_EQ(server.LastInfo.UserName, "sa");
-    EXPECT_EQ(server.LastInfo.UserPassword, "pw");
-    server.Refuse = true;
-    click("btnTest");
-    EXPECT_EQ(boxTexts(), QStringList({"Test passed", "Failed [db-host.docs] Login failed for user 'sa'."}));
-    EXPECT_FALSE(WorkConnInfo()->Connected());
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// OK
 
 TEST_F(DBConfigDialogTest, OkOpensACurrentDatabaseAndRemembersIt) {
     MakeProductFile(path("old.qpw"), "10.2");
@@ -498,7 +255,7 @@ TEST_F(DBConfigDialogTest, OkOpensACurrentDatabaseAndRemembersIt) {
     previous.SqliteFormat = true;
     CurConnInfo() = AddConnInfo(previous, QString(), false);
     QString error;
-    ASSERT_TRUE(OpenDB(CurConnInfo(), previous, true, error, false, true)) << error.toStdString();
+    ASSERT_TRUE(OpenDB(CurConnInfo(), previous, {.RecordHistory = true}, error)) << error.toStdString();
     const TConnInfoPtr old = CurConnInfo();
 
     showDialog();
@@ -508,8 +265,8 @@ TEST_F(DBConfigDialogTest, OkOpensACurrentDatabaseAndRemembersIt) {
     EXPECT_TRUE(recorder->boxes().isEmpty()) << boxTexts().join("|").toStdString();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(GeneralVar().DialogCanceled);
-    EXPECT_EQ(GlobalVar().UserPassword, "");
+    EXPECT_TRUE(dialog->okPressed());
+    EXPECT_EQ(dialog->openedWithPassword(), QString(""));
     EXPECT_FALSE(old->Connected());
     EXPECT_EQ(events, QStringList({"close"}));
     const TConnInfoPtr entry = FindFileConnInfo(path("product.qpw"));
@@ -530,7 +287,7 @@ TEST_F(DBConfigDialogTest, OkOnAServerKeepsThePasswordAndRemembersTheServer) {
     EXPECT_EQ(CurConnInfo()->DBInfo.DBName, "docs");
     EXPECT_EQ(CurConnInfo()->DBInfo.Port, 1500);
     EXPECT_TRUE(CurConnInfo()->RecordHistory);
-    EXPECT_EQ(GlobalVar().UserPassword, "pw");
+    EXPECT_EQ(dialog->openedWithPassword(), QString("pw"));
     EXPECT_EQ(CountConnInfo(false), 1);
 
     // The same server with another database: still one entry.
@@ -555,7 +312,7 @@ TEST_F(DBConfigDialogTest, EnterInThePasswordBoxIsOkOnce) {
     EXPECT_EQ(server.Opens, 1);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     ASSERT_TRUE(CurConnInfo());
-    EXPECT_EQ(GlobalVar().UserPassword, "pw");
+    EXPECT_EQ(dialog->openedWithPassword(), QString("pw"));
 }
 
 TEST_F(DBConfigDialogTest, AFailedLoginKeepsTheDialogOpenWithTheFocusOnThePassword) {
@@ -569,8 +326,8 @@ TEST_F(DBConfigDialogTest, AFailedLoginKeepsTheDialogOpenWithTheFocusOnThePasswo
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
     EXPECT_FALSE(CurConnInfo());
-    EXPECT_FALSE(GeneralVar().DialogCanceled);
-    EXPECT_EQ(GlobalVar().UserPassword, "before");
+    EXPECT_TRUE(dialog->okPressed());
+    EXPECT_EQ(dialog->openedWithPassword(), std::nullopt);
     // The server stays in the history, not to be reopened at the next start.
     TDBInfo d;
     d.DBType = dbtSQLServer;
@@ -609,7 +366,7 @@ TEST_F(DBConfigDialogTest, AFileWithoutFoldersIsRefusedAndDisconnected) {
     const TConnInfoPtr entry = FindFileConnInfo(path("foreign.db"));
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->Connected());
-    EXPECT_EQ(GlobalVar().UserPassword, "before");
+    EXPECT_EQ(dialog->openedWithPassword(), std::nullopt);
 }
 
 struct VersionCase {
@@ -651,21 +408,21 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------------------------
 // Cancel
 
-TEST_F(DBConfigDialogTest, CancelClosesAndLeavesDialogCanceledAsItWas) {
+TEST_F(DBConfigDialogTest, CancelAndEscapeCloseWithoutOpeningAnything) {
     MakeProductFile(path("product.qpw"), "10.2");
-    for (const bool canceled : {true, false}) {
-        GeneralVar().DialogCanceled = canceled;
+    for (const bool escape : {false, true}) {
         dialog.reset();
         showDialog();
         enterFile(path("product.qpw"));
-        click("btncancel");
-        EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(dialog->result(), QDialog::Rejected);
-        EXPECT_EQ(GeneralVar().DialogCanceled, canceled);
+        if (escape)
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        else
+            click("btncancel");
+        EXPECT_FALSE(dialog->isVisible()) << escape;
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << escape;
+        EXPECT_FALSE(dialog->okPressed()) << escape;
+        EXPECT_EQ(dialog->openedWithPassword(), std::nullopt) << escape;
     }
-    showDialog();
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(CurConnInfo());
     EXPECT_EQ(DBPool().size(), 1);
     EXPECT_TRUE(events.isEmpty());

@@ -60,6 +60,29 @@ TEST_F(HistoryTest, AServerIsRememberedOnceWithItsLastDatabase) {
     EXPECT_EQ(CountConnInfo(true), 0);
 }
 
+TEST_F(HistoryTest, ClosingEntriesLeavesThePoolInPlaceUntilThePoolOrdersItself) {
+    const QDateTime t0 = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+    remembered(server(dbtSQLServer, "a"), t0.addSecs(30));
+    remembered(server(dbtSQLServer, "b"), t0.addSecs(20));
+    remembered(server(dbtSQLServer, "c"), t0.addSecs(10));
+    SortDBPool();
+    // Walking the pool and closing every entry (as the shut-down does) marks each one's use, in walking order.
+    QStringList walked;
+    for (const TConnInfoPtr& c : DBPool()) {
+        c->Close();
+        walked.append(c->DBInfo.ServerName);
+    }
+    EXPECT_EQ(walked, QStringList({"", "a", "b", "c"}));
+    EXPECT_EQ(poolNames(), QStringList({"a", "b", "c"}));
+    // The pool's next opening puts the most recently used first.
+    TDBInfo missing;
+    missing.SqliteFormat = true;
+    missing.DBName = path("missing.qpw");
+    QString error;
+    EXPECT_FALSE(OpenDB(WorkConnInfo(), missing, {}, error));
+    EXPECT_EQ(poolNames(), QStringList({"c", "b", "a"}));
+}
+
 TEST_F(HistoryTest, EntriesAreOrderedByLastUse) {
     const QDateTime t0 = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
     remembered(server(dbtSQLServer, "old"), t0);

@@ -32,7 +32,7 @@ TEST_F(SqlServerTest, TheLoginLookupBindsTheName) {
     TDBInfo d = database();
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
-    ASSERT_TRUE(OpenDB(c, d, true, error, false, true)) << qPrintable(error);
+    ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true}, error)) << qPrintable(error);
     EXPECT_EQ(c->DBInfo.UserID, 12);
     ASSERT_GE(scope.log->calls.size(), 3);
     EXPECT_EQ(scope.log->calls[1].sql, "select * from czy where loginname=?");
@@ -54,7 +54,7 @@ TEST_F(SqlServerTest, ARefusedLoginNamesServerAndDatabase) {
     TDBInfo d = database();
     TConnInfoPtr c = AddServerHistory(d, true);
     QString error;
-    EXPECT_FALSE(OpenDB(c, d, true, error, false, true));
+    EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
     EXPECT_EQ(error, "Connect to database [sql01.paperwell] failed. [FreeTDS][SQL Server]Login failed for user 'sa'.");
     EXPECT_TRUE(IsInDBPool(c.get()));
     EXPECT_FALSE(c->ActiveWhenExit);
@@ -85,7 +85,7 @@ TEST_F(SqlServerTest, UnreachableServersFailWithTheDriversMessage) {
         d.Port = port;
         TConnInfoPtr c = AddServerHistory(d, false);
         QString error;
-        EXPECT_FALSE(OpenDB(c, d, true, error, false, true)) << port;
+        EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error)) << port;
         EXPECT_TRUE(error.startsWith("Connect to database [127.0.0.1.paperwell] failed. ")) << qPrintable(error);
         EXPECT_GT(error.size(), QString("Connect to database [127.0.0.1.paperwell] failed. ").size() + 5);
     }

@@ -1,20 +1,22 @@
 // The creation dialog on a new SQLite file and an empty MariaDB database, and on a recording SQL Server stand-in
 // for what only SQL Server shows (its port, a refused login, a failing second half, the role's grants).
-#include "app/main.h"
 #include "common/DbTestEnv.h"
+#include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
 #include "schema/ui/pas_DBCreate.h"
+#include "security/SecurityFunc.h"
 #include "support/ui/LabeledEdit.h"
 #include "support/ui/MyControls.h"
+#include "support/ui/untProgress.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -48,23 +50,17 @@ protected:
         if (this->IsSkipped() || this->HasFatalFailure())
             return;
         LoadTestTexts();
-        UserOptions() = TUserOptions{};
-        UserOptions().VclLanFile = this->path("none.ini");
-        GeneralVar().SystemReady = true;
-        FSavedHooks = DBCreateHooks();
-        DBCreateHooks().CreateRoleAfterCreation = [this](TConnInfo& c) {
-            roleCalls.append(c.DBInfo.DBName + (c.Connected() ? " open" : " closed"));
-            if (!roleError.isEmpty())
-                throw EDatabaseError(roleError);
-        };
+        forms.use(this->path("none.ini"));
+        SetMainFormReady(true);
+        FSavedHooks = DatabaseChooserHooks();
         recorder = std::make_unique<MsgRecorder>();
     }
     void TearDown() override {
         dialog.reset();
         recorder.reset();
-        DBCreateHooks() = FSavedHooks;
+        DatabaseChooserHooks() = FSavedHooks;
         SetLanguageStrs({});
-        GeneralVar() = TGeneralVar{};
+        SetMainFormReady(false);
         Base::TearDown();
     }
 
@@ -82,15 +78,11 @@ protected:
     TMyComboboxEx* serverBox() { return find<TMyComboboxEx>("EdtServerName"); }
     TLabeledEdit* edit(const char* name) { return find<TLabeledEdit>(name); }
     void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    void chooseType(TForm_DBCreate::TServerChoice choice) { find<QComboBox>("cbServerType")->setCurrentIndex(choice); }
-    QStringList listed() {
-        QStringList captions;
-        for (int i = 0; i < serverBox()->count(); ++i)
-            captions.append(serverBox()->itemText(i));
-        return captions;
+    void chooseType(TDatabaseChooser::TServerChoice choice) {
+        find<QComboBox>("cbServerType")->setCurrentIndex(choice);
     }
     // Types a server database into the boxes.
-    void enterServer(TForm_DBCreate::TServerChoice choice, const TDBInfo& d, const QString& port) {
+    void enterServer(TDatabaseChooser::TServerChoice choice, const TDBInfo& d, const QString& port) {
         chooseType(choice);
         serverBox()->setEditText(d.ServerName);
         edit("EdtDBName")->setText(d.DBName);
@@ -99,7 +91,7 @@ protected:
         edit("Edtpassword")->setText(d.UserPassword);
     }
     void enterFile(const QString& file) {
-        chooseType(TForm_DBCreate::scSQLiteFile);
+        chooseType(TDatabaseChooser::scSQLiteFile);
         serverBox()->setEditText(file);
     }
     QStringList boxTexts() const {
@@ -111,11 +103,10 @@ protected:
 
     std::unique_ptr<TForm_DBCreate> dialog;
     std::unique_ptr<MsgRecorder> recorder;
-    QStringList roleCalls; // one entry per call of the role hook: database and whether it was open
-    QString roleError;     // the role hook fails with this when not empty
+    FormsFileScope forms;
 
 private:
-    TDBCreateHooks FSavedHooks;
+    TDatabaseChooserHooks FSavedHooks;
 };
 
 // A SQL Server database as the recording stand-in receives it.
@@ -137,6 +128,13 @@ QStringList CreatedTables(const TRecordingBackend::Log& log) {
     return names;
 }
 
+QStringList Statements(const TRecordingBackend::Log& log) {
+    QStringList statements;
+    for (const auto& call : log.calls)
+        statements.append(call.sql);
+    return statements;
+}
+
 QStringList LowerSorted(QStringList names) {
     for (QString& n : names)
         n = n.toLower();
@@ -152,7 +150,7 @@ protected:
     // The test's database typed into the dialog.
     void enterDatabase() {
         if (isMariaDB())
-            enterServer(TForm_DBCreate::scMySQL, dbInfo(), QString::number(dbInfo().Port));
+            enterServer(TDatabaseChooser::scMySQL, dbInfo(), QString::number(dbInfo().Port));
         else
             enterFile(dbInfo().DBName);
     }
@@ -161,15 +159,27 @@ protected:
         TDBInfo d = dbInfo();
         return isMariaDB() ? FindConnInfo(d) : FindFileConnInfo(d.DBName);
     }
-    QStringList expectedRoleCalls(int n) const {
-        return isMariaDB() ? QStringList(n, dbInfo().DBName + " open") : QStringList();
+    // The tables of the test's database on which the product's role holds every right (none for a file, which has
+    // no roles).
+    QStringList tablesOfTheRole(TConnInfo& c) {
+        if (!isMariaDB())
+            return {};
+        OpenSQLText(*c.QueryA,
+                    "select distinct TABLE_NAME as t from information_schema.TABLE_PRIVILEGES "
+                    "where GRANTEE=? and TABLE_SCHEMA=? and PRIVILEGE_TYPE='DELETE'",
+                    false, {"'" + RoleName() + "'@''", dbInfo().DBName});
+        QStringList tables;
+        for (; !c.QueryA->eof(); c.QueryA->next())
+            tables.append(c.QueryA->asString("t"));
+        return LowerSorted(tables);
     }
+    QStringList expectedRoleTables() const { return isMariaDB() ? LowerSorted(RoleTableNames()) : QStringList(); }
     // A connection of the test's own, outside the pool.
     std::shared_ptr<TConnInfo> check() {
         auto c = std::make_shared<TConnInfo>();
         TDBInfo d = dbInfo();
         QString error;
-        EXPECT_TRUE(OpenDB(c, d, false, error, true, true)) << error.toStdString();
+        EXPECT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << error.toStdString();
         return c;
     }
     void createTable(TConnInfo& c, const char* name) {
@@ -189,8 +199,6 @@ TEST_P(DBCreateDialogLiveTest, CreateNowMakesTheWholeDatabaseRemembersItAndClose
     EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Information);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
-    // SQLite has no roles; a server database gets its role once, on the open connection to the new database.
-    EXPECT_EQ(roleCalls, expectedRoleCalls(1));
 
     const TConnInfoPtr remembered = entry();
     ASSERT_TRUE(remembered);
@@ -206,6 +214,8 @@ TEST_P(DBCreateDialogLiveTest, CreateNowMakesTheWholeDatabaseRemembersItAndClose
     auto c = check();
     EXPECT_EQ(LowerSorted(c->Conn->tableNames()), LowerSorted(RoleTableNames()));
     EXPECT_EQ(RoleTableNames().size(), 14);
+    // SQLite has no roles; a server database gets the product's role with its rights on every product table.
+    EXPECT_EQ(tablesOfTheRole(*c), expectedRoleTables());
     EXPECT_EQ(GetDBVer(*c), 102000);
     OpenSQLText(*c->QueryA, "select vvalue from dbinfo where id=0", false);
     EXPECT_EQ(c->QueryA->asString("vvalue"), "1");
@@ -228,7 +238,7 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     // Again with a new dialog: the database is remembered now and offered first; the password is typed again.
     dialog.reset();
     showDialog();
-    chooseType(isMariaDB() ? TForm_DBCreate::scMySQL : TForm_DBCreate::scSQLiteFile);
+    chooseType(isMariaDB() ? TDatabaseChooser::scMySQL : TDatabaseChooser::scSQLiteFile);
     EXPECT_EQ(serverBox()->currentText(), isMariaDB() ? dbInfo().ServerName : dbInfo().DBName);
     if (isMariaDB()) {
         EXPECT_EQ(edit("EdtDBName")->text(), dbInfo().DBName);
@@ -245,7 +255,6 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     EXPECT_GT(failure.text.size(), QString("Creation failed.\r\n").size()); // the database's message follows
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(roleCalls, expectedRoleCalls(1)); // not again
     ASSERT_TRUE(entry());
     EXPECT_FALSE(entry()->Connected()); // the failed half closed it
 
@@ -262,7 +271,7 @@ TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) 
         auto c = std::make_shared<TConnInfo>();
         TDBInfo d = dbInfo();
         QString error;
-        ASSERT_TRUE(OpenDB(c, d, false, error, true, false)) << error.toStdString();
+        ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
         for (const char* name : {"qx", "czy", "dw"})
             createTable(*c, name);
     }
@@ -273,31 +282,13 @@ TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) 
     EXPECT_EQ(boxTexts(), QStringList({"Exists"}));
     EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Information);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(roleCalls, expectedRoleCalls(1));
     auto c = check();
+    EXPECT_EQ(tablesOfTheRole(*c), expectedRoleTables());
     EXPECT_EQ(LowerSorted(c->Conn->tableNames()), LowerSorted(RoleTableNames()));
     EXPECT_EQ(GetDBVer(*c), 102000);
     // The three tables were left as they were: no default group was added.
     OpenSQLText(*c->QueryA, "select count(*) as n from dw", false);
     EXPECT_EQ(c->QueryA->asInteger("n"), 0);
-}
-
-TEST_P(DBCreateDialogLiveTest, TestConnectsWithoutMakingAnythingAndClosesAgain) {
-    showDialog();
-    enterDatabase();
-    click("btnTest");
-    // A file that is not there yet is not made by a test.
-    const QString expected = isMariaDB() ? "Test passed" : "Missing: " + dbInfo().DBName;
-    EXPECT_EQ(boxTexts(), QStringList({expected}));
-    EXPECT_EQ(recorder->boxes().value(0).icon, isMariaDB() ? MsgIcon::Information : MsgIcon::Error);
-    EXPECT_FALSE(WorkConnInfo()->Connected());
-    EXPECT_EQ(WorkConnInfo()->DBInfo.DBName, dbInfo().DBName);
-    EXPECT_EQ(DBPool().size(), 1); // nothing remembered
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(roleCalls.isEmpty());
-    if (!isMariaDB()) {
-        EXPECT_FALSE(QFile::exists(dbInfo().DBName));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DBCreateDialogLiveTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB),
@@ -308,24 +299,11 @@ INSTANTIATE_TEST_SUITE_P(Engines, DBCreateDialogLiveTest, ::testing::Values(TEng
 
 using DBCreateDialogTest = DialogFixture<PoolTestEnv>;
 
-TEST_F(DBCreateDialogTest, ShowsTheCreateDatabaseWindowForSQLServer) {
+TEST_F(DBCreateDialogTest, ShowsTheCreateDatabaseWindowWithTheFocusInTheServerBox) {
     showDialog();
     EXPECT_EQ(dialog->objectName(), "Form_DBCreate");
     EXPECT_EQ(dialog->windowTitle(), "Create Database");
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MS SQL Server");
-    auto* types = find<QComboBox>("cbServerType");
-    ASSERT_EQ(types->count(), 3);
-    EXPECT_EQ(types->currentText(), "MS SQL Server");
-    EXPECT_EQ(types->itemText(1), "MySQL / MariaDB");
-    EXPECT_EQ(types->itemText(2), "SQLite file");
-    for (const auto& [name, label] : {std::pair{"EdtDBName", "Database:"}, std::pair{"edtPort", "Port:"},
-                                      std::pair{"EdtUserName", "User:"}, std::pair{"Edtpassword", "Password:"}}) {
-        EXPECT_EQ(edit(name)->labelText(), label);
-        EXPECT_TRUE(edit(name)->isVisible()) << name;
-    }
-    EXPECT_EQ(find<QLabel>("lblServerName")->text(), "Server:");
-    EXPECT_EQ(edit("Edtpassword")->edit()->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(find<QPushButton>("btnBrowse")->isVisible());
+    EXPECT_EQ(dialog->serverChoice(), TDatabaseChooser::scSQLServer);
     EXPECT_EQ(find<QPushButton>("btnCreateDB")->text(), "Create Now");
     EXPECT_EQ(find<QPushButton>("btnTest")->text(), "&Test");
     EXPECT_EQ(find<QPushButton>("btnCancel")->text(), "&Cancel");
@@ -339,16 +317,19 @@ TEST_F(DBCreateDialogTest, ShowsTheCreateDatabaseWindowForSQLServer) {
     // Not resizable.
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_GE(dialog->width(), 401);
-    // Nothing remembered: the usual port, empty boxes, the focus in the server box.
-    EXPECT_EQ(edit("edtPort")->text(), "1433");
-    EXPECT_EQ(serverBox()->currentText(), "");
+    // Nothing remembered: a new database is usually on a server not typed before.
     EXPECT_EQ(dialog->focusWidget(), serverBox());
-    EXPECT_EQ(serverBox()->completer(), nullptr);
+    // Test tries the typed database, makes no file and leaves the dialog open.
+    enterFile(path("new.qpw"));
+    click("btnTest");
+    EXPECT_EQ(boxTexts(), QStringList({"Missing: " + path("new.qpw")}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(path("new.qpw")));
 }
 
 TEST_F(DBCreateDialogTest, IsCentredOnTheScreenOnlyWhileTheMainWindowIsNotReady) {
     for (const bool ready : {false, true}) {
-        GeneralVar().SystemReady = ready;
+        SetMainFormReady(ready);
         TForm_DBCreate d;
         EXPECT_EQ(d.property("tag").toInt(), ready ? 0 : 9) << ready;
     }
@@ -360,7 +341,7 @@ TEST_F(DBCreateDialogTest, TheFormsFileTranslatesItsSection) {
                                  "btnCreateDB.Caption=Jetzt anlegen\n"
                                  "Edtpassword.EditLabel.Caption=Kennwort:\n"
                                  "cbServerType.Items[2]=SQLite-Datei\n");
-    UserOptions().VclLanFile = path("forms.ini");
+    forms.use(path("forms.ini"));
     TForm_DBCreate translated;
     EXPECT_EQ(translated.windowTitle(), "Neue Datenbank");
     EXPECT_EQ(translated.findChild<QPushButton*>("btnCreateDB")->text(), "Jetzt anlegen");
@@ -369,188 +350,17 @@ TEST_F(DBCreateDialogTest, TheFormsFileTranslatesItsSection) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// The remembered databases
+// Create Now
 
-class DBCreateDialogListTest : public DBCreateDialogTest {
-protected:
-    void SetUp() override {
-        DBCreateDialogTest::SetUp();
-        const QDateTime now = QDateTime::currentDateTime();
-        remember(dbtSQLServer, "sql-old", "archive", "sa", 1433, now.addDays(-3));
-        remember(dbtMySQL, "maria", "library", "root", 3307, now.addDays(-2));
-        remember(dbtSQLServer, "sql-new", "docs", "admin", 1500, now.addDays(-1));
-        WriteFile(path("notes.txt"), "plain text, no database");
-        AddFileHistory(path("old.qpw"), false)->LastOpenTime = now.addDays(-4);
-        AddFileHistory(path("notes.txt"), false)->LastOpenTime = now.addDays(-5);
-        SortDBPool();
-    }
-    static void remember(qint8 type, const QString& name, const QString& db, const QString& user, qint32 port,
-                         const QDateTime& when) {
-        TDBInfo d;
-        d.DBType = type;
-        d.ServerName = name;
-        d.DBName = db;
-        d.UserName = user;
-        d.Port = port;
-        d.UserPassword = "stored-secret";
-        AddServerHistory(d, false)->LastOpenTime = when;
-    }
-};
-
-TEST_F(DBCreateDialogListTest, ListsTheServersOfTheChosenTypeAndFillsAllButThePassword) {
-    showDialog();
-    EXPECT_EQ(listed(), QStringList({"sql-new", "sql-old"}));
-    EXPECT_EQ(serverBox()->currentText(), "sql-new");
-    EXPECT_EQ(edit("EdtDBName")->text(), "docs");
-    EXPECT_EQ(edit("EdtUserName")->text(), "admin");
-    EXPECT_EQ(edit("edtPort")->text(), "1500");
-    EXPECT_EQ(edit("Edtpassword")->text(), "");
-    EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
-
-    // The user picks the other server.
-    edit("Edtpassword")->setText("typed");
-    serverBox()->setFocus();
-    QTest::keyClick(serverBox(), Qt::Key_Down);
-    EXPECT_EQ(serverBox()->currentText(), "sql-old");
-    EXPECT_EQ(edit("EdtDBName")->text(), "archive");
-    EXPECT_EQ(edit("EdtUserName")->text(), "sa");
-    EXPECT_EQ(edit("edtPort")->text(), "1433");
-    EXPECT_EQ(edit("Edtpassword")->text(), "typed");
-    EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
-
-    chooseType(TForm_DBCreate::scMySQL);
-    EXPECT_EQ(listed(), QStringList({"maria"}));
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MySQL / MariaDB");
-    EXPECT_EQ(edit("EdtDBName")->text(), "library");
-    EXPECT_EQ(edit("EdtUserName")->text(), "root");
-    EXPECT_EQ(edit("edtPort")->text(), "3307");
-}
-
-TEST_F(DBCreateDialogListTest, ForSQLiteFilesListsTheirPathsAndAsksForAFileOnly) {
-    showDialog();
-    chooseType(TForm_DBCreate::scSQLiteFile);
-    // The text file is remembered too, but it is no SQLite file.
-    EXPECT_EQ(listed(), QStringList({path("old.qpw")}));
-    EXPECT_TRUE(find<QPushButton>("btnBrowse")->isVisible());
-    EXPECT_TRUE(find<QLabel>("lblFileName")->isVisible());
-    EXPECT_FALSE(find<QLabel>("lblServerName")->isVisible());
-    for (const char* name : {"EdtDBName", "edtPort", "EdtUserName", "Edtpassword"}) {
-        EXPECT_FALSE(edit(name)->isVisible()) << name;
-    }
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "SQLite file");
-    EXPECT_EQ(dialog->focusWidget(), serverBox());
-
-    chooseType(TForm_DBCreate::scSQLServer);
-    EXPECT_EQ(listed(), QStringList({"sql-new", "sql-old"}));
-    EXPECT_TRUE(edit("Edtpassword")->isVisible());
-    EXPECT_FALSE(find<QPushButton>("btnBrowse")->isVisible());
-    EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MS SQL Server");
-}
-
-struct PortCase {
-    const char* label;
-    TForm_DBCreate::TServerChoice choice;
-    const char* port;
-};
-
-class DBCreateDialogPortTest : public DBCreateDialogTest, public ::testing::WithParamInterface<PortCase> {};
-
-TEST_P(DBCreateDialogPortTest, WithNothingRememberedTheBoxesStartEmptyAtTheUsualPort) {
-    showDialog();
-    chooseType(TForm_DBCreate::scSQLiteFile);
-    edit("EdtDBName")->setText("left over");
-    edit("EdtUserName")->setText("left over");
-    chooseType(GetParam().choice);
-    EXPECT_EQ(serverBox()->count(), 0);
-    EXPECT_EQ(serverBox()->currentText(), "");
-    EXPECT_EQ(edit("EdtDBName")->text(), "");
-    EXPECT_EQ(edit("EdtUserName")->text(), "");
-    EXPECT_EQ(edit("edtPort")->text(), GetParam().port);
-    EXPECT_EQ(dialog->focusWidget(), serverBox());
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, DBCreateDialogPortTest,
-                         ::testing::Values(PortCase{"MySQL", TForm_DBCreate::scMySQL, "3306"},
-                                           PortCase{"SQLServer", TForm_DBCreate::scSQLServer, "1433"}),
-                         [](const auto& info) { return std::string(info.param.label); });
-
-// ---------------------------------------------------------------------------------------------------------------
-// The description the boxes give
-
-struct InfoCase {
-    const char* label;
-    TForm_DBCreate::TServerChoice choice;
-    QString server, db, user, password, port;
-    qint8 type;
-    qint32 expectedPort;
-};
-
-class DBCreateDialogInfoTest : public DBCreateDialogTest, public ::testing::WithParamInterface<InfoCase> {};
-
-TEST_P(DBCreateDialogInfoTest, GetDBInfoTakesTheBoxesAsTyped) {
-    const InfoCase& c = GetParam();
-    showDialog();
-    chooseType(c.choice);
-    serverBox()->setEditText(c.server);
-    edit("EdtDBName")->setText(c.db);
-    edit("EdtUserName")->setText(c.user);
-    edit("Edtpassword")->setText(c.password);
-    edit("edtPort")->setText(c.port);
-    const TDBInfo d = dialog->GetDBInfo();
-    EXPECT_EQ(d.DBType, c.type);
-    EXPECT_EQ(d.ServerName, c.server);
-    EXPECT_EQ(d.DBName, c.db);
-    EXPECT_EQ(d.UserName, c.user);
-    EXPECT_EQ(d.UserPassword, c.password);
-    EXPECT_EQ(d.Port, c.expectedPort);
-    EXPECT_FALSE(d.SqliteFormat);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, DBCreateDialogInfoTest,
-    ::testing::Values(
-        InfoCase{"SQLServer", TForm_DBCreate::scSQLServer, " srv ", " db", "sa ", " pw ", "1500", 1, 1500},
-        InfoCase{"SQLServerPortEmpty", TForm_DBCreate::scSQLServer, "srv", "db", "sa", "", "", 1, 1433},
-        InfoCase{"SQLServerPortNotANumber", TForm_DBCreate::scSQLServer, "srv", "db", "sa", "", "x1", 1, 1433},
-        InfoCase{"MySQL", TForm_DBCreate::scMySQL, "maria", "lib", "root", "pw", "3310", 5, 3310},
-        InfoCase{"MySQLPortEmpty", TForm_DBCreate::scMySQL, "maria", "lib", "root", "pw", "", 5, 3306}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(DBCreateDialogTest, AFileIsDescribedByItsPathAloneAndANewOneAsSQLite) {
-    WriteFile(path("notes.txt"), "plain text");
-    showDialog();
-    edit("EdtUserName")->setText("sa");
-    edit("Edtpassword")->setText("pw");
-    edit("edtPort")->setText("1500");
-    enterFile(path("new.qpw"));
-    TDBInfo d = dialog->GetDBInfo();
-    EXPECT_EQ(d.DBType, dbtAccess);
-    EXPECT_EQ(d.DBName, path("new.qpw"));
-    EXPECT_TRUE(d.SqliteFormat);
-    EXPECT_EQ(d.Port, 0);
-    EXPECT_EQ(d.ServerName, "");
-    EXPECT_EQ(d.UserName, "");
-    EXPECT_EQ(d.UserPassword, "");
-    serverBox()->setEditText(path("notes.txt"));
-    EXPECT_FALSE(dialog->GetDBInfo().SqliteFormat);
-}
-
-TEST_F(DBCreateDialogTest, BrowseTakesTheChosenFileWhichCreateNowMakes) {
-    QString asked;
-    QString answer = path("chosen.qpw");
-    DBCreateHooks().ChooseDatabaseFile = [&](QWidget* parent, const QString& start) {
+TEST_F(DBCreateDialogTest, TheFileButtonAsksForANewFileWhichCreateNowMakes) {
+    DatabaseChooserHooks().ChooseDatabaseFile = [&](QWidget* parent, const QString&, TDatabaseChooser::TFileUse use) {
         EXPECT_EQ(parent, dialog.get());
-        asked = start;
-        return answer;
+        EXPECT_EQ(use, TDatabaseChooser::fuCreate);
+        return path("chosen.qpw");
     };
     showDialog();
     enterFile(path("typed.qpw"));
     click("btnBrowse");
-    EXPECT_EQ(asked, path("typed.qpw"));
-    EXPECT_EQ(serverBox()->currentText(), path("chosen.qpw"));
-    answer.clear(); // the file dialog was cancelled
-    click("btnBrowse");
-    EXPECT_EQ(serverBox()->currentText(), path("chosen.qpw"));
 
     click("btnCreateDB");
     EXPECT_EQ(boxTexts(), QStringList({"Created"}));
@@ -564,7 +374,7 @@ TEST_F(DBCreateDialogTest, BrowseTakesTheChosenFileWhichCreateNowMakes) {
 TEST_F(DBCreateDialogTest, OnSQLServerAnEmptyPortIs1433AndBothHalvesAndTheRoleRun) {
     TRecordingScope scope;
     showDialog();
-    enterServer(TForm_DBCreate::scSQLServer, SqlServerDatabase(), "");
+    enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "");
     click("btnCreateDB");
 
     EXPECT_EQ(boxTexts(), QStringList({"Created"}));
@@ -577,21 +387,45 @@ TEST_F(DBCreateDialogTest, OnSQLServerAnEmptyPortIs1433AndBothHalvesAndTheRoleRu
     EXPECT_EQ(CreatedTables(*scope.log),
               QStringList({"folders", "documents", "qirimage", "filecontent", "attachment", "attachmentcontent",
                            "dbinfo", "dmemo", "wlog", "bm_czlx", "rtable", "qx", "czy", "dw"}));
-    EXPECT_EQ(roleCalls, QStringList({"paperwell open"}));
+    // Then the role, with its rights on every product table, outside the two halves' transactions.
+    const QStringList statements = Statements(*scope.log);
+    const qsizetype role = statements.indexOf("exec sp_AddRole ROLEPAPERWELL");
+    ASSERT_GT(role, statements.lastIndexOf("<commit>"));
+    EXPECT_EQ(statements.mid(role + 1).filter(QRegularExpression("^grant all on \\w+ to ROLEPAPERWELL$")).size(), 14);
+}
+
+TEST_F(DBCreateDialogTest, CreateNowShowsItsStepsInTheProgressWindow) {
+    TRecordingScope scope;
+    // The notice of the second half comes while the progress window is up: the first half's steps are done.
+    std::optional<std::pair<int, int>> progressAtNotice;
+    const MsgPresenter previous = SetMsgPresenter([&](const MsgRequest& r) {
+        if (FrmProgress())
+            progressAtNotice = {FrmProgress()->GetCur(), FrmProgress()->GetMax()};
+        return r.defaultButton;
+    });
+    showDialog();
+    enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
+    click("btnCreateDB");
+    SetMsgPresenter(previous);
+    ASSERT_TRUE(progressAtNotice);
+    EXPECT_EQ(progressAtNotice->first, 12);
+    EXPECT_EQ(progressAtNotice->second, 14);
+    EXPECT_FALSE(FrmProgress()); // closed with the work
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(DBCreateDialogTest, AFailingSecondHalfKeepsTheDialogOpenWithoutTheRole) {
     TRecordingScope scope;
     scope.log->failOn = "create table czy";
     showDialog();
-    enterServer(TForm_DBCreate::scSQLServer, SqlServerDatabase(), "1433");
+    enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
     click("btnCreateDB");
 
     ASSERT_EQ(recorder->boxes().size(), 1);
     EXPECT_EQ(recorder->boxes()[0].icon, MsgIcon::Error);
     EXPECT_TRUE(recorder->boxes()[0].text.startsWith("Creation failed.\r\nrecorded failure of: create table czy"));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(roleCalls.isEmpty());
+    EXPECT_TRUE(Statements(*scope.log).filter("sp_AddRole").isEmpty());
     // The first half was committed, the second rolled back.
     QStringList ends;
     for (const auto& call : scope.log->calls)
@@ -603,13 +437,12 @@ TEST_F(DBCreateDialogTest, AFailingSecondHalfKeepsTheDialogOpenWithoutTheRole) {
 
 TEST_F(DBCreateDialogTest, AFailingGrantIsShownAndKeepsTheDialogOpen) {
     TRecordingScope scope;
-    roleError = "GRANT refused";
+    scope.log->failOn = "grant all on";
     showDialog();
-    enterServer(TForm_DBCreate::scSQLServer, SqlServerDatabase(), "1433");
+    enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
     click("btnCreateDB");
-    EXPECT_EQ(boxTexts(), QStringList({"Created", "GRANT refused"}));
+    EXPECT_EQ(boxTexts(), QStringList({"Created", "recorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL"}));
     EXPECT_EQ(recorder->boxes().value(1).icon, MsgIcon::Error);
-    EXPECT_EQ(roleCalls.size(), 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
 }
@@ -630,7 +463,7 @@ TEST_P(DBCreateDialogOpenFailureTest, ShowsTheConnectionErrorAndWritesNothing) {
     if (GetParam().file)
         enterFile(QString());
     else
-        enterServer(TForm_DBCreate::scSQLServer, SqlServerDatabase(), "1433");
+        enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
     click("btnCreateDB");
 
     ASSERT_EQ(recorder->boxes().size(), 1);
@@ -639,7 +472,6 @@ TEST_P(DBCreateDialogOpenFailureTest, ShowsTheConnectionErrorAndWritesNothing) {
     EXPECT_EQ(recorder->boxes()[0].text, GetParam().text);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    EXPECT_TRUE(roleCalls.isEmpty());
     EXPECT_EQ(CountConnInfo(true), 0);
     for (const auto& call : scope.log->calls)
         EXPECT_EQ(call.sql, "<open>");
@@ -659,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DBCreateDialogTest, EnterInThePasswordBoxIsCreateNowOnce) {
     TRecordingScope scope;
     showDialog();
-    enterServer(TForm_DBCreate::scSQLServer, SqlServerDatabase(), "1433");
+    enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
     edit("Edtpassword")->setText("");
     QTest::keyClicks(edit("Edtpassword")->edit(), "typed");
     QTest::keyClick(edit("Edtpassword")->edit(), Qt::Key_Return);
@@ -689,7 +521,6 @@ TEST_F(DBCreateDialogTest, CancelAndEscapeCloseWithoutMakingAnything) {
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
     EXPECT_EQ(DBPool().size(), 1);
     EXPECT_TRUE(recorder->boxes().isEmpty());
-    EXPECT_TRUE(roleCalls.isEmpty());
 }
 
 } // namespace

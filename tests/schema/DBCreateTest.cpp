@@ -151,7 +151,7 @@ TEST_F(DBCreateSqlServerTest, StatementsRunInTheirOrder) {
     d.DBName = "paperwell";
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
-    ASSERT_TRUE(OpenDB(c, d, false, error, true, true));
+    ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error));
     TDBDataType dt;
     GetDBDataType(dt, d);
     MsgRecorder boxes;

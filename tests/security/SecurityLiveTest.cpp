@@ -76,7 +76,7 @@ protected:
         d.UserPassword = password;
         TConnInfoPtr u = AddConnInfo(d, QString(), true);
         QString error;
-        if (!OpenDB(u, d, false, error, true, true))
+        if (!OpenDB(u, d, {.SkipLookups = true}, error))
             return error.isEmpty() ? QStringLiteral("not opened") : error;
         try {
             OpenSQLText(*u->QueryA, sql, false);
@@ -191,7 +191,7 @@ TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
     d.UserPassword = EncryptPassword("tw'o\\");
     TConnInfoPtr own = AddConnInfo(d, QString(), true);
     QString error;
-    ASSERT_TRUE(OpenDB(own, d, false, error, true, true)) << qPrintable(error);
+    ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
     EXPECT_EQ(ChangeOwnPassword(*own, d.UserPassword, "thr'ee\\;--"), TLoginOutcome::Done);
     EXPECT_EQ(own->DBInfo.UserPassword, "thr'ee\\;--");
     EXPECT_EQ(BoxTexts(boxes).last(), Marker("PasswordChanged"));

@@ -37,7 +37,7 @@ protected:
         d.UserPassword = "old pw";
         c = AddConnInfo(d, QString(), true);
         QString error;
-        ASSERT_TRUE(OpenDB(c, d, false, error, true, true)) << qPrintable(error);
+        ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
         scope.log->calls.clear();
     }
     void TearDown() override {

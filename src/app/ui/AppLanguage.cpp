@@ -15,7 +15,14 @@ void ReloadLanguage(QWidget* mainForm, int index) {
     o.DlgLanFile = base + QStringLiteral(".dlg");
     o.VclLanFile = base + QStringLiteral(".ini");
     if (mainForm)
-        ApplyLanguage(mainForm, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+        ApplyFormsLanguage(mainForm);
     CurLanguageInfo() = LoadLanguageInfo(o.DlgLanFile, QStringLiteral("Info"));
     LoadLanguageStrings(o.DlgLanFile, QStringLiteral("Language"));
+}
+
+void UseOptionsForForms() {
+    SetFormsLanguageSource([] {
+        const TUserOptions& o = UserOptions();
+        return TFormsLanguage{o.VclLanFile, ToQFont(o.DefFont), o.CharSet};
+    });
 }

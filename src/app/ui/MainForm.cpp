@@ -87,25 +87,27 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
         setWindowIcon(icon);
     connectCommands();
     SetMainForm(this);
-    const TUserOptions& o = UserOptions();
-    ApplyLanguage(this, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+    ApplyFormsLanguage(this);
     ApplyThemeColor(this, CurTheme());
     QApplication::setApplicationDisplayName(GetAppName());
 
     // The connection dialog asks the main window to close the current database (and, once the upgrade exists, to
-    // offer it).
+    // offer it); database files are looked for in the program's folder when nothing is typed yet.
     FPreviousHooks = DBConfigHooks();
+    FPreviousChooserHooks = DatabaseChooserHooks();
     DBConfigHooks().CloseDatabase = [this] { CloseDatabase(); };
-    // A new database gets the product's role as soon as its tables exist.
-    DBCreateHooks().CreateRoleAfterCreation = [](TConnInfo& c) {
-        if (HasServerLogins(c))
-            CreateRole(c, false);
-    };
+    DatabaseChooserHooks().ChooseDatabaseFile =
+        [choose = FPreviousChooserHooks.ChooseDatabaseFile](QWidget* parent, const QString& start,
+                                                            TDatabaseChooser::TFileUse use) {
+            return choose ? choose(parent, start.isEmpty() ? AppDirInfo().AppDir : start, use) : QString();
+        };
 }
 
 Tmainform::~Tmainform() {
     DBConfigHooks() = FPreviousHooks;
+    DatabaseChooserHooks() = FPreviousChooserHooks;
     SetMainForm(nullptr);
+    SetMainFormReady(false);
 }
 
 void Tmainform::connectCommands() {
@@ -195,7 +197,7 @@ void Tmainform::runStartupSequence() {
             dialog.presetSQLiteFile(FStartFile);
         if (logo)
             logo->hide();
-        dialog.exec();
+        runLoginDialog(dialog);
     }
     ShowDBInfo();
     if (!GeneralVar().DialogCanceled && ConnInfoActive(CurConnInfo().get()))
@@ -203,6 +205,7 @@ void Tmainform::runStartupSequence() {
     setStatusProgress(0);
     logo.reset();
     GeneralVar().SystemReady = true;
+    SetMainFormReady(true);
 }
 
 void Tmainform::CloseDatabase() {
@@ -257,9 +260,17 @@ void Tmainform::openDatabase() {
     GeneralVar().DialogCanceled = true;
     {
         TfrmDBConfig dialog(this);
-        dialog.exec();
+        runLoginDialog(dialog);
     }
     updateCommandStates();
+}
+
+void Tmainform::runLoginDialog(TfrmDBConfig& dialog) {
+    dialog.exec();
+    if (dialog.okPressed())
+        GeneralVar().DialogCanceled = false;
+    if (dialog.openedWithPassword())
+        GlobalVar().UserPassword = *dialog.openedWithPassword();
 }
 
 void Tmainform::newDatabase() {

@@ -55,6 +55,9 @@ protected:
 
 private:
     void runStartupSequence();
+    // Runs the connection dialog and keeps what it tells in the console's records: whether OK was pressed, and the
+    // password of the database it opened.
+    void runLoginDialog(TfrmDBConfig& dialog);
     void connectCommands();
     void fillLanguageMenu();
     void fillWindowMenu();
@@ -71,4 +74,5 @@ private:
     bool FShownOnce = false;
     bool FSettingsSaved = false;
     TDBConfigHooks FPreviousHooks;
+    TDatabaseChooserHooks FPreviousChooserHooks;
 };

@@ -1,5 +1,6 @@
 // The console's program entry: load-time state, settings, the main window, and an orderly shut-down also when
 // the window manager closes the window or the session ends (SIGTERM, SIGHUP).
+#include "AppLanguage.h"
 #include "MainForm.h"
 #include "QtPrinterLayer.h"
 #include "app/Settings.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     LoadSettings();
     QApplication::setApplicationDisplayName(GetProductName(PrgSingleUser, false));
     InstallMessageBoxPresenter();
+    UseOptionsForForms();
 
     int result = 0;
     {

@@ -17,8 +17,7 @@ TFrmOptions::TFrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique
     connect(ui->cbDefaultCharSet, &QCheckBox::clicked, this, &TFrmOptions::cbDefaultCharSetClick);
     connect(ui->btnok, &QPushButton::clicked, this, &TFrmOptions::btnokClick);
     connect(ui->btncancel, &QPushButton::clicked, this, &QDialog::reject);
-    const TUserOptions& o = UserOptions();
-    ApplyLanguage(this, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+    ApplyFormsLanguage(this);
     setFixedSize(sizeHint().expandedTo(size()));
 }
 

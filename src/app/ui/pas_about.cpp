@@ -83,8 +83,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->lblhomepage->installEventFilter(this);
     connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    const TUserOptions& o = UserOptions();
-    ApplyLanguage(this, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+    ApplyFormsLanguage(this);
     fillDescription();
 
     const TSpecialEditionInfo& edition = SpecialEditionInfo();

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "db/DBTypes.h"
+#include "db/ConnInfo.h"
+#include "db/ui/DatabaseChooser.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmDBConfig;
 }
+struct TProductCheck;
 
 // What the connection dialog asks of the main window. The main window installs its own functions once it is up;
 // until then closing the current database closes CurConnInfo (if any) and nothing else, and the upgrade is not
@@ -19,20 +22,16 @@ struct TDBConfigHooks {
     std::function<void()> CloseDatabase;
     // The main window opens the database upgrade at once, modally, for a database older than this console's.
     std::function<void()> OpenUpgradeDialog;
-    // The file chosen with the browse button for a database file, or an empty text; the start is the path typed so
-    // far. The standard one asks with the desktop's file dialog.
-    std::function<QString(QWidget* parent, const QString& start)> ChooseDatabaseFile;
 };
 TDBConfigHooks& DBConfigHooks();
 
 // The connection dialog ("Login"): offers the remembered databases of the chosen type, tests a connection, and on
 // OK opens the database, checks that it is one of the product's in a version this console handles, and makes it
-// the current database. The main window creates one for each use.
+// the current database. The main window creates one for each use and reads the outcome afterwards.
 class TfrmDBConfig : public QDialog {
     Q_OBJECT
 public:
-    // The database types the dialog offers, in the order of its type list.
-    enum TServerChoice { scSQLServer = 0, scMySQL = 1, scSQLiteFile = 2 };
+    using TServerChoice = TDatabaseChooser::TServerChoice;
 
     explicit TfrmDBConfig(QWidget* parent = nullptr);
     ~TfrmDBConfig() override;
@@ -45,23 +44,21 @@ public:
     TServerChoice serverChoice() const;
     void setServerChoice(TServerChoice choice);
 
+    // OK was pressed at least once, whether or not a database was opened then.
+    bool okPressed() const { return FOkPressed; }
+    // The password typed for the database that was opened (empty for a file); nothing when none was opened.
+    const std::optional<QString>& openedWithPassword() const { return FOpenedWithPassword; }
+
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FillServerList();
-    // Fills the server box for the chosen type and selects the first entry (or the preset file).
-    void loadChoice();
-    void EdtServerNameSelect();
-    void cbServerTypeChange();
-    void btnBrowseClick();
-    void btnTestClick();
     void btnokClick();
-    void showChoiceBoxes();
-    void focusFirstBox();
+    // The database is open and a product database: it becomes current, or is closed again by its version.
+    void takeDatabase(const TConnInfoPtr& c, const TProductCheck& check);
+    TDatabaseChooser* chooser() const;
 
     std::unique_ptr<Ui::frmDBConfig> ui;
-    QString FPresetFile;
-    QString FSQLServerTitle; // the group's caption in the current language
+    bool FOkPressed = false;
+    std::optional<QString> FOpenedWithPassword;
 };

@@ -15,11 +15,23 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 QPointer<QWidget>& mainForm() {
     static QPointer<QWidget> form;
     return form;
+}
+
+bool& mainFormReady() {
+    static bool ready = false;
+    return ready;
+}
+
+TFormsLanguageSource& formsLanguageSource() {
+    static TFormsLanguageSource source;
+    return source;
 }
 
 bool isFrameWindow(const QWidget* window) {
@@ -84,6 +96,21 @@ void applyTexts(QObject* c, const ProfileFile& file, const QString& section) {
 void SetMainForm(QWidget* form) { mainForm() = form; }
 
 QWidget* MainForm() { return mainForm(); }
+
+void SetMainFormReady(bool ready) { mainFormReady() = ready; }
+
+void PlaceDialog(QWidget* dialog) { dialog->setProperty("tag", mainFormReady() ? 0 : 9); }
+
+TFormsLanguageSource SetFormsLanguageSource(TFormsLanguageSource source) {
+    return std::exchange(formsLanguageSource(), std::move(source));
+}
+
+TFormsLanguage FormsLanguage() { return formsLanguageSource() ? formsLanguageSource()() : TFormsLanguage{}; }
+
+void ApplyFormsLanguage(QWidget* window) {
+    const TFormsLanguage language = FormsLanguage();
+    ApplyLanguage(window, language.FormsFile, language.DefFont, language.CharSet);
+}
 
 void ApplyLanguage(QWidget* window, const QString& formsFile, const std::optional<QFont>& defFont, int charset) {
     if (defFont)

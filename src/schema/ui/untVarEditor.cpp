@@ -52,8 +52,7 @@ TfrmVarEditor::TfrmVarEditor(QWidget* parent)
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmVarEditor::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const TUserOptions& o = UserOptions();
-    ApplyLanguage(this, o.VclLanFile, ToQFont(o.DefFont), o.CharSet);
+    ApplyFormsLanguage(this);
 }
 
 TfrmVarEditor::~TfrmVarEditor() = default;

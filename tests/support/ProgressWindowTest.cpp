@@ -1,6 +1,6 @@
-#include "app/main.h"
-#include "app/ui/untProgress.h"
+#include "common/FormsFile.h"
 #include "common/TestEnv.h"
+#include "support/ui/untProgress.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,11 +18,10 @@ class ProgressWindowTest : public TestEnv {
 protected:
     void SetUp() override {
         TestEnv::SetUp();
-        UserOptions().VclLanFile = path("none.ini");
+        forms.use(path("none.ini"));
     }
     void TearDown() override {
         CloseProgress(FrmProgress());
-        UserOptions().VclLanFile.clear();
         TestEnv::TearDown();
     }
     template <class T> T* find(const char* name) {
@@ -37,6 +36,8 @@ protected:
         EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
         return window;
     }
+
+    FormsFileScope forms;
 };
 
 TEST_F(ProgressWindowTest, ShowsAtOnceWithoutADelay) {
@@ -284,7 +285,7 @@ TEST_F(ProgressWindowTest, DraggingThePanelMovesTheWindow) {
 
 TEST_F(ProgressWindowTest, TheFormsFileTranslatesIt) {
     WriteFile(path("forms.ini"), "[FrmProgress]\nlblProcessing.Caption=Working ...\nbtnAbort.Caption=&Stop\n");
-    UserOptions().VclLanFile = path("forms.ini");
+    forms.use(path("forms.ini"));
     showNow(10, true);
     EXPECT_EQ(find<QLabel>("lblProcessing")->text(), "Working ...");
     EXPECT_EQ(find<QPushButton>("btnAbort")->text(), "&Stop");

@@ -2,7 +2,6 @@
 
 #include "ui_untProgress.h"
 
-#include "app/main.h"
 #include "i18n/ui/ApplyLanguage.h"
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
@@ -32,7 +31,7 @@ TFrmProgress::TFrmProgress(QWidget* parent)
     // The window's texts come with a fresh default font, whatever font the user chose for the dialogs.
     TFontInfo font;
     SetDefaultFont(font, QString(), -1, false, false, -1);
-    ApplyLanguage(this, UserOptions().VclLanFile, ToQFont(font), 1);
+    ApplyLanguage(this, FormsLanguage().FormsFile, ToQFont(font), 1);
 
     QIcon icon;
     if (LoadEditionIcon(icon, 1))
