@@ -13,9 +13,66 @@
 
 #include <QFileInfo>
 
+#include <string_view>
+
 namespace {
 
-const QString DefaultLoginPassword = QStringLiteral("bluefern");
+const QString FontValue = QStringLiteral("DefFont");
+
+QString printerKey() { return AppRegKey() + QStringLiteral("\\Printer"); }
+
+// Binds a row to a field of the options, reached through one member or a chain of them.
+template <auto... Members> OptionField fieldOf() {
+    return {[](const TUserOptions& o) -> OptionValue { return (o.*....*Members); },
+            [](TUserOptions& o, const OptionValue& v) {
+                auto& f = (o.*....*Members);
+                f = std::get<std::remove_reference_t<decltype(f)>>(v);
+            }};
+}
+
+template <auto Member> OptionField windowField() { return fieldOf<&TUserOptions::MainWindowProperty, Member>(); }
+
+// The database layer keeps the login timeout, since every connection attempt uses it.
+const OptionField LoginTimeoutField = {
+    [](const TUserOptions&) -> OptionValue { return qint32(LoginTimeoutSeconds()); },
+    [](TUserOptions&, const OptionValue& v) { SetLoginTimeoutSeconds(std::get<qint32>(v)); }};
+
+// Every read deletes a value of the wrong kind, so that it counts as absent from then on.
+OptionValue readOption(Registry& reg, const OptionRow& row) {
+    if (row.kind == OptionKind::Bool)
+        return ReadBoolDef(reg, row.key, std::get<bool>(row.def), true);
+    if (row.kind == OptionKind::Int)
+        return ReadIntRange(reg, row.key, row.lowest, row.highest, std::get<qint32>(row.def), true);
+    const QString plain = StrDecrypt(ReadStrDef(reg, row.key, QString(), true));
+    return plain.isEmpty() ? row.def : OptionValue(plain);
+}
+
+void writeOption(Registry& reg, const OptionRow& row, const OptionValue& v) {
+    if (row.kind == OptionKind::Secret)
+        reg.writeString(row.key, StrEncrypt(std::get<QString>(v)));
+    else
+        reg.writeInteger(row.key, row.kind == OptionKind::Bool ? std::get<bool>(v) : std::get<qint32>(v));
+}
+
+template <class Pick> void loadRows(Registry& reg, TUserOptions& o, Pick pick) {
+    for (const OptionRow& row : OptionTable())
+        if (pick(row))
+            row.field.set(o, readOption(reg, row));
+}
+
+template <class Pick> void saveRows(Registry& reg, const TUserOptions& o, Pick pick) {
+    for (const OptionRow& row : OptionTable())
+        if (pick(row))
+            writeOption(reg, row, row.field.get(o));
+}
+
+bool everyRow(const OptionRow&) { return true; }
+
+bool isWindowProperty(const OptionRow& row) { return std::string_view(row.key).starts_with("WindowProperty."); }
+
+bool savedAlways(const OptionRow& row) { return row.saving == OptionSaving::Always; }
+
+bool savedWhenAsked(const OptionRow& row) { return row.saving == OptionSaving::WhenAsked; }
 
 void loadLanguage(Registry& reg, TUserOptions& o) {
     const TLanguageFiles files = ResolveLanguageFiles(AppLanguageTag, reg, o.AutoSetLanguage, AppDirInfo().LanguageDir);
@@ -25,52 +82,54 @@ void loadLanguage(Registry& reg, TUserOptions& o) {
     LoadLanguageStrings(o.DlgLanFile, QStringLiteral("Language"));
 }
 
-void loadOptions(Registry& reg, TUserOptions& o) {
-    o.SaveSettingsWhenExit = ReadBoolDef(reg, QStringLiteral("SaveSettingsWhenExit"), true, true);
-    o.ShowLogo = ReadBoolDef(reg, QStringLiteral("ShowLogo"), true, true);
-    LoadFontFromReg(reg, QStringLiteral("DefFont"), o.DefFont, QString(), -1, false, false, -1);
-    o.CharSet = ReadIntDef(reg, QStringLiteral("CHARSET"), 1, true);
-    o.CheckAdo = ReadBoolDef(reg, QStringLiteral("CheckAdo"), false, true);
-    // The password is kept enciphered like every stored secret; empty means the default.
-    o.DefPwd = StrDecrypt(ReadStrDef(reg, QStringLiteral("DefPwd"), QString(), true));
-    if (o.DefPwd.isEmpty())
-        o.DefPwd = DefaultLoginPassword;
-    o.ReadOnly = ReadBoolDef(reg, QStringLiteral("ReadOnly"), false, true);
-    o.SavePassword = ReadBoolDef(reg, QStringLiteral("SavePassword"), false, true);
-    o.MaxDBHistoryList = ReadIntRange(reg, QStringLiteral("MaxDBHistoryList"), 1, 100, 12, true);
-    LoadWindowProperty(reg, o.MainWindowProperty);
-    SetLoginTimeoutSeconds(ReadIntRange(reg, QStringLiteral("LoginTimeout"), 1, 600, 15, true));
-}
-
-void saveOptionsWhenAsked(Registry& reg, const TUserOptions& o) {
-    reg.writeInteger(QStringLiteral("ShowLogo"), o.ShowLogo);
-    reg.writeInteger(QStringLiteral("CHARSET"), o.CharSet);
-    SaveFontToReg(reg, QStringLiteral("DefFont"), o.DefFont);
-    reg.writeInteger(QStringLiteral("CheckAdo"), o.CheckAdo);
-    reg.writeString(QStringLiteral("DefPwd"), StrEncrypt(o.DefPwd));
-    reg.writeInteger(QStringLiteral("ReadOnly"), o.ReadOnly);
-    reg.writeInteger(QStringLiteral("SavePassword"), o.SavePassword);
-    reg.writeInteger(QStringLiteral("MaxDBHistoryList"), o.MaxDBHistoryList);
-    SaveWindowProperty(reg, o.MainWindowProperty);
-    reg.writeInteger(QStringLiteral("LoginTimeout"), LoginTimeoutSeconds());
+void saveLanguageChoice(Registry& reg, const TUserOptions& o) {
+    const QString languageDir = AppDirInfo().LanguageDir;
+    reg.writeString(QStringLiteral("DlgLanFile"), LanguageFileForStorage(o.DlgLanFile, languageDir));
+    reg.writeString(QStringLiteral("VclLanFile"), LanguageFileForStorage(o.VclLanFile, languageDir));
+    reg.writeString(QStringLiteral("Path"), ExcludeTrailingSlash(AppDirInfo().AppDir));
+    reg.writeString(QStringLiteral("Name"), QFileInfo(ExecutablePath()).fileName());
 }
 
 } // namespace
 
+const QList<OptionRow>& OptionTable() {
+    using enum OptionKind;
+    using enum OptionSaving;
+    using O = TUserOptions;
+    using W = TMainWindowProperty;
+    static const QList<OptionRow> rows = {
+        {"AutoSetLanguage", Bool, true, Always, fieldOf<&O::AutoSetLanguage>()},
+        {"SaveSettingsWhenExit", Bool, true, Always, fieldOf<&O::SaveSettingsWhenExit>()},
+        {"ShowLogo", Bool, true, WhenAsked, fieldOf<&O::ShowLogo>()},
+        {"CHARSET", Int, 1, WhenAsked, fieldOf<&O::CharSet>()},
+        {"CheckAdo", Bool, false, WhenAsked, fieldOf<&O::CheckAdo>()},
+        // The password that the user manager gives the logins it recreates.
+        {"DefPwd", Secret, QStringLiteral("bluefern"), WhenAsked, fieldOf<&O::DefPwd>()},
+        {"ReadOnly", Bool, false, WhenAsked, fieldOf<&O::ReadOnly>()},
+        {"SavePassword", Bool, false, WhenAsked, fieldOf<&O::SavePassword>()},
+        {"MaxDBHistoryList", Int, 12, WhenAsked, fieldOf<&O::MaxDBHistoryList>(), 1, 100},
+        {"WindowProperty.Maximized", Bool, true, WhenAsked, windowField<&W::Maximized>()},
+        {"WindowProperty.Left", Int, 25, WhenAsked, windowField<&W::Left>()},
+        {"WindowProperty.Top", Int, 25, WhenAsked, windowField<&W::Top>()},
+        {"WindowProperty.Width", Int, 750, WhenAsked, windowField<&W::Width>()},
+        {"WindowProperty.Height", Int, 550, WhenAsked, windowField<&W::Height>()},
+        {"LoginTimeout", Int, 15, WhenAsked, LoginTimeoutField, 1, 600},
+    };
+    return rows;
+}
+
+// The window's rows are walked on a record of their own, so that no other option is touched.
 void LoadWindowProperty(Registry& reg, TMainWindowProperty& p) {
-    p.Maximized = ReadBoolDef(reg, QStringLiteral("WindowProperty.Maximized"), true, true);
-    p.Left = ReadIntDef(reg, QStringLiteral("WindowProperty.Left"), 25, true);
-    p.Top = ReadIntDef(reg, QStringLiteral("WindowProperty.Top"), 25, true);
-    p.Width = ReadIntDef(reg, QStringLiteral("WindowProperty.Width"), 750, true);
-    p.Height = ReadIntDef(reg, QStringLiteral("WindowProperty.Height"), 550, true);
+    TUserOptions o;
+    o.MainWindowProperty = p;
+    loadRows(reg, o, isWindowProperty);
+    p = o.MainWindowProperty;
 }
 
 void SaveWindowProperty(Registry& reg, const TMainWindowProperty& p) {
-    reg.writeInteger(QStringLiteral("WindowProperty.Maximized"), p.Maximized);
-    reg.writeInteger(QStringLiteral("WindowProperty.Left"), p.Left);
-    reg.writeInteger(QStringLiteral("WindowProperty.Top"), p.Top);
-    reg.writeInteger(QStringLiteral("WindowProperty.Width"), p.Width);
-    reg.writeInteger(QStringLiteral("WindowProperty.Height"), p.Height);
+    TUserOptions o;
+    o.MainWindowProperty = p;
+    saveRows(reg, o, isWindowProperty);
 }
 
 QString LanguageFileForStorage(const QString& file, const QString& languageDir) {
@@ -87,10 +146,11 @@ void LoadSettings() {
 
     Registry reg;
     if (reg.openKey(AppRegKey(), true)) {
-        o.AutoSetLanguage = ReadBoolDef(reg, QStringLiteral("AutoSetLanguage"), true, true);
+        // The rows come first: the language is chosen by AutoSetLanguage.
+        loadRows(reg, o, everyRow);
+        LoadFontFromReg(reg, FontValue, o.DefFont, QString(), -1, false, false, -1);
         loadLanguage(reg, o);
-        loadOptions(reg, o);
-        LoadPrintSettings(AppRegKey() + QStringLiteral("\\Printer"), PrintSettings(), true);
+        LoadPrintSettings(printerKey(), PrintSettings(), true);
         reg.closeKey();
     }
     o.ZipLevel = 6;
@@ -104,16 +164,12 @@ void SaveSettings() {
     Registry reg;
     if (!reg.openKey(AppRegKey(), true))
         return;
-    const QString languageDir = AppDirInfo().LanguageDir;
-    reg.writeInteger(QStringLiteral("AutoSetLanguage"), o.AutoSetLanguage);
-    reg.writeString(QStringLiteral("DlgLanFile"), LanguageFileForStorage(o.DlgLanFile, languageDir));
-    reg.writeString(QStringLiteral("VclLanFile"), LanguageFileForStorage(o.VclLanFile, languageDir));
-    reg.writeString(QStringLiteral("Path"), ExcludeTrailingSlash(AppDirInfo().AppDir));
-    reg.writeString(QStringLiteral("Name"), QFileInfo(ExecutablePath()).fileName());
-    reg.writeInteger(QStringLiteral("SaveSettingsWhenExit"), o.SaveSettingsWhenExit);
+    saveRows(reg, o, savedAlways);
+    saveLanguageChoice(reg, o);
     if (o.SaveSettingsWhenExit) {
-        saveOptionsWhenAsked(reg, o);
-        SavePrintSettings(AppRegKey() + QStringLiteral("\\Printer"), PrintSettings());
+        saveRows(reg, o, savedWhenAsked);
+        SaveFontToReg(reg, FontValue, o.DefFont);
+        SavePrintSettings(printerKey(), PrintSettings());
     }
     reg.closeKey();
     SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);

@@ -10,6 +10,12 @@
 #include "support/RegValues.h"
 #include "support/Theme.h"
 
+#include <algorithm>
+#include <string_view>
+#include <tuple>
+
+void PrintTo(const OptionRow& row, std::ostream* os) { *os << row.key; }
+
 namespace {
 
 const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
@@ -28,9 +34,11 @@ protected:
         InitAppDirInfo(AppDirInfo(), path("app/paperwell-manager"));
         UserOptions() = TUserOptions{};
         GeneralVar() = TGeneralVar{};
+        FLoginTimeout = LoginTimeoutSeconds();
     }
     void TearDown() override {
-        FinalizeAtExit(); // the pool goes too
+        SetLoginTimeoutSeconds(FLoginTimeout); // the database layer keeps it for every later test
+        FinalizeAtExit();                      // the pool goes too
         SetLanguageStrs({});
         TestEnv::TearDown();
     }
@@ -39,6 +47,9 @@ protected:
         ASSERT_TRUE(reg.openKey(Key, true));
         write(reg);
     }
+
+private:
+    int FLoginTimeout = 0;
 };
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
@@ -252,6 +263,139 @@ TEST_F(SettingsTest, EditorsWithoutACommandAreLeftOut) {
     EXPECT_EQ(list[0], (TEditorRecord{"Writer", EDTRTF, "lowriter %s", "", ".odt"}));
     EXPECT_EQ(list[1].Name, "Gedit");
     EXPECT_EQ(list[1].EditorType, EDTText);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The option table
+
+// A value of the row's type that is not its default; numbers move by step, so that rows given different steps
+// hold different values and a row bound to another row's field shows.
+OptionValue changedValue(const OptionRow& row, qint32 step) {
+    if (row.kind == OptionKind::Bool)
+        return !std::get<bool>(row.def);
+    if (row.kind == OptionKind::Secret)
+        return std::get<QString>(row.def) + QStringLiteral("-changed");
+    const qint32 def = std::get<qint32>(row.def);
+    return def <= row.highest - step ? def + step : def - step;
+}
+
+// Gives every row's field its changed value, the SaveSettingsWhenExit row the value asked for; returns the values
+// in the order of the rows.
+QList<OptionValue> changeEveryOption(bool saveWhenExit) {
+    const QList<OptionRow>& rows = OptionTable();
+    QList<OptionValue> values;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool savingRow = std::string_view(rows[i].key) == "SaveSettingsWhenExit";
+        values << (savingRow ? OptionValue(saveWhenExit) : changedValue(rows[i], qint32(i + 1)));
+        rows[i].field.set(UserOptions(), values.last());
+    }
+    return values;
+}
+
+class OptionRowTest : public SettingsTest, public ::testing::WithParamInterface<OptionRow> {
+protected:
+    // Loads the settings with the row's field holding something other than expected, so that a skipped row shows.
+    OptionValue loadRow(const OptionValue& expected) {
+        const OptionRow& row = GetParam();
+        row.field.set(UserOptions(), expected == row.def ? changedValue(row, 1) : row.def);
+        LoadSettings();
+        return row.field.get(UserOptions());
+    }
+};
+
+TEST_P(OptionRowTest, AValueOfTheWrongKindIsDeletedAndReadsAsTheDefault) {
+    const OptionRow& row = GetParam();
+    store([&row](Registry& reg) {
+        if (row.kind == OptionKind::Secret)
+            reg.writeInteger(row.key, 7);
+        else
+            reg.writeString(row.key, "7");
+    });
+    EXPECT_EQ(loadRow(row.def), row.def);
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(Key));
+    EXPECT_FALSE(reg.valueExists(row.key));
+}
+
+std::string rowName(const ::testing::TestParamInfo<OptionRow>& info) {
+    std::string name = info.param.key;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OptionRowTest, ::testing::ValuesIn(OptionTable()), rowName);
+
+using NumberRowTest = OptionRowTest;
+
+// The bounds themselves are accepted; one past either bound reads as the default. A row without a range accepts
+// every integer.
+TEST_P(NumberRowTest, NumbersOutsideTheRangeReadAsTheDefault) {
+    const OptionRow& row = GetParam();
+    QList<std::pair<qint32, OptionValue>> cases = {{row.lowest, row.lowest}, {row.highest, row.highest}};
+    if (row.lowest > std::numeric_limits<qint32>::min())
+        cases.append({row.lowest - 1, row.def});
+    if (row.highest < std::numeric_limits<qint32>::max())
+        cases.append({row.highest + 1, row.def});
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        store([&row, stored = stored](Registry& reg) { reg.writeInteger(row.key, stored); });
+        EXPECT_EQ(loadRow(expected), expected);
+    }
+}
+
+QList<OptionRow> numberRows() {
+    QList<OptionRow> rows;
+    std::copy_if(OptionTable().begin(), OptionTable().end(), std::back_inserter(rows),
+                 [](const OptionRow& row) { return row.kind == OptionKind::Int; });
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NumberRowTest, ::testing::ValuesIn(numberRows()), rowName);
+
+// The values are compared with those given, not read back through the rows, so that two rows sharing one field
+// show.
+TEST_F(SettingsTest, EveryOptionComesBackAfterASave) {
+    LoadSettings();
+    const QList<OptionValue> changed = changeEveryOption(true);
+    SaveSettings();
+    UserOptions() = TUserOptions{};
+    SetLoginTimeoutSeconds(1);
+    LoadSettings();
+    const QList<OptionRow>& rows = OptionTable();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].field.get(UserOptions()), changed[i]) << rows[i].key;
+}
+
+TEST_F(SettingsTest, WithSavingAtExitOffOnlyTheOptionsSavedAlwaysAreWritten) {
+    LoadSettings();
+    const QList<OptionValue> changed = changeEveryOption(false);
+    SaveSettings();
+    UserOptions() = TUserOptions{};
+    LoadSettings();
+    // An option either comes back as it was changed or was not written and reads as its default.
+    QStringList written;
+    const QList<OptionRow>& rows = OptionTable();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const OptionValue loaded = rows[i].field.get(UserOptions());
+        if (loaded == rows[i].def)
+            continue;
+        EXPECT_EQ(loaded, changed[i]) << rows[i].key;
+        written << rows[i].key;
+    }
+    EXPECT_EQ(written, (QStringList{"AutoSetLanguage", "SaveSettingsWhenExit"}));
+}
+
+TEST_F(SettingsTest, TheWindowPropertiesAreFiveValuesOfTheirOwn) {
+    const TMainWindowProperty p{false, -3, 40, 1024, 700};
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(Key + "\\Window", true));
+    SaveWindowProperty(reg, p);
+    EXPECT_EQ(reg.valueNames(), (QStringList{"WindowProperty.Maximized", "WindowProperty.Left", "WindowProperty.Top",
+                                             "WindowProperty.Width", "WindowProperty.Height"}));
+    TMainWindowProperty back;
+    LoadWindowProperty(reg, back);
+    EXPECT_EQ(std::tuple(back.Maximized, back.Left, back.Top, back.Width, back.Height),
+              std::tuple(p.Maximized, p.Left, p.Top, p.Width, p.Height));
 }
 
 } // namespace
