@@ -6,6 +6,7 @@
 #include "common/DbTestEnv.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
+#include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/Cipher.h"
 
