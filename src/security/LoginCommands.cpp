@@ -1,7 +1,6 @@
 #include "LoginCommands.h"
 
 #include "SecurityFunc.h"
-#include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "support/Cipher.h"
@@ -39,14 +38,14 @@ TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString&
     return createLogin && reserved ? TLoginOutcome::Reserved : TLoginOutcome::Done;
 }
 
-TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login) {
+TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
     if (IsReservedLogin(login, c.DBInfo.DBType)) {
         ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
         return TLoginOutcome::Reserved;
     }
-    makeLogin(c, login, EncryptPassword(UserOptions().DefPwd));
+    makeLogin(c, login, EncryptPassword(defaultPassword));
     ShowInfoMsg(formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login));
     return TLoginOutcome::Done;
 }

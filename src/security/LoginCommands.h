@@ -21,11 +21,11 @@ enum class TLoginOutcome {
 // not write the row. No message boxes. For files nothing is done.
 TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, bool createLogin);
 
-// The user manager's "Recreate Login in Database": the login is created anew with the EncryptPassword result of the
-// options' default password, with access to the database and the role, and "LoginCreatedWithDefPwd" names the
-// login. A reserved login is left alone with "ReservedLoginsLeftAlone"; a file says "SQLiteHasNoLogins". Failures
-// propagate (no notice then).
-TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login);
+// The user manager's "Recreate Login in Database": the login is created anew with the EncryptPassword result of
+// defaultPassword (the options' default login password, which the caller passes), with access to the database and
+// the role, and "LoginCreatedWithDefPwd" names the login. A reserved login is left alone with
+// "ReservedLoginsLeftAlone"; a file says "SQLiteHasNoLogins". Failures propagate (no notice then).
+TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword);
 
 // The user manager's "Delete Login from Database": asks "DropLogin"; then takes the login out of the database
 // (failures ignored) and drops it (failures propagate), then "LoginDropped". A reserved login is left alone with

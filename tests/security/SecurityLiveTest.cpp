@@ -2,7 +2,6 @@
 // have neither.
 #include "SecurityTestEnv.h"
 
-#include "app/main.h"
 #include "common/DbTestEnv.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
@@ -163,17 +162,16 @@ TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOn
 
 TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
     CreateRole(*c, true);
-    const QString previous = std::exchange(UserOptions().DefPwd, QStringLiteral("De'f\\1"));
+    const QString defPwd = QStringLiteral("De'f\\1");
     const QString login = name("bob");
     MsgRecorder boxes;
-    EXPECT_EQ(RecreateUserLogin(*c, login), TLoginOutcome::Done);
+    EXPECT_EQ(RecreateUserLogin(*c, login, defPwd), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", login)});
-    EXPECT_EQ(runAs(login, EncryptPassword("De'f\\1")), "");
+    EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
     // A login that exists already: the server refuses and no notice says otherwise.
-    EXPECT_THROW(RecreateUserLogin(*c, login), EDatabaseError);
+    EXPECT_THROW(RecreateUserLogin(*c, login, defPwd), EDatabaseError);
     EXPECT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(runAs(login, EncryptPassword("De'f\\1")), "");
-    UserOptions().DefPwd = previous;
+    EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
 }
 
 TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
@@ -220,7 +218,7 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
         log().clear();
         MsgRecorder boxes;
         EXPECT_EQ(CreateUserLogin(*c, login, "x", true), TLoginOutcome::Reserved);
-        EXPECT_EQ(RecreateUserLogin(*c, login), TLoginOutcome::Reserved);
+        EXPECT_EQ(RecreateUserLogin(*c, login, "x"), TLoginOutcome::Reserved);
         boxes.answerNext(MsgAnswer::Ok);
         EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Reserved);
         DeleteUserServerSide(*c, login);
@@ -407,9 +405,12 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
     const QList<std::function<TLoginOutcome()>> commands = {
-        [&] { return RecreateUserLogin(*c, "ann"); },    [&] { return DropUserLogin(*c, "ann"); },
-        [&] { return SetUserPassword(*c, "ann", "x"); }, [&] { return ChangeOwnPassword(*c, "kept", "new"); },
-        [&] { return CreateRoleCommand(*c); },           [&] { return DropRoleCommand(*c); },
+        [&] { return RecreateUserLogin(*c, "ann", "x"); },
+        [&] { return DropUserLogin(*c, "ann"); },
+        [&] { return SetUserPassword(*c, "ann", "x"); },
+        [&] { return ChangeOwnPassword(*c, "kept", "new"); },
+        [&] { return CreateRoleCommand(*c); },
+        [&] { return DropRoleCommand(*c); },
     };
     for (const auto& command : commands)
         EXPECT_EQ(command(), TLoginOutcome::NoServerLogins);

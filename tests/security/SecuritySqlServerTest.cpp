@@ -2,7 +2,6 @@
 // stand-in (no SQL Server runs here).
 #include "SecurityTestEnv.h"
 
-#include "app/main.h"
 #include "common/DbTestEnv.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
@@ -193,24 +192,22 @@ TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
 }
 
 TEST_F(SecuritySqlServerTest, RecreatingALoginUsesTheTransformedDefaultPassword) {
-    const QString previous = std::exchange(UserOptions().DefPwd, QStringLiteral("Def'1"));
     MsgRecorder boxes;
-    EXPECT_EQ(RecreateUserLogin(*c, "ann"), TLoginOutcome::Done);
+    EXPECT_EQ(RecreateUserLogin(*c, "ann", "Def'1"), TLoginOutcome::Done);
     EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_addlogin;1 @loginame, @passwd", {"ann", Enc("Def'1")}), UseDb,
                                     Call("EXEC sp_grantdbaccess;1 @loginame", {"ann"}), UseDb,
                                     Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {"ann"}), UseDb}));
     EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", "ann")});
 
     scope.log->calls.clear();
-    EXPECT_EQ(RecreateUserLogin(*c, "Sa"), TLoginOutcome::Reserved);
+    EXPECT_EQ(RecreateUserLogin(*c, "Sa", "Def'1"), TLoginOutcome::Reserved);
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(BoxTexts(boxes).last(), Marker("ReservedLoginsLeftAlone", "Sa"));
 
     // A login that exists already: the server's error, and no notice.
     scope.log->failOn = "sp_addlogin";
-    EXPECT_THROW(RecreateUserLogin(*c, "ann"), EDatabaseError);
+    EXPECT_THROW(RecreateUserLogin(*c, "ann", "Def'1"), EDatabaseError);
     EXPECT_EQ(boxes.boxes().size(), 2);
-    UserOptions().DefPwd = previous;
 }
 
 TEST_F(SecuritySqlServerTest, DroppingALoginAsksAndIgnoresAMissingDatabaseUser) {
