@@ -164,7 +164,7 @@ int runCreate(Context& c) {
         return Failed;
     if (HasServerLogins(*conn)) {
         try {
-            CreateRole(*conn, false);
+            CreateRoleShowingRefusal(*conn);
         } catch (const EDatabaseError& e) {
             c.err << e.message() << Qt::endl;
             return Failed;

@@ -110,10 +110,15 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
     return TLoginOutcome::Done;
 }
 
+void CreateRoleShowingRefusal(TConnInfo& c) {
+    if (const std::optional<QString> refusal = CreateRole(c))
+        ShowInfoMsg(*refusal);
+}
+
 TLoginOutcome CreateRoleCommand(TConnInfo& c) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
-    CreateRole(c, false);
+    CreateRoleShowingRefusal(c);
     ShowInfoMsg(GetLanStr(QStringLiteral("CreatePWRole")));
     return TLoginOutcome::Done;
 }

@@ -49,7 +49,12 @@ TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString&
 // password as it was.
 TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, const QString& typedNewPassword);
 
-// The main window's "Create Qir Paperwell Role" and "Drop Qir Paperwell Role": CreateRole (not quiet) then
+// CreateRole, and the server's refusal to create the role (it exists already, say) shown with ShowInfoMsg: what
+// the administrator sees wherever the console makes the role (the role command, a new database, the command line's
+// create). Grant failures propagate. Nothing for files.
+void CreateRoleShowingRefusal(TConnInfo& c);
+
+// The main window's "Create Qir Paperwell Role" and "Drop Qir Paperwell Role": CreateRoleShowingRefusal then
 // "CreatePWRole", or DropRole then "DropPWRole". A file says "SQLiteHasNoLogins". Failures propagate and the notice
 // is not shown.
 TLoginOutcome CreateRoleCommand(TConnInfo& c);

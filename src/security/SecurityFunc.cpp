@@ -1,7 +1,6 @@
 #include "SecurityFunc.h"
 
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "schema/DBSchema.h"
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
@@ -264,19 +263,19 @@ void RevokeDBAccess(TConnInfo& c, const QString& login) {
     }
 }
 
-void CreateRole(TConnInfo& c, bool quiet) {
+std::optional<QString> CreateRole(TConnInfo& c) {
     const TEngine engine = engineOf(c);
     if (engine == TEngine::None)
-        return;
+        return std::nullopt;
     requireNoTransaction(c);
+    std::optional<QString> refusal;
     try {
         if (engine == TEngine::SQLServer)
             exec(c, QStringLiteral("exec sp_AddRole %1").arg(RoleName()));
         else
             exec(c, QStringLiteral("CREATE ROLE %1").arg(mariaName(RoleName())));
     } catch (const EDatabaseError& e) {
-        if (!quiet)
-            ShowInfoMsg(e.message());
+        refusal = e.message();
     }
     // The rights go to the role alone: the product's users reach the tables through it, nobody else.
     for (const QString& table : RoleTableNames()) {
@@ -286,6 +285,7 @@ void CreateRole(TConnInfo& c, bool quiet) {
             exec(c, QStringLiteral("GRANT ALL ON %1.%2 TO %3")
                         .arg(mariaName(c.DBInfo.DBName), mariaName(table.toLower()), mariaName(RoleName())));
     }
+    return refusal;
 }
 
 void DropRole(TConnInfo& c) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Server logins, database users and the product's role ROLEPAPERWELL, per engine:
 //  - SQL Server (type 1): logins, database users and a database role through the system procedures.
 //  - MariaDB/MySQL (type 5): accounts 'login'@'%' and a MariaDB role, granted to the account and made its default
@@ -24,7 +26,7 @@
 // open they throw EDatabaseError before any statement.
 //
 // Failures of server statements reach the caller as EDatabaseError with the server's message, except where a
-// function below says it shows them.
+// function below says otherwise. Nothing here shows a message box: the commands decide what the administrator sees.
 
 // The name of the product's role: "ROLEPAPERWELL". Every program of the product relies on that name; only tests
 // put another in place (MariaDB roles are server-wide, so parallel tests each need a role of their own).
@@ -60,10 +62,11 @@ void DropServerLogin(TConnInfo& c, const QString& login);
 void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName);
 // Takes the login's user out of the database (MariaDB: revokes the role and clears the default role).
 void RevokeDBAccess(TConnInfo& c, const QString& login);
-// Creates the role and grants it every right on the fourteen product tables of the connection's database. A failure
-// to create the role (it exists already, say) is shown with ShowInfoMsg unless quiet, and the grants run all the
-// same, so that running it again renews them. Grant failures propagate. Nothing for files.
-void CreateRole(TConnInfo& c, bool quiet);
+// Creates the role and grants it every right on the fourteen product tables of the connection's database. When the
+// server refuses to create the role (it exists already, say) the grants run all the same, so that running it again
+// renews them, and the server's message is returned for the caller to show or not; nothing when the role was
+// created, and nothing for files. Grant failures propagate.
+std::optional<QString> CreateRole(TConnInfo& c);
 void DropRole(TConnInfo& c);
 // Changes a login's password. With oldPassword empty the password of the login is set (the administrator's right);
 // otherwise the password of the connection's own login is changed. The passwords go through EncryptPassword when

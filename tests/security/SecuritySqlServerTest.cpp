@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"RevokeDBAccess",
                       [](TConnInfo& c) { RevokeDBAccess(c, Hostile); },
                       {Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile})}},
-        OperationCase{"CreateRoleGrantsToTheRoleOnly", [](TConnInfo& c) { CreateRole(c, false); },
+        OperationCase{"CreateRoleGrantsToTheRoleOnly", [](TConnInfo& c) { EXPECT_EQ(CreateRole(c), std::nullopt); },
                       QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants()},
         OperationCase{"DropRole", [](TConnInfo& c) { DropRole(c); }, {Call("exec sp_DropRole ROLEPAPERWELL")}},
         OperationCase{"SetAPasswordTransformed",
@@ -161,19 +161,17 @@ TEST_F(SecuritySqlServerTest, ExistenceFollowsTheProceduresFirstResult) {
 
 TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     scope.log->failOn = "sp_AddRole";
-    {
-        MsgRecorder boxes;
-        CreateRole(*c, false);
-        EXPECT_EQ(BoxTexts(boxes), QStringList{"recorded failure of: exec sp_AddRole ROLEPAPERWELL"});
-        EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
-    }
+    const QString refusal = "recorded failure of: exec sp_AddRole ROLEPAPERWELL";
+    MsgRecorder boxes;
+    // The single operation hands the server's message to its caller and shows nothing...
+    EXPECT_EQ(CreateRole(*c), std::optional<QString>(refusal));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
+    // ...and the command shows it before its notice.
     scope.log->calls.clear();
-    {
-        MsgRecorder boxes;
-        CreateRole(*c, true);
-        EXPECT_TRUE(boxes.boxes().isEmpty());
-        EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
-    }
+    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, Marker("CreatePWRole")}));
+    EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
 }
 
 TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
@@ -289,7 +287,7 @@ TEST_F(SecuritySqlServerTest, NothingRunsInsideAnOpenTransaction) {
         [&] { DropServerLogin(*c, "ann"); },
         [&] { GrantDBAccess(*c, "ann", "paperwell"); },
         [&] { RevokeDBAccess(*c, "ann"); },
-        [&] { CreateRole(*c, true); },
+        [&] { CreateRole(*c); },
         [&] { DropRole(*c); },
         [&] { ChangeLoginPassword(*c, "ann", "", true, "x"); },
     };

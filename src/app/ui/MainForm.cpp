@@ -100,7 +100,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     // A new database gets the product's role as soon as its tables exist.
     DBCreateHooks().CreateRoleAfterCreation = [](TConnInfo& c) {
         if (HasServerLogins(c))
-            CreateRole(c, false);
+            CreateRoleShowingRefusal(c);
     };
 }
 
