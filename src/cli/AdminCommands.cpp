@@ -8,6 +8,7 @@
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
 #include "schema/VarFunc.h"
+#include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/ProductInfo.h"
 #include "support/Progress.h"

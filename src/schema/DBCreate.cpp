@@ -3,6 +3,7 @@
 #include "DBSchema.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/DateTimeFunc.h"
 #include "support/Progress.h"
@@ -165,7 +166,7 @@ TCreateResult createRole(TConnInfo& c) {
         return result;
     }
     try {
-        CreateRole(c, false);
+        CreateRoleShowingRefusal(c);
         result.Ok = true;
     } catch (const EDatabaseError& e) {
         result.Error = e.message();

@@ -25,7 +25,8 @@ TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TP
 TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType);
 
 // A whole product database on the open connection, as the console, the command line and the sample builder make
-// it: the first half, the second half, then on an engine with roles the product's role with its rights (CreateRole,
-// its notice shown when the role was there already). Every step shows its own messages; a failing grant is shown
-// as an error with the server's message. Stops at the first step that fails. Progress covers all three steps.
+// it: the first half, the second half, then on an engine with roles the product's role with its rights
+// (CreateRoleShowingRefusal: the server's notice is shown when the role was there already). Every step shows its
+// own messages; a failing grant is shown as an error with the server's message. Stops at the first step that
+// fails. Progress covers all three steps.
 TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress = nullptr);

@@ -1,8 +1,6 @@
 #include "SecurityFunc.h"
 
-#include "app/main.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "schema/DBSchema.h"
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
@@ -36,8 +34,6 @@ QString& currentRoleName() {
     return name;
 }
 
-QString formatLan(const QString& key, const QString& arg) { return FormatText(GetLanStr(key), {arg}); }
-
 // Login and role statements commit a MariaDB transaction on their own and are refused inside one by SQL Server.
 void requireNoTransaction(TConnInfo& c) {
     if (c.Conn->inTransaction())
@@ -47,7 +43,7 @@ void requireNoTransaction(TConnInfo& c) {
 // The console never creates, drops, grants or revokes a reserved login, whoever asks.
 void requireNotReserved(const TConnInfo& c, const QString& login) {
     if (IsReservedLogin(login, c.DBInfo.DBType))
-        throw EDatabaseError(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        throw EDatabaseError(FormatText(GetLanStr(QStringLiteral("ReservedLoginsLeftAlone")), {login}));
 }
 
 void exec(TConnInfo& c, const QString& sql, const QVariantList& params = {}) {
@@ -267,19 +263,19 @@ void RevokeDBAccess(TConnInfo& c, const QString& login) {
     }
 }
 
-void CreateRole(TConnInfo& c, bool quiet) {
+std::optional<QString> CreateRole(TConnInfo& c) {
     const TEngine engine = engineOf(c);
     if (engine == TEngine::None)
-        return;
+        return std::nullopt;
     requireNoTransaction(c);
+    std::optional<QString> refusal;
     try {
         if (engine == TEngine::SQLServer)
             exec(c, QStringLiteral("exec sp_AddRole %1").arg(RoleName()));
         else
             exec(c, QStringLiteral("CREATE ROLE %1").arg(mariaName(RoleName())));
     } catch (const EDatabaseError& e) {
-        if (!quiet)
-            ShowInfoMsg(e.message());
+        refusal = e.message();
     }
     // The rights go to the role alone: the product's users reach the tables through it, nobody else.
     for (const QString& table : RoleTableNames()) {
@@ -289,6 +285,7 @@ void CreateRole(TConnInfo& c, bool quiet) {
             exec(c, QStringLiteral("GRANT ALL ON %1.%2 TO %3")
                         .arg(mariaName(c.DBInfo.DBName), mariaName(table.toLower()), mariaName(RoleName())));
     }
+    return refusal;
 }
 
 void DropRole(TConnInfo& c) {
@@ -326,129 +323,11 @@ void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldP
     }
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// What the windows do
-
-namespace {
-
-// Creates the login with the password and gives it the database and the role, leaving the database current.
-void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
-    const QString db = c.DBInfo.DBName;
-    AddLogin(c, login, password);
-    UseDatabase(c, db);
-    GrantDBAccess(c, login, db);
-    UseDatabase(c, db);
-}
-
-bool sayNoLogins(const TConnInfo& c) {
-    if (HasServerLogins(c))
-        return false;
-    ShowInfoMsg(GetLanStr(QStringLiteral("SQLiteHasNoLogins")));
-    return true;
-}
-
-} // namespace
-
-TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, bool createLogin) {
-    if (!HasServerLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    const bool reserved = IsReservedLogin(login, c.DBInfo.DBType);
-    if (createLogin && !reserved)
-        makeLogin(c, login, EncryptPassword(typedPassword));
-    UseDatabase(c, c.DBInfo.DBName);
-    return createLogin && reserved ? TLoginOutcome::Reserved : TLoginOutcome::Done;
-}
-
-TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    if (IsReservedLogin(login, c.DBInfo.DBType)) {
-        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
-        return TLoginOutcome::Reserved;
-    }
-    makeLogin(c, login, EncryptPassword(UserOptions().DefPwd));
-    ShowInfoMsg(formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login));
-    return TLoginOutcome::Done;
-}
-
-TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    if (!ConfirmMsg(formatLan(QStringLiteral("DropLogin"), login)))
-        return TLoginOutcome::Cancelled;
-    if (IsReservedLogin(login, c.DBInfo.DBType)) {
-        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
-        return TLoginOutcome::Reserved;
-    }
-    try {
-        RevokeDBAccess(c, login);
-        UseDatabase(c, c.DBInfo.DBName);
-    } catch (const EDatabaseError&) {
-        // A login without a user in this database is dropped all the same.
-    }
-    DropServerLogin(c, login);
-    UseDatabase(c, c.DBInfo.DBName);
-    ShowInfoMsg(formatLan(QStringLiteral("LoginDropped"), login));
-    return TLoginOutcome::Done;
-}
-
-void DeleteUserServerSide(TConnInfo& c, const QString& login) {
-    if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
-        return;
-    if (DBUserExists(c, login)) {
-        try {
-            RevokeDBAccess(c, login);
-            UseDatabase(c, c.DBInfo.DBName);
-        } catch (const EDatabaseError& e) {
-            ShowErrorMsg(formatLan(QStringLiteral("DeleteDBUserError"), login) + QStringLiteral("\r\n") + e.message());
-        }
-    }
-    if (LoginExists(c, login)) {
-        try {
-            DropServerLogin(c, login);
-            UseDatabase(c, c.DBInfo.DBName);
-        } catch (const EDatabaseError& e) {
-            ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login) + QStringLiteral("\r\n") + e.message());
-        }
-    }
-}
-
-TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    ChangeLoginPassword(c, login, QString(), true, typedPassword);
-    UseDatabase(c, c.DBInfo.DBName);
-    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
-    return TLoginOutcome::Done;
-}
-
-TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, const QString& typedNewPassword) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
+void ChangeOwnLoginPassword(TConnInfo& c, const QString& oldPassword, const QString& newPassword) {
     if (engineOf(c) == TEngine::MariaDB) {
-        // The connection's own account, which need not be 'name'@'%' (the administrator may be 'name'@'localhost').
         requireNoTransaction(c);
-        setOwnMariaPassword(c, typedNewPassword);
+        setOwnMariaPassword(c, newPassword);
     } else {
-        ChangeLoginPassword(c, c.DBInfo.UserName, typedOldPassword, false, typedNewPassword);
+        ChangeLoginPassword(c, c.DBInfo.UserName, oldPassword, false, newPassword);
     }
-    c.DBInfo.UserPassword = typedNewPassword;
-    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
-    return TLoginOutcome::Done;
-}
-
-TLoginOutcome CreateRoleCommand(TConnInfo& c) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    CreateRole(c, false);
-    ShowInfoMsg(GetLanStr(QStringLiteral("CreatePWRole")));
-    return TLoginOutcome::Done;
-}
-
-TLoginOutcome DropRoleCommand(TConnInfo& c) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    DropRole(c);
-    ShowInfoMsg(GetLanStr(QStringLiteral("DropPWRole")));
-    return TLoginOutcome::Done;
 }

@@ -2,10 +2,10 @@
 // have neither.
 #include "SecurityTestEnv.h"
 
-#include "app/main.h"
 #include "common/DbTestEnv.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
+#include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/Cipher.h"
 
@@ -129,8 +129,8 @@ private:
 };
 
 TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOnlyTheProductTables) {
-    CreateRole(*c, true);
-    EXPECT_EQ(tableGrants(), roleGrants()); // the role alone, on the fourteen tables
+    EXPECT_EQ(CreateRole(*c), std::nullopt); // made afresh: nothing to report
+    EXPECT_EQ(tableGrants(), roleGrants());  // the role alone, on the fourteen tables
     const QString login = name("ann");
     const QString typed = "Se'cr\\et;";
     log().clear();
@@ -161,22 +161,21 @@ TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOn
 }
 
 TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
-    CreateRole(*c, true);
-    const QString previous = std::exchange(UserOptions().DefPwd, QStringLiteral("De'f\\1"));
+    CreateRole(*c);
+    const QString defPwd = QStringLiteral("De'f\\1");
     const QString login = name("bob");
     MsgRecorder boxes;
-    EXPECT_EQ(RecreateUserLogin(*c, login), TLoginOutcome::Done);
+    EXPECT_EQ(RecreateUserLogin(*c, login, defPwd), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", login)});
-    EXPECT_EQ(runAs(login, EncryptPassword("De'f\\1")), "");
+    EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
     // A login that exists already: the server refuses and no notice says otherwise.
-    EXPECT_THROW(RecreateUserLogin(*c, login), EDatabaseError);
+    EXPECT_THROW(RecreateUserLogin(*c, login, defPwd), EDatabaseError);
     EXPECT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(runAs(login, EncryptPassword("De'f\\1")), "");
-    UserOptions().DefPwd = previous;
+    EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
 }
 
 TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
-    CreateRole(*c, true);
+    CreateRole(*c);
     const QString login = name("eve");
     CreateUserLogin(*c, login, "one", true);
     MsgRecorder boxes;
@@ -201,7 +200,7 @@ TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
 }
 
 TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
-    CreateRole(*c, true);
+    CreateRole(*c);
     const QString snapshot = "select User, Host, authentication_string from mysql.user "
                              "where lower(User) in ('root','mariadb.sys','mysql') order by User, Host";
     auto accountsNow = [&] {
@@ -219,7 +218,7 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
         log().clear();
         MsgRecorder boxes;
         EXPECT_EQ(CreateUserLogin(*c, login, "x", true), TLoginOutcome::Reserved);
-        EXPECT_EQ(RecreateUserLogin(*c, login), TLoginOutcome::Reserved);
+        EXPECT_EQ(RecreateUserLogin(*c, login, "x"), TLoginOutcome::Reserved);
         boxes.answerNext(MsgAnswer::Ok);
         EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Reserved);
         DeleteUserServerSide(*c, login);
@@ -244,7 +243,7 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
 }
 
 TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
-    CreateRole(*c, true);
+    CreateRole(*c);
     const QString victim = name("victim");
     CreateUserLogin(*c, victim, "v", true);
     const QStringList hostile = {
@@ -277,7 +276,7 @@ TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
 }
 
 TEST_P(SecurityMariaDbTest, NamesThatMariaDbWouldChangeAreRefusedBeforeAnyStatement) {
-    CreateRole(*c, true);
+    CreateRole(*c);
     const QString plain = name("ann");
     const QStringList refused = {
         "",
@@ -300,7 +299,7 @@ TEST_P(SecurityMariaDbTest, NamesThatMariaDbWouldChangeAreRefusedBeforeAnyStatem
 }
 
 TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
-    CreateRole(*c, true);
+    CreateRole(*c);
     const QString withRole = name("fay");
     const QString withoutRole = name("gus");
     CreateUserLogin(*c, withRole, "f", true);
@@ -330,12 +329,22 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     EXPECT_EQ(log().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO `" + RoleName() + '`');
     EXPECT_EQ(tableGrants(), roleGrants());
 
-    // Running it again on a database whose role lost a right: the server's complaint, and the rights are back.
-    ExecSQLText(*c->QueryA, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
-    ASSERT_EQ(tableGrants().size(), 13);
-    CreateRole(*c, false);
-    ASSERT_EQ(boxes.boxes().size(), 2);
-    EXPECT_TRUE(boxes.boxes()[1].text.contains("CREATE ROLE")) << qPrintable(boxes.boxes()[1].text);
+    // Running it again on a database whose role lost a right: the server's complaint, and the rights are back. The
+    // single operation hands the complaint to its caller and shows nothing...
+    auto grantsAfterLosingARight = [&] {
+        ExecSQLText(*c->QueryA, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
+        return tableGrants().size();
+    };
+    ASSERT_EQ(grantsAfterLosingARight(), 13);
+    const std::optional<QString> refusal = CreateRole(*c);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->contains("CREATE ROLE")) << qPrintable(*refusal);
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(tableGrants(), roleGrants());
+    // ...and the command shows it before its notice.
+    ASSERT_EQ(grantsAfterLosingARight(), 13);
+    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes).mid(1), (QStringList{*refusal, Marker("CreatePWRole")}));
     EXPECT_EQ(tableGrants(), roleGrants());
 
     const QString login = name("hal");
@@ -348,16 +357,16 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     EXPECT_TRUE(runAs(login, EncryptPassword("h"), "select count(*) as n from czy").contains("denied"));
 
     EXPECT_THROW(DropRoleCommand(*c), EDatabaseError); // no role left: the server's error, no notice
-    EXPECT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(boxes.boxes().size(), 4);
 }
 
 TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {
-    CreateRole(*c, true);
+    CreateRole(*c);
     const QString login = name("ivy");
     log().clear();
     StartTrans(*c);
     EXPECT_THROW(CreateUserLogin(*c, login, "i", true), EDatabaseError);
-    EXPECT_THROW(CreateRole(*c, true), EDatabaseError);
+    EXPECT_THROW(CreateRole(*c), EDatabaseError);
     EXPECT_TRUE(c->Conn->inTransaction()); // nothing committed the caller's transaction
     RollbackTrans(*c);
     EXPECT_EQ(log(), (QStringList{"<begin>", "<rollback>"}));
@@ -396,7 +405,7 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     GrantDBAccess(*c, "ann", "main");
     RevokeDBAccess(*c, "ann");
     DropServerLogin(*c, "ann");
-    CreateRole(*c, false);
+    EXPECT_EQ(CreateRole(*c), std::nullopt);
     DropRole(*c);
     ChangeLoginPassword(*c, "ann", "", true, "x");
     EXPECT_FALSE(DBUserExists(*c, "ann"));
@@ -406,9 +415,12 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
     const QList<std::function<TLoginOutcome()>> commands = {
-        [&] { return RecreateUserLogin(*c, "ann"); },    [&] { return DropUserLogin(*c, "ann"); },
-        [&] { return SetUserPassword(*c, "ann", "x"); }, [&] { return ChangeOwnPassword(*c, "kept", "new"); },
-        [&] { return CreateRoleCommand(*c); },           [&] { return DropRoleCommand(*c); },
+        [&] { return RecreateUserLogin(*c, "ann", "x"); },
+        [&] { return DropUserLogin(*c, "ann"); },
+        [&] { return SetUserPassword(*c, "ann", "x"); },
+        [&] { return ChangeOwnPassword(*c, "kept", "new"); },
+        [&] { return CreateRoleCommand(*c); },
+        [&] { return DropRoleCommand(*c); },
     };
     for (const auto& command : commands)
         EXPECT_EQ(command(), TLoginOutcome::NoServerLogins);

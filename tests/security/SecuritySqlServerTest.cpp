@@ -2,10 +2,10 @@
 // stand-in (no SQL Server runs here).
 #include "SecurityTestEnv.h"
 
-#include "app/main.h"
 #include "common/DbTestEnv.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
+#include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/Cipher.h"
 
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"RevokeDBAccess",
                       [](TConnInfo& c) { RevokeDBAccess(c, Hostile); },
                       {Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile})}},
-        OperationCase{"CreateRoleGrantsToTheRoleOnly", [](TConnInfo& c) { CreateRole(c, false); },
+        OperationCase{"CreateRoleGrantsToTheRoleOnly", [](TConnInfo& c) { EXPECT_EQ(CreateRole(c), std::nullopt); },
                       QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants()},
         OperationCase{"DropRole", [](TConnInfo& c) { DropRole(c); }, {Call("exec sp_DropRole ROLEPAPERWELL")}},
         OperationCase{"SetAPasswordTransformed",
@@ -161,19 +161,17 @@ TEST_F(SecuritySqlServerTest, ExistenceFollowsTheProceduresFirstResult) {
 
 TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     scope.log->failOn = "sp_AddRole";
-    {
-        MsgRecorder boxes;
-        CreateRole(*c, false);
-        EXPECT_EQ(BoxTexts(boxes), QStringList{"recorded failure of: exec sp_AddRole ROLEPAPERWELL"});
-        EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
-    }
+    const QString refusal = "recorded failure of: exec sp_AddRole ROLEPAPERWELL";
+    MsgRecorder boxes;
+    // The single operation hands the server's message to its caller and shows nothing...
+    EXPECT_EQ(CreateRole(*c), std::optional<QString>(refusal));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
+    // ...and the command shows it before its notice.
     scope.log->calls.clear();
-    {
-        MsgRecorder boxes;
-        CreateRole(*c, true);
-        EXPECT_TRUE(boxes.boxes().isEmpty());
-        EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
-    }
+    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, Marker("CreatePWRole")}));
+    EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
 }
 
 TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
@@ -192,24 +190,22 @@ TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
 }
 
 TEST_F(SecuritySqlServerTest, RecreatingALoginUsesTheTransformedDefaultPassword) {
-    const QString previous = std::exchange(UserOptions().DefPwd, QStringLiteral("Def'1"));
     MsgRecorder boxes;
-    EXPECT_EQ(RecreateUserLogin(*c, "ann"), TLoginOutcome::Done);
+    EXPECT_EQ(RecreateUserLogin(*c, "ann", "Def'1"), TLoginOutcome::Done);
     EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_addlogin;1 @loginame, @passwd", {"ann", Enc("Def'1")}), UseDb,
                                     Call("EXEC sp_grantdbaccess;1 @loginame", {"ann"}), UseDb,
                                     Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {"ann"}), UseDb}));
     EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", "ann")});
 
     scope.log->calls.clear();
-    EXPECT_EQ(RecreateUserLogin(*c, "Sa"), TLoginOutcome::Reserved);
+    EXPECT_EQ(RecreateUserLogin(*c, "Sa", "Def'1"), TLoginOutcome::Reserved);
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(BoxTexts(boxes).last(), Marker("ReservedLoginsLeftAlone", "Sa"));
 
     // A login that exists already: the server's error, and no notice.
     scope.log->failOn = "sp_addlogin";
-    EXPECT_THROW(RecreateUserLogin(*c, "ann"), EDatabaseError);
+    EXPECT_THROW(RecreateUserLogin(*c, "ann", "Def'1"), EDatabaseError);
     EXPECT_EQ(boxes.boxes().size(), 2);
-    UserOptions().DefPwd = previous;
 }
 
 TEST_F(SecuritySqlServerTest, DroppingALoginAsksAndIgnoresAMissingDatabaseUser) {
@@ -291,7 +287,7 @@ TEST_F(SecuritySqlServerTest, NothingRunsInsideAnOpenTransaction) {
         [&] { DropServerLogin(*c, "ann"); },
         [&] { GrantDBAccess(*c, "ann", "paperwell"); },
         [&] { RevokeDBAccess(*c, "ann"); },
-        [&] { CreateRole(*c, true); },
+        [&] { CreateRole(*c); },
         [&] { DropRole(*c); },
         [&] { ChangeLoginPassword(*c, "ann", "", true, "x"); },
     };

@@ -16,6 +16,7 @@
 #include "pas_about.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/untVarEditor.h"
+#include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/ProductInfo.h"
 #include "support/ui/EditionResources.h"

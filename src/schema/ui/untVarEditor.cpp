@@ -2,7 +2,6 @@
 
 #include "ui_untVarEditor.h"
 
-#include "app/main.h"
 #include "db/ConnInfo.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"

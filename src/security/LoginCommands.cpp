@@ -1,0 +1,132 @@
+#include "LoginCommands.h"
+
+#include "SecurityFunc.h"
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "support/Cipher.h"
+#include "support/StrFunc.h"
+
+namespace {
+
+QString formatLan(const QString& key, const QString& arg) { return FormatText(GetLanStr(key), {arg}); }
+
+// Creates the login with the password and gives it the database and the role, leaving the database current.
+void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
+    const QString db = c.DBInfo.DBName;
+    AddLogin(c, login, password);
+    UseDatabase(c, db);
+    GrantDBAccess(c, login, db);
+    UseDatabase(c, db);
+}
+
+bool sayNoLogins(const TConnInfo& c) {
+    if (HasServerLogins(c))
+        return false;
+    ShowInfoMsg(GetLanStr(QStringLiteral("SQLiteHasNoLogins")));
+    return true;
+}
+
+} // namespace
+
+TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, bool createLogin) {
+    if (!HasServerLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    const bool reserved = IsReservedLogin(login, c.DBInfo.DBType);
+    if (createLogin && !reserved)
+        makeLogin(c, login, EncryptPassword(typedPassword));
+    UseDatabase(c, c.DBInfo.DBName);
+    return createLogin && reserved ? TLoginOutcome::Reserved : TLoginOutcome::Done;
+}
+
+TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    if (IsReservedLogin(login, c.DBInfo.DBType)) {
+        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        return TLoginOutcome::Reserved;
+    }
+    makeLogin(c, login, EncryptPassword(defaultPassword));
+    ShowInfoMsg(formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    if (!ConfirmMsg(formatLan(QStringLiteral("DropLogin"), login)))
+        return TLoginOutcome::Cancelled;
+    if (IsReservedLogin(login, c.DBInfo.DBType)) {
+        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        return TLoginOutcome::Reserved;
+    }
+    try {
+        RevokeDBAccess(c, login);
+        UseDatabase(c, c.DBInfo.DBName);
+    } catch (const EDatabaseError&) {
+        // A login without a user in this database is dropped all the same.
+    }
+    DropServerLogin(c, login);
+    UseDatabase(c, c.DBInfo.DBName);
+    ShowInfoMsg(formatLan(QStringLiteral("LoginDropped"), login));
+    return TLoginOutcome::Done;
+}
+
+void DeleteUserServerSide(TConnInfo& c, const QString& login) {
+    if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
+        return;
+    if (DBUserExists(c, login)) {
+        try {
+            RevokeDBAccess(c, login);
+            UseDatabase(c, c.DBInfo.DBName);
+        } catch (const EDatabaseError& e) {
+            ShowErrorMsg(formatLan(QStringLiteral("DeleteDBUserError"), login) + QStringLiteral("\r\n") + e.message());
+        }
+    }
+    if (LoginExists(c, login)) {
+        try {
+            DropServerLogin(c, login);
+            UseDatabase(c, c.DBInfo.DBName);
+        } catch (const EDatabaseError& e) {
+            ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login) + QStringLiteral("\r\n") + e.message());
+        }
+    }
+}
+
+TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    ChangeLoginPassword(c, login, QString(), true, typedPassword);
+    UseDatabase(c, c.DBInfo.DBName);
+    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, const QString& typedNewPassword) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    ChangeOwnLoginPassword(c, typedOldPassword, typedNewPassword);
+    c.DBInfo.UserPassword = typedNewPassword;
+    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
+    return TLoginOutcome::Done;
+}
+
+void CreateRoleShowingRefusal(TConnInfo& c) {
+    if (const std::optional<QString> refusal = CreateRole(c))
+        ShowInfoMsg(*refusal);
+}
+
+TLoginOutcome CreateRoleCommand(TConnInfo& c) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    CreateRoleShowingRefusal(c);
+    ShowInfoMsg(GetLanStr(QStringLiteral("CreatePWRole")));
+    return TLoginOutcome::Done;
+}
+
+TLoginOutcome DropRoleCommand(TConnInfo& c) {
+    if (sayNoLogins(c))
+        return TLoginOutcome::NoServerLogins;
+    DropRole(c);
+    ShowInfoMsg(GetLanStr(QStringLiteral("DropPWRole")));
+    return TLoginOutcome::Done;
+}
