@@ -69,7 +69,7 @@ void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
     info.SystemDir = GetSystemDir();
     info.TempDir = UniqueDirName(QStringLiteral("PW"), GetTempDir());
     info.DesktopDir = GetDesktopDir();
-    ForceDir(info.TempDir, false);
+    ForceDir(info.TempDir);
 }
 
 void InitializeAtLoad(const QString& executablePath) {

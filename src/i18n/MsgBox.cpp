@@ -42,6 +42,11 @@ void ShowWarningMsg(const QString& text) { showWithOk(MsgIcon::Warning, LanCapti
 
 void ShowErrorMsg(const QString& text) { showWithOk(MsgIcon::Error, LanCaptions().DlgError, text); }
 
+void ShowErrorIfAny(const QString& text) {
+    if (!text.isEmpty())
+        ShowErrorMsg(text);
+}
+
 bool ConfirmMsg(const QString& text, bool okIsDefault) {
     const MsgRequest request{MsgIcon::Information, LanCaptions().DlgInfo, text, MsgButtons::OkCancel,
                              okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};

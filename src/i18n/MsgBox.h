@@ -33,5 +33,7 @@ MsgAnswer ShowMsg(MsgRequest request);
 void ShowInfoMsg(const QString& text);
 void ShowWarningMsg(const QString& text);
 void ShowErrorMsg(const QString& text);
+// An error box for an operation that reports its failure as a text: nothing when the text is empty.
+void ShowErrorIfAny(const QString& text);
 // OK and Cancel; Cancel is the default button unless okIsDefault. True exactly when OK was pressed.
 bool ConfirmMsg(const QString& text, bool okIsDefault = false);

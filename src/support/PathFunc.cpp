@@ -1,7 +1,6 @@
 #include "PathFunc.h"
 
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,16 +156,15 @@ QString CleanFileTitle(const QString& name) {
     return s;
 }
 
-bool ForceDir(QString& folder, bool report) {
+bool ForceDir(QString& folder) {
     while (folder.endsWith(u'.'))
         folder.chop(1);
-    if (!folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkpath(folder)))
-        return true;
-    if (report)
-        ShowErrorMsg(
-            LookupLanStr(QStringLiteral("CreateDirError"), QString(), QStringLiteral("Can not create directory : %s."))
-                .replace(QLatin1String("%s"), folder));
-    return false;
+    return !folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkpath(folder));
+}
+
+QString CreateDirErrorText(const QString& folder) {
+    return LookupLanStr(QStringLiteral("CreateDirError"), QString(), QStringLiteral("Can not create directory : %s."))
+        .replace(QLatin1String("%s"), folder);
 }
 
 QString UniqueDirName(const QString& prefix, const QString& base, const std::function<int()>& draw) {

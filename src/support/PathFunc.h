@@ -30,9 +30,11 @@ QString ParentDir(const QString& path);
 // 254 characters, no single quotes, no trailing blanks; a name left blank becomes the "NotNamed" text.
 QString CleanFileTitle(const QString& name);
 // Creates the folder with its missing parents. Trailing "." characters are removed from the name first (the
-// caller's variable keeps the shorter name). When the folder cannot be made and report is set, the
-// "CreateDirError" box names it.
-bool ForceDir(QString& folder, bool report);
+// caller's variable keeps the shorter name). False when the folder cannot be made; the caller tells the user
+// with CreateDirErrorText where that matters.
+bool ForceDir(QString& folder);
+// The "CreateDirError" text naming the folder.
+QString CreateDirErrorText(const QString& folder);
 // base, prefix, "$" and a random number 0-99998, drawn again while a folder of that name exists. draw replaces
 // the random numbers (for tests).
 QString UniqueDirName(const QString& prefix, const QString& base, const std::function<int()>& draw = {});

@@ -115,22 +115,19 @@ TEST(PathFunc, CleanFileTitleMakesANameForAFile) {
 
 TEST_F(PathFuncTest, ForceDirCreatesTheFolderWithItsParents) {
     QString folder = path("a/b/c...");
-    EXPECT_TRUE(ForceDir(folder, true));
+    EXPECT_TRUE(ForceDir(folder));
     EXPECT_EQ(folder, path("a/b/c")); // the caller keeps the shorter name
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(ForceDir(folder, true)); // already there
+    EXPECT_TRUE(ForceDir(folder)); // already there
 }
 
-TEST_F(PathFuncTest, ForceDirReportsAFolderItCannotMake) {
+TEST_F(PathFuncTest, ForceDirFailsOnAFolderItCannotMakeAndLeavesTheTellingToItsCaller) {
     WriteFile(path("file"), "x");
     QString under = path("file/sub");
-    MsgRecorder boxes;
-    EXPECT_FALSE(ForceDir(under, false));
+    const MsgRecorder boxes;
+    EXPECT_FALSE(ForceDir(under));
     EXPECT_TRUE(boxes.boxes().isEmpty());
-    EXPECT_FALSE(ForceDir(under, true));
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
-    EXPECT_EQ(boxes.boxes()[0].text, "Can not create directory : " + under + ".");
+    EXPECT_EQ(CreateDirErrorText(under), "Can not create directory : " + under + ".");
 }
 
 TEST_F(PathFuncTest, UniqueDirNameNamesAFolderThatDoesNotExist) {

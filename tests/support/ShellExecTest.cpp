@@ -39,15 +39,15 @@ bool waitForFile(const QString& file) {
 
 TEST_F(ShellExecTest, ADocumentGoesToTheDesktopsOpener) {
     WriteFile(path("report.pdf"), "%PDF");
-    const TShellExecResult r = ShellExec(path("report.pdf"), "ignored", true);
+    const TShellExecResult r = ShellExec(path("report.pdf"), "ignored");
     EXPECT_TRUE(r.ErrorText.isEmpty());
     EXPECT_EQ(r.ProcessHandle, 0);
     EXPECT_EQ(FOpened, QList<QUrl>{QUrl::fromLocalFile(path("report.pdf"))});
 }
 
 TEST_F(ShellExecTest, AWebAddressGoesToTheDesktopsOpener) {
-    EXPECT_TRUE(ShellExec("https://example.org/faq?x=1", "", false).ErrorText.isEmpty());
-    EXPECT_TRUE(ShellExec("mailto:admin@example.org", "", false).ErrorText.isEmpty());
+    EXPECT_TRUE(ShellExec("https://example.org/faq?x=1", "").ErrorText.isEmpty());
+    EXPECT_TRUE(ShellExec("mailto:admin@example.org", "").ErrorText.isEmpty());
     EXPECT_EQ(FOpened, (QList<QUrl>{QUrl("https://example.org/faq?x=1"), QUrl("mailto:admin@example.org")}));
 }
 
@@ -56,7 +56,7 @@ TEST_F(ShellExecTest, AProgramRunsInItsFolderWithTheParameters) {
     WriteFile(script, "#!/bin/sh\nprintf '%s|%s|' \"$1\" \"$2\" > out.txt\npwd >> out.txt\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const TShellExecResult r = ShellExec(script, "\"two words\" second", false);
+    const TShellExecResult r = ShellExec(script, "\"two words\" second");
     EXPECT_TRUE(r.ErrorText.isEmpty()) << qPrintable(r.ErrorText);
     EXPECT_GT(r.ProcessHandle, 0);
     ASSERT_TRUE(waitForFile(path("bin/out.txt")));
@@ -85,18 +85,11 @@ protected:
 
 TEST_P(ShellExecFailureTest, SaysWhyWithTheShellsTexts) {
     const QString file = QString(GetParam().file).contains(':') ? GetParam().file : path(GetParam().file);
-    MsgRecorder boxes;
-    const TShellExecResult r = ShellExec(file, "", true);
-    const QString expected = QString(GetParam().expected).arg(file);
-    EXPECT_EQ(r.ErrorText, expected);
+    const MsgRecorder boxes;
+    const TShellExecResult r = ShellExec(file, "");
+    EXPECT_EQ(r.ErrorText, QString(GetParam().expected).arg(file));
     EXPECT_EQ(r.ProcessHandle, 0);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
-    EXPECT_EQ(boxes.boxes()[0].text, expected);
-
-    const MsgRecorder quiet;
-    EXPECT_EQ(ShellExec(file, "", false).ErrorText, expected);
-    EXPECT_TRUE(quiet.boxes().isEmpty());
+    EXPECT_TRUE(boxes.boxes().isEmpty()); // the caller shows the error
 }
 
 INSTANTIATE_TEST_SUITE_P(

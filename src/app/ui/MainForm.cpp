@@ -305,14 +305,16 @@ void Tmainform::showOptions() {
 
 void Tmainform::showAbout() { ShowAboutBox(this); }
 
-void Tmainform::openHelp() { ShellExec(AppDirInfo().AppDir + u'/' + GetHelpFileName(), QString(), true); }
+void Tmainform::openHelp() {
+    ShowErrorIfAny(ShellExec(AppDirInfo().AppDir + u'/' + GetHelpFileName(), QString()).ErrorText);
+}
 
 void Tmainform::openWebPage(const QString& url) {
     if (url.isEmpty()) {
         ShowInfoMsg(GetLanStr(QStringLiteral("NoWebPage"), QStringLiteral("No web page is configured.")));
         return;
     }
-    ShellExec(url, QString(), true);
+    ShowErrorIfAny(ShellExec(url, QString()).ErrorText);
 }
 
 void Tmainform::generateLanguageFile() {

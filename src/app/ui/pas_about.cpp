@@ -4,6 +4,7 @@
 
 #include "app/main.h"
 #include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
 #include "support/ProductInfo.h"
 #include "support/ui/EditionResources.h"
@@ -123,7 +124,7 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QString url = GetHomePageUrl();
         if (!url.isEmpty())
-            ShellExec(url, QString(), true);
+            ShowErrorIfAny(ShellExec(url, QString()).ErrorText);
         return true;
     }
     return QDialog::eventFilter(watched, event);

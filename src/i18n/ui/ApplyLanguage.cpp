@@ -5,6 +5,7 @@
 #include "i18n/LanTemplate.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ProfileFile.h"
+#include "support/PathFunc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,8 +141,7 @@ void ApplyLanguage(QWidget* window, const QString& formsFile, const std::optiona
 void GenerateLanguageFile(QWidget* window, const QString& formsFile, const QString& tag) {
     const QString folder = QFileInfo(formsFile).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
-        ShowErrorMsg(
-            LookupLanStr(QStringLiteral("CreateDirError"), QString(), QString()).replace(QLatin1String("%s"), folder));
+        ShowErrorMsg(CreateDirErrorText(folder));
         return;
     }
     ProfileFile file(formsFile);

@@ -1,7 +1,6 @@
 #include "ShellExec.h"
 
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -66,14 +65,12 @@ QString ShellErrorText(int errorNumber, const QString& file) {
     return text.replace(QLatin1String("%s"), file);
 }
 
-TShellExecResult ShellExec(const QString& file, const QString& parameters, bool report) {
+TShellExecResult ShellExec(const QString& file, const QString& parameters) {
     TShellExecResult result;
     const int error = open(file, parameters, result.ProcessHandle);
     if (error != 0) {
         result.ProcessHandle = 0;
         result.ErrorText = ShellErrorText(error, file);
-        if (report)
-            ShowErrorMsg(result.ErrorText);
     }
     return result;
 }

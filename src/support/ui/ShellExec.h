@@ -28,8 +28,8 @@ constexpr int NoAssociation = 31;
 // "ShellExecute Error No: " and the number); file fills a "%s" in the text.
 QString ShellErrorText(int errorNumber, const QString& file);
 
-// With report set, an error is also shown in an error box.
-TShellExecResult ShellExec(const QString& file, const QString& parameters, bool report);
+// Errors come back in the result; the caller shows them.
+TShellExecResult ShellExec(const QString& file, const QString& parameters);
 
 // The desktop's opener; tests install one that records what it is given. An empty one restores the desktop's.
 using DesktopOpener = std::function<bool(const QUrl&)>;
