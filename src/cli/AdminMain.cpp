@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);
-    const int result = Admin::Run(app.arguments().mid(1), out, err, in);
+    Admin::Console console{out, err, in, ::isatty(STDERR_FILENO) == 1};
+    const int result = Admin::Run(app.arguments().mid(1), console);
     out.flush();
     err.flush();
     FinalizeAtExit();

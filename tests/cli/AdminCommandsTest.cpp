@@ -1,5 +1,6 @@
 // The command line end to end: the real program on real databases.
 #include "common/DbTestEnv.h"
+#include "schema/DBSchema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +63,10 @@ protected:
 TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
     RunResult r = admin(QStringList{"create"} + connection(), {}, password());
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
-    EXPECT_TRUE(r.err.contains("Creating the tables")) << qPrintable(r.err);
+    // Not a terminal: a line per step, the last one complete.
+    EXPECT_FALSE(r.err.contains('\r')) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("Creating the tables: 1/14\nCreating the tables: 2/14\n")) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("Creating the tables: 14/14\n")) << qPrintable(r.err);
     r = admin(QStringList{"version"} + connection(), {}, password());
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out.trimmed(), "10.2");
@@ -131,6 +135,24 @@ TEST_P(AdminCommandsTest, ADatabaseThatIsNotAProductDatabaseIsRefused) {
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_P(AdminCommandsTest, ADatabaseOfAnotherVersionIsOnlyReadForItsVersion) {
+    ASSERT_EQ(admin(QStringList{"create"} + connection(), {}, password()).code, 0);
+    for (const QString& version : {QString("10.1"), QString("10.4")}) {
+        {
+            TConnInfoPtr c = openDatabase();
+            UpdateDBVer(*c->QueryA, version);
+            RemoveConnInfo(c);
+        }
+        RunResult r = admin(QStringList{"version"} + connection(), {}, password());
+        EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+        EXPECT_EQ(r.out.trimmed(), version);
+        r = admin(QStringList{"vars", "list"} + connection(), {}, password());
+        EXPECT_EQ(r.code, 1) << qPrintable(version);
+        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+        EXPECT_FALSE(r.err.isEmpty()) << qPrintable(version);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdminCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "db/ConnInfo.h"
+#include "i18n/MsgBox.h"
+#include "support/Progress.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <optional>
+
+// What every command of the administrator's command line shares: its streams, its parsed options, the connection
+// options with the password, opening the database, and progress and message boxes as lines.
+namespace Admin {
+
+enum ExitCode { Success = 0, Failed = 1, UsageError = 2 };
+
+// The program's streams. Messages and progress go to err; a password given with --password-stdin is read from in.
+struct Console {
+    QTextStream& out;
+    QTextStream& err;
+    QTextStream& in;
+    bool errIsTerminal = false; // progress then rewrites one line, else it writes a line per step
+};
+
+struct Context {
+    const QCommandLineParser& parser;
+    QStringList words; // the command's own words after its name
+    Console& console;
+    QTextStream& out() { return console.out; }
+    QTextStream& err() { return console.err; }
+};
+
+struct Command {
+    QString name;    // the words that name it: "vars list"
+    QString usage;   // the words that follow the program name
+    QString summary; // one line
+    QString help;    // what the command does
+    int minWords = 0;
+    int maxWords = 0;
+    std::function<int(Context&)> run;
+    QList<QCommandLineOption> options = {}; // its own options beside the connection options
+};
+
+// The connection options that every command takes, and their help.
+QList<QCommandLineOption> ConnectionOptions();
+extern const char ConnectionHelp[];
+
+// The database the connection options describe, with the password from --password-stdin or QPW_PASSWORD; nothing
+// (and the reason on standard error) when the options are not usable.
+std::optional<TDBInfo> DatabaseFrom(Context& c);
+// Opens the database of the options; mustExist false lets a new SQLite file be made. Nothing (and the reason on
+// standard error) when the options are not usable (code UsageError) or the database cannot be opened (Failed).
+TConnInfoPtr OpenDatabase(Context& c, bool mustExist, int& code);
+// Opens a product database: of a version this console works on, or with anyVersion of any version.
+TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion = false);
+
+// Progress on standard error: "what: position/total", rewritten in place on a terminal, a line per step otherwise.
+class LineProgress : public TProgressSink {
+public:
+    LineProgress(Console& console, QString what) : FConsole(console), FWhat(std::move(what)) {}
+    void start(int total, bool) override { FTotal = total; }
+    void setPosition(int position) override;
+    void setHint(const QString&) override {}
+    bool aborted() const override { return false; }
+    void finish() override;
+
+private:
+    Console& FConsole;
+    QString FWhat;
+    int FTotal = 0;
+    bool FWritten = false;
+};
+
+// While it lives, message boxes become lines: errors and warnings on standard error, notices on standard output.
+// Every question is answered yes: the command line itself is the administrator's confirmation.
+class ConsoleMessages {
+public:
+    explicit ConsoleMessages(Console& console);
+    ~ConsoleMessages();
+    ConsoleMessages(const ConsoleMessages&) = delete;
+    ConsoleMessages& operator=(const ConsoleMessages&) = delete;
+
+private:
+    MsgPresenter FPrevious;
+};
+
+} // namespace Admin

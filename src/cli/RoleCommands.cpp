@@ -1,0 +1,39 @@
+// role create, role drop: the product's database role.
+#include "Commands.h"
+
+#include "security/LoginCommands.h"
+
+namespace Admin {
+namespace {
+
+int runRole(Context& c, bool create) {
+    int code = Success;
+    TConnInfoPtr conn = OpenProductDatabase(c, code);
+    if (!conn)
+        return code;
+    try {
+        const TLoginOutcome outcome = create ? CreateRoleCommand(*conn) : DropRoleCommand(*conn);
+        return outcome == TLoginOutcome::Done ? Success : Failed;
+    } catch (const EDatabaseError& e) {
+        c.err() << e.message() << Qt::endl;
+        return Failed;
+    }
+}
+
+} // namespace
+
+QList<Command> RoleCommands() {
+    return {
+        {QStringLiteral("role create"), QStringLiteral("role create [connection options]"),
+         QStringLiteral("create the product's database role"),
+         QStringLiteral("Creates the database role of the product and grants it every right on the product's tables "
+                        "(SQL Server and MariaDB; SQLite files have no roles)."),
+         0, 0, [](Context& c) { return runRole(c, true); }},
+        {QStringLiteral("role drop"), QStringLiteral("role drop [connection options]"),
+         QStringLiteral("drop the product's database role"),
+         QStringLiteral("Drops the database role of the product (SQL Server and MariaDB)."), 0, 0,
+         [](Context& c) { return runRole(c, false); }},
+    };
+}
+
+} // namespace Admin

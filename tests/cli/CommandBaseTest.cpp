@@ -1,0 +1,47 @@
+// The shared base of the command line's commands: progress lines on a terminal and elsewhere.
+#include "cli/CommandBase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgressCase {
+    const char* label;
+    bool terminal;
+    const char* written;
+};
+
+class LineProgressTest : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(LineProgressTest, WritesEachStepAsTheStreamWants) {
+    QString out, err, in;
+    QTextStream outStream(&out), errStream(&err), inStream(&in);
+    Admin::Console console{outStream, errStream, inStream, GetParam().terminal};
+    Admin::LineProgress progress(console, "Creating");
+    progress.start(3, false);
+    for (int position = 1; position <= 3; ++position)
+        progress.setPosition(position);
+    progress.finish();
+    errStream.flush();
+    EXPECT_EQ(err, GetParam().written);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LineProgressTest,
+    ::testing::Values(ProgressCase{"Terminal", true, "\rCreating: 1/3\rCreating: 2/3\rCreating: 3/3\n"},
+                      ProgressCase{"FileOrPipe", false, "Creating: 1/3\nCreating: 2/3\nCreating: 3/3\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LineProgressEndTest, AnOperationThatReportedNothingWritesNothing) {
+    QString err, none;
+    QTextStream errStream(&err), outStream(&none), inStream(&none);
+    Admin::Console console{outStream, errStream, inStream, true};
+    Admin::LineProgress progress(console, "Creating");
+    progress.start(3, false);
+    progress.finish();
+    errStream.flush();
+    EXPECT_TRUE(err.isEmpty());
+}
+
+} // namespace
