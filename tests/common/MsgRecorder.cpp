@@ -7,4 +7,11 @@ MsgRecorder::MsgRecorder() {
     });
 }
 
+QStringList MsgRecorder::texts() const {
+    QStringList out;
+    for (const MsgRequest& box : FBoxes)
+        out.append(box.text);
+    return out;
+}
+
 MsgRecorder::~MsgRecorder() { SetMsgPresenter(FPrevious); }

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "i18n/LanStr.h"
 #include "support/RegistryStore.h"
 
 #include <QDir>
@@ -51,4 +52,11 @@ void WriteFile(const QString& path, const QByteArray& data) {
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void UseTestTexts(const QList<std::pair<QString, QString>>& texts) {
+    QList<TLanguageStr> strs;
+    for (const auto& [key, text] : texts)
+        strs.append({key, key.toLower(), text});
+    SetLanguageStrs(strs);
 }

@@ -31,6 +31,9 @@ private:
     void remember(const char* name);
 };
 
+// Puts these texts (key, text) in place of a language's message texts.
+void UseTestTexts(const QList<std::pair<QString, QString>>& texts);
+
 // Writes a file with the given bytes, creating its folder; fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& data);
 QByteArray ReadFile(const QString& path);

@@ -1,4 +1,5 @@
 // The connection dialog on real SQLite files, and on a stand-in SQL Server that answers like a product database.
+#include "common/ChooserBoxes.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
@@ -29,10 +30,7 @@ void LoadTestTexts() {
         {"FileNotFound", "Missing: %s"},
         {"ConnectToDBFailed", "Failed [%s] %s"},
     };
-    QList<TLanguageStr> strs;
-    for (const auto& [key, value] : texts)
-        strs.append({key, key.toLower(), value});
-    SetLanguageStrs(strs);
+    UseTestTexts(texts);
 }
 
 // Makes an SQLite file with the product's tables of a file database, the root folder row and the version mark.
@@ -109,8 +107,9 @@ private:
     bool FOpen = false;
 };
 
-class DBConfigDialogTest : public TestEnv {
+class DBConfigDialogTest : public TestEnv, protected ChooserBoxes {
 protected:
+    QWidget* window() const override { return dialog.get(); }
     void SetUp() override {
         TestEnv::SetUp();
         InitDBPool();
@@ -151,35 +150,14 @@ protected:
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
-    template <class T> T* find(const char* name) {
-        T* w = dialog->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    TMyComboboxEx* serverBox() { return find<TMyComboboxEx>("EdtServerName"); }
-    TLabeledEdit* edit(const char* name) { return find<TLabeledEdit>(name); }
-    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    void chooseType(TDatabaseChooser::TServerChoice choice) {
-        find<QComboBox>("cbServerType")->setCurrentIndex(choice);
-    }
-    // Types the file's path into the dialog set to SQLite files.
-    void enterFile(const QString& file) {
-        chooseType(TDatabaseChooser::scSQLiteFile);
-        serverBox()->setEditText(file);
-    }
+    // A SQL Server database on port 1500 of the scripted server.
     void enterServer(const QString& name, const QString& db, const QString& user, const QString& password) {
-        chooseType(TDatabaseChooser::scSQLServer);
-        serverBox()->setEditText(name);
-        edit("EdtDBName")->setText(db);
-        edit("EdtUserName")->setText(user);
-        edit("edtPort")->setText("1500");
-        edit("Edtpassword")->setText(password);
-    }
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const MsgRequest& box : recorder->boxes())
-            texts.append(box.text);
-        return texts;
+        TDBInfo d;
+        d.ServerName = name;
+        d.DBName = db;
+        d.UserName = user;
+        d.UserPassword = password;
+        ChooserBoxes::enterServer(TDatabaseChooser::scSQLServer, d, "1500");
     }
 
     std::unique_ptr<TfrmDBConfig> dialog;
@@ -209,7 +187,7 @@ TEST_F(DBConfigDialogTest, ShowsTheLoginWindowWithTheFocusInThePasswordBox) {
     // Test tries the typed database and leaves the dialog open.
     enterFile(path("missing.qpw"));
     click("btnTest");
-    EXPECT_EQ(boxTexts(), QStringList({"Missing: " + path("missing.qpw")}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Missing: " + path("missing.qpw")}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(path("missing.qpw")));
 }
@@ -262,7 +240,7 @@ TEST_F(DBConfigDialogTest, OkOpensACurrentDatabaseAndRemembersIt) {
     enterFile(path("product.qpw"));
     click("btnok");
 
-    EXPECT_TRUE(recorder->boxes().isEmpty()) << boxTexts().join("|").toStdString();
+    EXPECT_TRUE(recorder->boxes().isEmpty()) << recorder->texts().join("|").toStdString();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialog->okPressed());
@@ -321,7 +299,7 @@ TEST_F(DBConfigDialogTest, AFailedLoginKeepsTheDialogOpenWithTheFocusOnThePasswo
     enterServer("db-host", "docs", "sa", "wrong");
     find<QPushButton>("btnok")->setFocus();
     click("btnok");
-    EXPECT_EQ(boxTexts(), QStringList({"Failed [db-host.docs] Login failed for user 'sa'."}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Failed [db-host.docs] Login failed for user 'sa'."}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
@@ -347,7 +325,7 @@ TEST_F(DBConfigDialogTest, OkOnAMissingFileFailsAndMakesNoFile) {
     showDialog();
     enterFile(path("missing.qpw"));
     click("btnok");
-    EXPECT_EQ(boxTexts(), QStringList({"Missing: " + path("missing.qpw")}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Missing: " + path("missing.qpw")}));
     EXPECT_FALSE(QFile::exists(path("missing.qpw")));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->focusWidget(), serverBox());
@@ -359,7 +337,7 @@ TEST_F(DBConfigDialogTest, AFileWithoutFoldersIsRefusedAndDisconnected) {
     showDialog();
     enterFile(path("foreign.db"));
     click("btnok");
-    EXPECT_EQ(boxTexts(), QStringList({"Not a product database"}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Not a product database"}));
     EXPECT_EQ(recorder->boxes().first().icon, MsgIcon::Error);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(CurConnInfo());
@@ -387,7 +365,7 @@ TEST_P(DBConfigVersionTest, TheVersionDecidesWhetherTheDatabaseBecomesCurrent) {
     click("btnok");
 
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(boxTexts(), c.boxes);
+    EXPECT_EQ(recorder->texts(), c.boxes);
     EXPECT_EQ(events, c.events);
     const TConnInfoPtr entry = FindFileConnInfo(path("product.qpw"));
     ASSERT_TRUE(entry);

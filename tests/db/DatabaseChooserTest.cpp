@@ -2,6 +2,7 @@
 // databases, the description it gives, the file button, Enter in the password box and Test, on real SQLite files
 // and the real MariaDB server.
 #include "db/ui/DatabaseChooser.h"
+#include "common/ChooserBoxes.h"
 #include "common/DbTestEnv.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
@@ -31,15 +32,13 @@ void LoadTestTexts() {
         {"FileNotFound", "Missing: %s"},
         {"ConnectToDBFailed", "Failed [%s] %s"},
     };
-    QList<TLanguageStr> strs;
-    for (const auto& [key, value] : texts)
-        strs.append({key, key.toLower(), value});
-    SetLanguageStrs(strs);
+    UseTestTexts(texts);
 }
 
 // The chooser in a window of its own ("Host"), shown as the dialogs show it.
-template <class Base> class ChooserFixture : public Base {
+template <class Base> class ChooserFixture : public Base, protected ChooserBoxes {
 protected:
+    QWidget* window() const override { return host.get(); }
     void SetUp() override {
         Base::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure())
@@ -65,38 +64,6 @@ protected:
         host->show();
         chooser->reload();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-    }
-    template <class T> T* find(const char* name) {
-        T* w = chooser->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    TMyComboboxEx* serverBox() { return find<TMyComboboxEx>("EdtServerName"); }
-    TLabeledEdit* edit(const char* name) { return find<TLabeledEdit>(name); }
-    void choose(Choice choice) { find<QComboBox>("cbServerType")->setCurrentIndex(choice); }
-    QStringList listed() {
-        QStringList captions;
-        for (int i = 0; i < serverBox()->count(); ++i)
-            captions.append(serverBox()->itemText(i));
-        return captions;
-    }
-    void enterFile(const QString& file) {
-        choose(TDatabaseChooser::scSQLiteFile);
-        serverBox()->setEditText(file);
-    }
-    void enterServer(Choice choice, const TDBInfo& d) {
-        choose(choice);
-        serverBox()->setEditText(d.ServerName);
-        edit("EdtDBName")->setText(d.DBName);
-        edit("EdtUserName")->setText(d.UserName);
-        edit("edtPort")->setText(QString::number(d.Port));
-        edit("Edtpassword")->setText(d.UserPassword);
-    }
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const MsgRequest& box : recorder->boxes())
-            texts.append(box.text);
-        return texts;
     }
 
     std::unique_ptr<QDialog> host;
@@ -155,7 +122,7 @@ TEST_P(DatabaseChooserFocusTest, TheFocusGoesToTheFirstBoxToFill) {
     EXPECT_EQ(host->focusWidget(), focused == "password" ? static_cast<QWidget*>(edit("Edtpassword")->edit())
                                                          : static_cast<QWidget*>(serverBox()));
     // A file is always chosen in the file box.
-    choose(TDatabaseChooser::scSQLiteFile);
+    chooseType(TDatabaseChooser::scSQLiteFile);
     EXPECT_EQ(host->focusWidget(), serverBox());
 }
 
@@ -177,9 +144,9 @@ TEST_F(DatabaseChooserTest, TheWindowsFormsFileReachesTheBoxesAndTheTranslatedTi
     EXPECT_EQ(edit("Edtpassword")->labelText(), "Kennwort:");
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "SQL-Server-Datenbank");
     // Another type titles the group with its own name; SQL Server gets its translated title back.
-    choose(TDatabaseChooser::scMySQL);
+    chooseType(TDatabaseChooser::scMySQL);
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MariaDB-Server");
-    choose(TDatabaseChooser::scSQLServer);
+    chooseType(TDatabaseChooser::scSQLServer);
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "SQL-Server-Datenbank");
 }
 
@@ -246,7 +213,7 @@ TEST_F(DatabaseChooserListTest, ListsTheServersOfTheChosenTypeMostRecentFirstAnd
     EXPECT_EQ(edit("Edtpassword")->text(), "typed");
     EXPECT_EQ(host->focusWidget(), edit("Edtpassword")->edit());
 
-    choose(TDatabaseChooser::scMySQL);
+    chooseType(TDatabaseChooser::scMySQL);
     EXPECT_EQ(listed(), QStringList({"maria"}));
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MySQL / MariaDB");
     EXPECT_EQ(edit("EdtDBName")->text(), "library");
@@ -256,7 +223,7 @@ TEST_F(DatabaseChooserListTest, ListsTheServersOfTheChosenTypeMostRecentFirstAnd
 
 TEST_F(DatabaseChooserListTest, ForSQLiteFilesListsTheirPathsAndAsksForAFileOnly) {
     show();
-    choose(TDatabaseChooser::scSQLiteFile);
+    chooseType(TDatabaseChooser::scSQLiteFile);
     // The text file is remembered too, but it is no SQLite file.
     EXPECT_EQ(listed(), QStringList({path("product.qpw")}));
     EXPECT_EQ(serverBox()->currentText(), path("product.qpw"));
@@ -268,7 +235,7 @@ TEST_F(DatabaseChooserListTest, ForSQLiteFilesListsTheirPathsAndAsksForAFileOnly
     }
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "SQLite file");
 
-    choose(TDatabaseChooser::scSQLServer);
+    chooseType(TDatabaseChooser::scSQLServer);
     EXPECT_EQ(listed(), QStringList({"sql-new", "sql-old"}));
     EXPECT_TRUE(edit("Edtpassword")->isVisible());
     EXPECT_FALSE(find<QPushButton>("btnBrowse")->isVisible());
@@ -289,7 +256,7 @@ TEST_F(DatabaseChooserListTest, PoolEntryZeroIsListedWhenATestPointedItAtAServer
     WorkConnInfo()->DBInfo.ServerName = "maria";
     WorkConnInfo()->DBInfo.DBName = "tried";
     show();
-    choose(TDatabaseChooser::scMySQL);
+    chooseType(TDatabaseChooser::scMySQL);
     EXPECT_EQ(listed(), QStringList({"maria", "maria"}));
     EXPECT_EQ(serverBox()->MyGetItemData(0), WorkConnInfo().get());
     EXPECT_EQ(edit("EdtDBName")->text(), "tried");
@@ -315,10 +282,10 @@ class DatabaseChooserPortTest : public DatabaseChooserTest, public ::testing::Wi
 
 TEST_P(DatabaseChooserPortTest, WithNothingRememberedTheBoxesStartEmptyAtTheUsualPort) {
     show();
-    choose(TDatabaseChooser::scSQLiteFile);
+    chooseType(TDatabaseChooser::scSQLiteFile);
     edit("EdtDBName")->setText("left over");
     edit("EdtUserName")->setText("left over");
-    choose(GetParam().choice);
+    chooseType(GetParam().choice);
     EXPECT_EQ(serverBox()->count(), 0);
     EXPECT_EQ(serverBox()->currentText(), "");
     EXPECT_EQ(edit("EdtDBName")->text(), "");
@@ -347,7 +314,7 @@ class DatabaseChooserInfoTest : public DatabaseChooserTest, public ::testing::Wi
 TEST_P(DatabaseChooserInfoTest, GetDBInfoTakesTheBoxesAsTyped) {
     const InfoCase& c = GetParam();
     show();
-    choose(c.choice);
+    chooseType(c.choice);
     serverBox()->setEditText(c.server);
     edit("EdtDBName")->setText(c.db);
     edit("EdtUserName")->setText(c.user);
@@ -413,10 +380,10 @@ TEST_P(DatabaseChooserBrowseTest, TheFileButtonAsksForTheFileOfItsUseAndTakesThe
     chooser->setFileUse(GetParam());
     show();
     enterFile(QString());
-    QTest::mouseClick(find<QPushButton>("btnBrowse"), Qt::LeftButton);
+    click("btnBrowse");
     EXPECT_EQ(serverBox()->currentText(), path("chosen.qpw"));
     answer.clear(); // the file dialog was cancelled
-    QTest::mouseClick(find<QPushButton>("btnBrowse"), Qt::LeftButton);
+    click("btnBrowse");
     EXPECT_EQ(serverBox()->currentText(), path("chosen.qpw"));
     EXPECT_EQ(asked, QStringList({"", path("chosen.qpw")}));
     // The button's hint says what it asks for.
@@ -436,7 +403,7 @@ class DatabaseChooserLiveTest : public ChooserFixture<DbTestEnv> {
 protected:
     void enterDatabase() {
         if (isMariaDB())
-            enterServer(TDatabaseChooser::scMySQL, dbInfo());
+            enterServer(TDatabaseChooser::scMySQL, dbInfo(), QString::number(dbInfo().Port));
         else
             enterFile(dbInfo().DBName);
     }
@@ -448,7 +415,7 @@ TEST_P(DatabaseChooserLiveTest, TestConnectsWithoutMakingAnythingAndClosesAgain)
     chooser->TestConnection();
     // A file that is not there yet is not made by a test.
     const QString expected = isMariaDB() ? "Test passed" : "Missing: " + dbInfo().DBName;
-    EXPECT_EQ(boxTexts(), QStringList({expected}));
+    EXPECT_EQ(recorder->texts(), QStringList({expected}));
     EXPECT_EQ(recorder->boxes().value(0).icon, isMariaDB() ? MsgIcon::Information : MsgIcon::Error);
     EXPECT_FALSE(QFile::exists(dbInfo().DBName));
 
@@ -457,7 +424,7 @@ TEST_P(DatabaseChooserLiveTest, TestConnectsWithoutMakingAnythingAndClosesAgain)
         ExecSQLText(*openDatabase()->QueryA, "create table notes (a int)", false);
     const qsizetype entries = DBPool().size();
     chooser->TestConnection();
-    EXPECT_EQ(boxTexts().value(1), "Test passed");
+    EXPECT_EQ(recorder->texts().value(1), "Test passed");
     EXPECT_FALSE(WorkConnInfo()->Connected());
     EXPECT_EQ(WorkConnInfo()->DBInfo.DBName, dbInfo().DBName);
     EXPECT_EQ(DBPool().size(), entries);
@@ -469,7 +436,7 @@ TEST_P(DatabaseChooserLiveTest, ATestThatFailsShowsTheEnginesMessage) {
     QString where, engineSays;
     if (isMariaDB()) {
         wrong.UserPassword = "not the password";
-        enterServer(TDatabaseChooser::scMySQL, wrong);
+        enterServer(TDatabaseChooser::scMySQL, wrong, QString::number(wrong.Port));
         where = wrong.ServerName + "." + wrong.DBName;
         engineSays = "Access denied";
     } else {

@@ -13,12 +13,7 @@ protected:
         SetLanguageStrs({});
         TestEnv::TearDown();
     }
-    static void load(const QList<std::pair<QString, QString>>& entries) {
-        QList<TLanguageStr> strs;
-        for (const auto& [key, value] : entries)
-            strs.append({key, key.toLower(), value});
-        SetLanguageStrs(strs);
-    }
+    static void load(const QList<std::pair<QString, QString>>& entries) { UseTestTexts(entries); }
 };
 
 struct DecodeCase {

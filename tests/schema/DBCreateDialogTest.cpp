@@ -1,5 +1,6 @@
 // The creation dialog on a new SQLite file and an empty MariaDB database, and on a recording SQL Server stand-in
 // for what only SQL Server shows (its port, a refused login, a failing second half, the role's grants).
+#include "common/ChooserBoxes.h"
 #include "common/DbTestEnv.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
@@ -36,15 +37,13 @@ void LoadTestTexts() {
     };
     for (int n = 0; n < SysFolderCount; ++n)
         texts.append({QString("SysFolderName%1").arg(n), QString("Folder %1").arg(n)});
-    QList<TLanguageStr> strs;
-    for (const auto& [key, value] : texts)
-        strs.append({key, key.toLower(), value});
-    SetLanguageStrs(strs);
+    UseTestTexts(texts);
 }
 
 // The dialog, its boxes and the hooks, over any of the fixtures that give a folder and a pool.
-template <class Base> class DialogFixture : public Base {
+template <class Base> class DialogFixture : public Base, protected ChooserBoxes {
 protected:
+    QWidget* window() const override { return dialog.get(); }
     void SetUp() override {
         Base::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure())
@@ -69,36 +68,6 @@ protected:
             dialog = std::make_unique<TForm_DBCreate>();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
-    template <class T> T* find(const char* name) {
-        T* w = dialog->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    TMyComboboxEx* serverBox() { return find<TMyComboboxEx>("EdtServerName"); }
-    TLabeledEdit* edit(const char* name) { return find<TLabeledEdit>(name); }
-    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    void chooseType(TDatabaseChooser::TServerChoice choice) {
-        find<QComboBox>("cbServerType")->setCurrentIndex(choice);
-    }
-    // Types a server database into the boxes.
-    void enterServer(TDatabaseChooser::TServerChoice choice, const TDBInfo& d, const QString& port) {
-        chooseType(choice);
-        serverBox()->setEditText(d.ServerName);
-        edit("EdtDBName")->setText(d.DBName);
-        edit("EdtUserName")->setText(d.UserName);
-        edit("edtPort")->setText(port);
-        edit("Edtpassword")->setText(d.UserPassword);
-    }
-    void enterFile(const QString& file) {
-        chooseType(TDatabaseChooser::scSQLiteFile);
-        serverBox()->setEditText(file);
-    }
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const MsgRequest& box : recorder->boxes())
-            texts.append(box.text);
-        return texts;
     }
 
     std::unique_ptr<TForm_DBCreate> dialog;
@@ -195,7 +164,7 @@ TEST_P(DBCreateDialogLiveTest, CreateNowMakesTheWholeDatabaseRemembersItAndClose
     enterDatabase();
     click("btnCreateDB");
 
-    EXPECT_EQ(boxTexts(), QStringList({"Created"}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Created"}));
     EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Information);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
@@ -229,7 +198,7 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     showDialog();
     enterDatabase();
     click("btnCreateDB");
-    ASSERT_EQ(boxTexts(), QStringList({"Created"}));
+    ASSERT_EQ(recorder->texts(), QStringList({"Created"}));
     {
         auto c = check();
         ExecSQLText(*c->QueryA, "insert into dw(unitid,unit) values(2,'kept')", false);
@@ -279,7 +248,7 @@ TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) 
     enterDatabase();
     click("btnCreateDB");
 
-    EXPECT_EQ(boxTexts(), QStringList({"Exists"}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Exists"}));
     EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Information);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     auto c = check();
@@ -322,7 +291,7 @@ TEST_F(DBCreateDialogTest, ShowsTheCreateDatabaseWindowWithTheFocusInTheServerBo
     // Test tries the typed database, makes no file and leaves the dialog open.
     enterFile(path("new.qpw"));
     click("btnTest");
-    EXPECT_EQ(boxTexts(), QStringList({"Missing: " + path("new.qpw")}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Missing: " + path("new.qpw")}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
 }
@@ -363,7 +332,7 @@ TEST_F(DBCreateDialogTest, TheFileButtonAsksForANewFileWhichCreateNowMakes) {
     click("btnBrowse");
 
     click("btnCreateDB");
-    EXPECT_EQ(boxTexts(), QStringList({"Created"}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Created"}));
     EXPECT_TRUE(QFile::exists(path("chosen.qpw")));
     EXPECT_FALSE(QFile::exists(path("typed.qpw")));
 }
@@ -377,7 +346,7 @@ TEST_F(DBCreateDialogTest, OnSQLServerAnEmptyPortIs1433AndBothHalvesAndTheRoleRu
     enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "");
     click("btnCreateDB");
 
-    EXPECT_EQ(boxTexts(), QStringList({"Created"}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Created"}));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     TDBInfo d = SqlServerDatabase();
     const TConnInfoPtr entry = FindConnInfo(d);
@@ -441,7 +410,8 @@ TEST_F(DBCreateDialogTest, AFailingGrantIsShownAndKeepsTheDialogOpen) {
     showDialog();
     enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
     click("btnCreateDB");
-    EXPECT_EQ(boxTexts(), QStringList({"Created", "recorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL"}));
+    EXPECT_EQ(recorder->texts(),
+              QStringList({"Created", "recorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL"}));
     EXPECT_EQ(recorder->boxes().value(1).icon, MsgIcon::Error);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);

@@ -68,12 +68,7 @@ QString Marker(const QString& key, const QString& arg) {
     return arg.isEmpty() ? u'<' + key + u'>' : u'<' + key + u':' + arg + u'>';
 }
 
-QStringList BoxTexts(const MsgRecorder& boxes) {
-    QStringList texts;
-    for (const MsgRequest& box : boxes.boxes())
-        texts.append(box.text);
-    return texts;
-}
+QStringList BoxTexts(const MsgRecorder& boxes) { return boxes.texts(); }
 
 TStatementLog::TStatementLog() {
     FPrevious = SetBackendFactory([log = FStatements](const TDBInfo& info, bool createFile) {
