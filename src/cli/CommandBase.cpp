@@ -1,6 +1,8 @@
 #include "CommandBase.h"
 
 #include "db/DBConnPoolFunc.h"
+#include "i18n/LanStr.h"
+#include "schema/DBSchema.h"
 #include "schema/ProductCheck.h"
 
 #include <QFileInfo>
@@ -37,6 +39,23 @@ std::optional<qint8> typeFrom(const QString& type) {
     if (type == QLatin1String("sqlite") || type.isEmpty())
         return dbtAccess;
     return std::nullopt;
+}
+
+// Why a command does not work on the database; empty when it does. The window's texts speak of the upgrade dialog,
+// so the command line says it in its own words.
+QString refusalOf(const TProductCheck& check, bool anyVersion) {
+    const QString versions = QStringLiteral("%1 to %2").arg(CurrentDBVersion, NewestAcceptedDBVersion);
+    if (check.State == TProductState::NotProduct)
+        return GetLanStr(QStringLiteral("NotaValidDatabase"), QStringLiteral("This is not a product database."));
+    if (check.Version == 0)
+        return QStringLiteral("The database has no readable version mark: it is not a product database.");
+    if (anyVersion || check.State == TProductState::Usable)
+        return QString();
+    if (check.State == TProductState::TooOld)
+        return QStringLiteral("The database has version %1; this console works on versions %2. Upgrade it first.")
+            .arg(VersionToText(check.Version), versions);
+    return QStringLiteral("The database has version %1, newer than this console knows (versions %2).")
+        .arg(VersionToText(check.Version), versions);
 }
 
 } // namespace
@@ -95,38 +114,35 @@ TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion) {
     TConnInfoPtr conn = OpenDatabase(c, true, code);
     if (!conn)
         return nullptr;
-    const TProductCheck check = CheckProductDatabase(*conn);
-    const bool usable = check.State == TProductState::Usable ||
-                        (anyVersion && check.State != TProductState::NotProduct && check.Version != 0);
-    if (usable)
+    const QString why = refusalOf(CheckProductDatabase(*conn), anyVersion);
+    if (why.isEmpty())
         return conn;
-    // A product table without a readable version mark is no product database either.
-    const TProductState said = check.Version == 0 ? TProductState::NotProduct : check.State;
-    c.err() << ProductStateMessage(said) << Qt::endl;
+    c.err() << why << Qt::endl;
     code = Failed;
     return nullptr;
 }
 
-void LineProgress::setPosition(int position) {
-    QTextStream& err = FConsole.err;
-    if (FConsole.errIsTerminal)
-        err << "\r";
-    err << FWhat << ": " << position << "/" << FTotal;
-    if (FConsole.errIsTerminal)
-        err << Qt::flush;
-    else
+void Console::endProgressLine() {
+    if (progressLineOpen)
         err << Qt::endl;
-    FWritten = true;
+    progressLineOpen = false;
 }
 
-void LineProgress::finish() {
-    // On a terminal the line that was rewritten in place ends now.
-    if (FConsole.errIsTerminal && FWritten)
-        FConsole.err << Qt::endl;
+void LineProgress::setPosition(int position) {
+    QTextStream& err = FConsole.err;
+    if (!FConsole.errIsTerminal) {
+        err << FWhat << ": " << position << "/" << FTotal << Qt::endl;
+        return;
+    }
+    err << "\r" << FWhat << ": " << position << "/" << FTotal << Qt::flush;
+    FConsole.progressLineOpen = true;
 }
+
+void LineProgress::finish() { FConsole.endProgressLine(); }
 
 ConsoleMessages::ConsoleMessages(Console& console) {
     FPrevious = SetMsgPresenter([&console](const MsgRequest& r) {
+        console.endProgressLine();
         QTextStream& to = (r.icon == MsgIcon::Error || r.icon == MsgIcon::Warning) ? console.err : console.out;
         to << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
         return r.buttons == MsgButtons::Ok || r.buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;

@@ -23,7 +23,11 @@ struct Console {
     QTextStream& out;
     QTextStream& err;
     QTextStream& in;
-    bool errIsTerminal = false; // progress then rewrites one line, else it writes a line per step
+    bool errIsTerminal = false;    // progress then rewrites one line, else it writes a line per step
+    bool progressLineOpen = false; // a progress line on the terminal waits for its end
+
+    // Ends a progress line that is rewritten in place, so that what follows starts on a line of its own.
+    void endProgressLine();
 };
 
 struct Context {
@@ -72,7 +76,6 @@ private:
     Console& FConsole;
     QString FWhat;
     int FTotal = 0;
-    bool FWritten = false;
 };
 
 // While it lives, message boxes become lines: errors and warnings on standard error, notices on standard output.

@@ -2,8 +2,8 @@
 
 #include "CommandBase.h"
 
-// The commands of the administrator's command line, one group a file. A new group is a new file with its function
-// here and one line in AllCommands.
+// The commands of the administrator's command line, one group a file. A new group is a new file (listed in the
+// folder's CMakeLists.txt), its function here, and one entry in commands() of AdminCommands.cpp.
 namespace Admin {
 
 QList<Command> CreateCommands();

@@ -111,8 +111,10 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
 }
 
 void CreateRoleShowingRefusal(TConnInfo& c) {
-    if (const std::optional<QString> refusal = CreateRole(c))
+    // The refusal comes first, as it happened, also when a grant fails afterwards.
+    if (const std::optional<QString> refusal = AddRole(c))
         ShowInfoMsg(*refusal);
+    GrantRoleRights(c);
 }
 
 TLoginOutcome CreateRoleCommand(TConnInfo& c) {

@@ -263,20 +263,27 @@ void RevokeDBAccess(TConnInfo& c, const QString& login) {
     }
 }
 
-std::optional<QString> CreateRole(TConnInfo& c) {
+std::optional<QString> AddRole(TConnInfo& c) {
     const TEngine engine = engineOf(c);
     if (engine == TEngine::None)
         return std::nullopt;
     requireNoTransaction(c);
-    std::optional<QString> refusal;
     try {
         if (engine == TEngine::SQLServer)
             exec(c, QStringLiteral("exec sp_AddRole %1").arg(RoleName()));
         else
             exec(c, QStringLiteral("CREATE ROLE %1").arg(mariaName(RoleName())));
     } catch (const EDatabaseError& e) {
-        refusal = e.message();
+        return e.message();
     }
+    return std::nullopt;
+}
+
+void GrantRoleRights(TConnInfo& c) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return;
+    requireNoTransaction(c);
     // The rights go to the role alone: the product's users reach the tables through it, nobody else.
     for (const QString& table : RoleTableNames()) {
         if (engine == TEngine::SQLServer)
@@ -285,6 +292,11 @@ std::optional<QString> CreateRole(TConnInfo& c) {
             exec(c, QStringLiteral("GRANT ALL ON %1.%2 TO %3")
                         .arg(mariaName(c.DBInfo.DBName), mariaName(table.toLower()), mariaName(RoleName())));
     }
+}
+
+std::optional<QString> CreateRole(TConnInfo& c) {
+    const std::optional<QString> refusal = AddRole(c);
+    GrantRoleRights(c);
     return refusal;
 }
 

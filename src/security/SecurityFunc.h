@@ -67,6 +67,9 @@ void RevokeDBAccess(TConnInfo& c, const QString& login);
 // renews them, and the server's message is returned for the caller to show or not; nothing when the role was
 // created, and nothing for files. Grant failures propagate.
 std::optional<QString> CreateRole(TConnInfo& c);
+// The two steps of CreateRole: the role itself (the server's refusal returned), and its rights on the tables.
+std::optional<QString> AddRole(TConnInfo& c);
+void GrantRoleRights(TConnInfo& c);
 void DropRole(TConnInfo& c);
 // Changes a login's password. With oldPassword empty the password of the login is set (the administrator's right);
 // otherwise the password of the connection's own login is changed. The passwords go through EncryptPassword when

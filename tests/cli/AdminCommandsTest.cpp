@@ -151,7 +151,7 @@ TEST_P(AdminCommandsTest, ADatabaseOfAnotherVersionIsOnlyReadForItsVersion) {
         r = admin(QStringList{"vars", "list"} + connection(), {}, password());
         EXPECT_EQ(r.code, 1) << qPrintable(version);
         EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
-        EXPECT_FALSE(r.err.isEmpty()) << qPrintable(version);
+        EXPECT_TRUE(r.err.startsWith("The database has version " + version)) << qPrintable(r.err);
     }
 }
 

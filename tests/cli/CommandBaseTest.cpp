@@ -1,5 +1,6 @@
 // The shared base of the command line's commands: progress lines on a terminal and elsewhere.
 #include "cli/CommandBase.h"
+#include "i18n/MsgBox.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,26 @@ TEST(LineProgressEndTest, AnOperationThatReportedNothingWritesNothing) {
     progress.finish();
     errStream.flush();
     EXPECT_TRUE(err.isEmpty());
+}
+
+TEST(LineProgressEndTest, AMessageDuringProgressStartsOnALineOfItsOwn) {
+    QString out, err, none;
+    QTextStream outStream(&out), errStream(&err), inStream(&none);
+    Admin::Console console{outStream, errStream, inStream, true};
+    {
+        Admin::ConsoleMessages messages(console);
+        Admin::LineProgress progress(console, "Creating");
+        progress.start(2, false);
+        progress.setPosition(1);
+        ShowErrorMsg("It failed.\r\nBecause.");
+        progress.setPosition(2);
+        ShowInfoMsg("Created.");
+        progress.finish();
+    }
+    errStream.flush();
+    outStream.flush();
+    EXPECT_EQ(err, "\rCreating: 1/2\nIt failed.\nBecause.\n\rCreating: 2/2\n");
+    EXPECT_EQ(out, "Created.\n");
 }
 
 } // namespace

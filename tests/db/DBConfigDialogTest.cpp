@@ -1,5 +1,6 @@
 // The connection dialog on real SQLite files, and on a stand-in SQL Server that answers like a product database.
 #include "common/ChooserBoxes.h"
+#include "common/DbTestEnv.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
@@ -69,44 +70,6 @@ void MakeForeignFile(const QString& file) {
     c->Close();
 }
 
-// A SQL Server that holds a product database of the given version, or refuses the login.
-struct TServerScript {
-    QString Mark = StrEncrypt(QStringLiteral("10.2"));
-    bool Refuse = false;
-    int Opens = 0;
-    TDBInfo LastInfo;
-};
-
-class TScriptedServer : public TDbBackend {
-public:
-    explicit TScriptedServer(TServerScript& script) : FScript(script) {}
-    void open() override {
-        ++FScript.Opens;
-        if (FScript.Refuse)
-            throw EDatabaseError(QStringLiteral("Login failed for user 'sa'."));
-        FOpen = true;
-    }
-    void close() override { FOpen = false; }
-    bool isOpen() const override { return FOpen; }
-    TDbResult exec(const QString& sql, const QVariantList&) override {
-        TDbResult r;
-        if (sql.contains(QLatin1String("from folders where folderid=0"))) {
-            r.Columns = QStringList{QStringLiteral("folderauthor")};
-            r.Rows.append(QVariantList{FScript.Mark});
-        }
-        return r;
-    }
-    TDbResult execProcedure(const QString&, const QList<std::pair<QString, QVariant>>&) override { return {}; }
-    QStringList tables() override { return {QStringLiteral("folders"), QStringLiteral("documents")}; }
-    void beginTransaction() override {}
-    void commit() override {}
-    void rollback() override {}
-
-private:
-    TServerScript& FScript;
-    bool FOpen = false;
-};
-
 class DBConfigDialogTest : public TestEnv, protected ChooserBoxes {
 protected:
     QWidget* window() const override { return dialog.get(); }
@@ -121,23 +84,23 @@ protected:
             events.append("close");
             FSavedHooks.CloseDatabase();
         };
-        DBConfigHooks().OpenUpgradeDialog = [this] {
-            events.append(QStringLiteral("upgrade after %1 box(es)").arg(recorder->boxes().size()));
+        DBConfigHooks().OpenUpgradeDialog = [this](const QString& password) {
+            events.append(QStringLiteral("upgrade after %1 box(es), password \"%2\"")
+                              .arg(recorder->boxes().size())
+                              .arg(password));
         };
-        // Files open on the real engine, SQL Server databases on the scripted server.
-        FPreviousFactory = SetBackendFactory([this](const TDBInfo& info, bool createFile) {
-            if (info.DBType != dbtSQLServer)
-                return FPreviousFactory(info, createFile);
-            server.LastInfo = info;
-            return std::unique_ptr<TDbBackend>(std::make_unique<TScriptedServer>(server));
-        });
+        // Files open on the real engine; SQL Server answers as a product database of the current version.
+        TDbResult mark;
+        mark.Columns = QStringList{QStringLiteral("folderauthor")};
+        mark.Rows.append(QVariantList{StrEncrypt(QStringLiteral("10.2"))});
+        sqlServer.log->rules = {{QStringLiteral("from folders where folderid=0"), mark}};
+        sqlServer.log->tables = {QStringLiteral("folders"), QStringLiteral("documents")};
         recorder = std::make_unique<MsgRecorder>();
     }
     void TearDown() override {
         dialog.reset();
         recorder.reset();
         FreeDBPool();
-        SetBackendFactory(FPreviousFactory);
         DBConfigHooks() = FSavedHooks;
         SetLanguageStrs({});
         SetMainFormReady(false);
@@ -150,7 +113,7 @@ protected:
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
-    // A SQL Server database on port 1500 of the scripted server.
+    // A SQL Server database on port 1500.
     void enterServer(const QString& name, const QString& db, const QString& user, const QString& password) {
         TDBInfo d;
         d.ServerName = name;
@@ -163,12 +126,11 @@ protected:
     std::unique_ptr<TfrmDBConfig> dialog;
     std::unique_ptr<MsgRecorder> recorder;
     FormsFileScope forms;
-    TServerScript server;
+    TRecordingScope sqlServer;
     QStringList events;
 
 private:
     TDBConfigHooks FSavedHooks;
-    TBackendFactory FPreviousFactory;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -287,19 +249,22 @@ TEST_F(DBConfigDialogTest, EnterInThePasswordBoxIsOkOnce) {
     enterServer("db-host", "docs", "sa", "");
     QTest::keyClicks(edit("Edtpassword")->edit(), "pw");
     QTest::keyClick(edit("Edtpassword")->edit(), Qt::Key_Return);
-    EXPECT_EQ(server.Opens, 1);
+    EXPECT_EQ(std::count_if(sqlServer.log->calls.cbegin(), sqlServer.log->calls.cend(),
+                            [](const TRecordingBackend::Call& call) { return call.sql == "<open>"; }),
+              1);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     ASSERT_TRUE(CurConnInfo());
     EXPECT_EQ(dialog->openedWithPassword(), QString("pw"));
 }
 
 TEST_F(DBConfigDialogTest, AFailedLoginKeepsTheDialogOpenWithTheFocusOnThePassword) {
-    server.Refuse = true;
+    sqlServer.log->refuseOpen = true;
     showDialog();
     enterServer("db-host", "docs", "sa", "wrong");
     find<QPushButton>("btnok")->setFocus();
     click("btnok");
-    EXPECT_EQ(recorder->texts(), QStringList({"Failed [db-host.docs] Login failed for user 'sa'."}));
+    EXPECT_EQ(recorder->texts(),
+              QStringList({"Failed [db-host.docs] [FreeTDS][SQL Server]Login failed for user 'sa'."}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
@@ -315,7 +280,7 @@ TEST_F(DBConfigDialogTest, AFailedLoginKeepsTheDialogOpenWithTheFocusOnThePasswo
     EXPECT_FALSE(entry->ActiveWhenExit);
 
     // A second try with the right password succeeds.
-    server.Refuse = false;
+    sqlServer.log->refuseOpen = false;
     edit("Edtpassword")->setText("right");
     click("btnok");
     EXPECT_EQ(CurConnInfo(), entry);
@@ -374,14 +339,17 @@ TEST_P(DBConfigVersionTest, TheVersionDecidesWhetherTheDatabaseBecomesCurrent) {
     EXPECT_TRUE(entry->Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, DBConfigVersionTest,
-    ::testing::Values(VersionCase{"Current", "10.2", true, {}, {"close"}},
-                      VersionCase{"Between", "10.25", true, {}, {"close"}},
-                      VersionCase{"NewestAccepted", "10.3", true, {}, {"close"}},
-                      VersionCase{"Newer", "10.31", false, {"Too new"}, {"close", "close"}},
-                      VersionCase{"Older", "10.19", false, {"Too old"}, {"close", "close", "upgrade after 1 box(es)"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Versions, DBConfigVersionTest,
+                         ::testing::Values(VersionCase{"Current", "10.2", true, {}, {"close"}},
+                                           VersionCase{"Between", "10.25", true, {}, {"close"}},
+                                           VersionCase{"NewestAccepted", "10.3", true, {}, {"close"}},
+                                           VersionCase{"Newer", "10.31", false, {"Too new"}, {"close", "close"}},
+                                           VersionCase{"Older",
+                                                       "10.19",
+                                                       false,
+                                                       {"Too old"},
+                                                       {"close", "close", "upgrade after 1 box(es), password \"\""}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // Cancel

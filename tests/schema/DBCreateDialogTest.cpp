@@ -383,6 +383,32 @@ TEST_F(DBCreateDialogTest, CreateNowShowsItsStepsInTheProgressWindow) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+TEST_F(DBCreateDialogTest, WhileCreatingTheDialogTakesNoSecondStartAndDoesNotClose) {
+    TRecordingScope scope;
+    // In the middle of the work (at the second half's notice) the user clicks again, presses Enter and Escape.
+    bool tried = false;
+    const MsgPresenter previous = SetMsgPresenter([&](const MsgRequest& r) {
+        if (!tried) {
+            tried = true;
+            click("btnCreateDB");
+            QTest::keyClick(edit("Edtpassword")->edit(), Qt::Key_Return);
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            dialog->reject();
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        return r.defaultButton;
+    });
+    showDialog();
+    enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
+    click("btnCreateDB");
+    SetMsgPresenter(previous);
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(Statements(*scope.log).count("<open>"), 1);
+    EXPECT_EQ(CreatedTables(*scope.log).size(), 14);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog->isEnabled());
+}
+
 TEST_F(DBCreateDialogTest, AFailingSecondHalfKeepsTheDialogOpenWithoutTheRole) {
     TRecordingScope scope;
     scope.log->failOn = "create table czy";

@@ -172,6 +172,11 @@ TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, Marker("CreatePWRole")}));
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
+    // The refusal is shown as it happens, also when a grant fails afterwards.
+    scope.log->failOn = "ROLEPAPERWELL";
+    EXPECT_THROW(CreateRoleShowingRefusal(*c), EDatabaseError);
+    EXPECT_EQ(BoxTexts(boxes).last(), refusal);
+    EXPECT_EQ(boxes.boxes().size(), 3);
 }
 
 TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {

@@ -65,7 +65,9 @@ TDatabaseChooser::TDatabaseChooser(QWidget* parent) : QWidget(parent), ui(std::m
     connect(ui->cbServerType, &QComboBox::currentIndexChanged, this, &TDatabaseChooser::reload);
     connect(ui->EdtServerName, &QComboBox::activated, this, &TDatabaseChooser::EdtServerNameSelect);
     connect(ui->btnBrowse, &QPushButton::clicked, this, &TDatabaseChooser::btnBrowseClick);
-    showChoiceBoxes();
+    setFileUse(fuOpen);
+    // The boxes of the chosen type are shown by reload(), when the dialog shows: until then every box counts, so
+    // that the dialog that sizes itself meanwhile has room for each type.
 }
 
 TDatabaseChooser::~TDatabaseChooser() = default;
@@ -165,7 +167,7 @@ void TDatabaseChooser::showChoiceBoxes() {
     FShownChoice = choice;
 }
 
-// The remembered databases of the chosen type, in pool order and with pool entry 0 (which a Test points at
+// The remembered databases of the chosen type, most recently used first and with pool entry 0 (which a Test points at
 // whatever database it tried): servers by name, SQLite files by path.
 void TDatabaseChooser::FillServerList() {
     TMyComboboxEx* box = ui->EdtServerName;

@@ -55,7 +55,22 @@ void TForm_DBCreate::btnCreateDBClick() {
         return;
     }
     // Each step shows its own failure, "DBExists" and "DBCreateSuccess"; after a failure the dialog stays open.
-    TWindowProgress progress;
-    if (CreateProductDatabase(*c, &progress).Ok)
+    // The progress window lets the window events through between the steps: the dialog takes none of them meanwhile,
+    // so that nothing starts a second creation on the same connection or closes the dialog in the middle.
+    bool made = false;
+    {
+        FCreating = true;
+        setEnabled(false);
+        TWindowProgress progress;
+        made = CreateProductDatabase(*c, &progress).Ok;
+        setEnabled(true);
+        FCreating = false;
+    }
+    if (made)
         accept();
+}
+
+void TForm_DBCreate::reject() {
+    if (!FCreating)
+        QDialog::reject();
 }

@@ -27,6 +27,9 @@ public:
     TServerChoice serverChoice() const;
     void setServerChoice(TServerChoice choice);
 
+    // Cancel, Escape and the window's close button do nothing while the database is being made.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -35,4 +38,5 @@ private:
     TDatabaseChooser* chooser() const;
 
     std::unique_ptr<Ui::Form_DBCreate> ui;
+    bool FCreating = false;
 };
