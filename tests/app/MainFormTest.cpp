@@ -12,11 +12,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +85,38 @@ protected:
         else
             QTimer::singleShot(20, [button] { clickOnModal(button); });
     }
+    // A product database made by hand: the folder table with the root row and the version mark.
+    static void makeProductFile(const QString& file) {
+        TDBInfo d;
+        d.DBType = dbtAccess;
+        d.SqliteFormat = true;
+        d.DBName = file;
+        TConnInfoPtr maker = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(maker, d, {.SkipLookups = true, .MustExist = false}, error)) << qPrintable(error);
+        TDBDataType dt;
+        GetDBDataType(dt, d);
+        SetSQLStrConst(d);
+        ExecSQLText(*maker->QueryA, CreateTableStatement(*FindTable("folders"), dt, SQLStrConst()), false);
+        ExecSQLText(*maker->QueryA,
+                    "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,"
+                    "createdtime,updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,"
+                    "recycled) values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
+                    false);
+        UpdateDBVer(*maker->QueryA, "10.2");
+        RemoveConnInfo(maker);
+    }
+    // Opens the file with the next connection dialog, as soon as one is up.
+    static void openFileOnModal(const QString& file) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            QTimer::singleShot(20, [file] { openFileOnModal(file); });
+            return;
+        }
+        modal->findChild<QComboBox*>("cbServerType")->setCurrentIndex(TDatabaseChooser::scSQLiteFile);
+        modal->findChild<QComboBox*>("EdtServerName")->setEditText(file);
+        modal->findChild<QPushButton*>("btnok")->click();
+    }
     static void escapeNextDialog() {
         QTimer::singleShot(0, [] { pressOnModal(Qt::Key_Escape); });
     }
@@ -129,27 +163,7 @@ TEST_F(MainFormTest, TheStartSequenceEndsWithTheCommandsDisabledWhenNothingWasOp
 }
 
 TEST_F(MainFormTest, TheStartSequenceOpensADatabaseAndEnablesTheCommands) {
-    {
-        // A product database made by hand: the folder table with the root row and the version mark.
-        TDBInfo d;
-        d.DBType = dbtAccess;
-        d.SqliteFormat = true;
-        d.DBName = path("product.qpw");
-        TConnInfoPtr maker = AddConnInfo(d, QString(), true);
-        QString error;
-        ASSERT_TRUE(OpenDB(maker, d, {.SkipLookups = true, .MustExist = false}, error)) << qPrintable(error);
-        TDBDataType dt;
-        GetDBDataType(dt, d);
-        SetSQLStrConst(d);
-        ExecSQLText(*maker->QueryA, CreateTableStatement(*FindTable("folders"), dt, SQLStrConst()), false);
-        ExecSQLText(*maker->QueryA,
-                    "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,"
-                    "createdtime,updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,"
-                    "recycled) values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
-                    false);
-        UpdateDBVer(*maker->QueryA, "10.2");
-        RemoveConnInfo(maker);
-    }
+    makeProductFile(path("product.qpw"));
     Tmainform& w = make(true);
     w.setStartFile(path("product.qpw"));
     QTimer::singleShot(0, [] { clickOnModal("btnok"); });
@@ -181,6 +195,45 @@ TEST_F(MainFormTest, ARefusedDatabaseLeavesTheCommandsDisabled) {
     w.openDatabase();
     EXPECT_FALSE(action("mPersonManager")->isEnabled());
     EXPECT_FALSE(action("mFileChangePassword")->isEnabled());
+}
+
+TEST_F(MainFormTest, TheConnectionDialogsOutcomeGoesIntoTheConsolesRecords) {
+    makeProductFile(path("product.qpw"));
+    Tmainform& w = make();
+    w.show();
+    GlobalVar().UserPassword = "before";
+    QTimer::singleShot(0, [this] { openFileOnModal(path("product.qpw")); });
+    w.openDatabase();
+    ASSERT_TRUE(ConnInfoActive(CurConnInfo().get()));
+    EXPECT_FALSE(GeneralVar().DialogCanceled);
+    EXPECT_EQ(GlobalVar().UserPassword, ""); // a file has no password
+    EXPECT_TRUE(action("mPersonManager")->isEnabled());
+
+    // Cancelled: nothing was opened, the password of the open database stays.
+    GlobalVar().UserPassword = "kept";
+    escapeNextDialog();
+    w.openDatabase();
+    EXPECT_TRUE(GeneralVar().DialogCanceled);
+    EXPECT_EQ(GlobalVar().UserPassword, "kept");
+}
+
+TEST_F(MainFormTest, DatabaseFilesAreLookedForInTheProgramsFolderWhenNothingIsTyped) {
+    const TDatabaseChooserHooks saved = DatabaseChooserHooks();
+    QStringList starts;
+    DatabaseChooserHooks().ChooseDatabaseFile = [&](QWidget*, const QString& start, TDatabaseChooser::TFileUse) {
+        starts.append(start);
+        return QString();
+    };
+    Tmainform& w = make();
+    const auto& choose = DatabaseChooserHooks().ChooseDatabaseFile;
+    choose(&w, QString(), TDatabaseChooser::fuOpen);
+    choose(&w, path("typed.qpw"), TDatabaseChooser::fuCreate);
+    EXPECT_EQ(starts, QStringList({AppDirInfo().AppDir, path("typed.qpw")}));
+    EXPECT_EQ(AppDirInfo().AppDir, path("app"));
+    window.reset(); // the main window puts the previous function back
+    DatabaseChooserHooks().ChooseDatabaseFile(nullptr, QString(), TDatabaseChooser::fuOpen);
+    EXPECT_EQ(starts.last(), QString());
+    DatabaseChooserHooks() = saved;
 }
 
 TEST_F(MainFormTest, TheStatusBarShowsTheOpenDatabase) {

@@ -34,6 +34,21 @@ protected:
             captions.append(serverBox()->itemText(i));
         return captions;
     }
+    // The components that Tab visits, from the type box round to it again; a box's inner editor counts as the box.
+    QStringList tabOrder() const {
+        QStringList names;
+        QWidget* const start = find<QComboBox>("cbServerType");
+        QWidget* w = start;
+        do {
+            QString name = w->objectName();
+            if ((name.isEmpty() || name.startsWith("qt_")) && w->parentWidget())
+                name = w->parentWidget()->objectName();
+            if ((w->focusPolicy() & Qt::TabFocus) && !name.isEmpty() && (names.isEmpty() || names.last() != name))
+                names.append(name);
+            w = w->nextInFocusChain();
+        } while (w != start);
+        return names;
+    }
     // Chooses SQLite files and types the path.
     void enterFile(const QString& file) const {
         chooseType(TDatabaseChooser::scSQLiteFile);

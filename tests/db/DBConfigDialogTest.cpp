@@ -144,6 +144,8 @@ TEST_F(DBConfigDialogTest, ShowsTheLoginWindowWithTheFocusInThePasswordBox) {
     EXPECT_TRUE(find<QPushButton>("btnok")->isDefault());
     EXPECT_FALSE(find<QLabel>("imgBanner")->pixmap().isNull());
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(tabOrder(), QStringList({"cbServerType", "EdtServerName", "btnBrowse", "EdtDBName", "edtPort",
+                                       "EdtUserName", "Edtpassword", "btnok", "btncancel", "btnTest"}));
     // Nothing remembered: the server is usually known, the password never.
     EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());
     // Test tries the typed database and leaves the dialog open.

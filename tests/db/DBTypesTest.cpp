@@ -66,6 +66,13 @@ TEST_F(DBTypesFileTest, SQLiteFilesAreToldByTheirFirstBytes) {
     EXPECT_FALSE(IsSQLiteFile(path("short.qpw")));
 }
 
+TEST(DBTypes, EachServerTypeHasItsUsualPort) {
+    const std::pair<qint8, qint32> ports[] = {{dbtSQLServer, 1433}, {dbtMySQL, 3306}, {dbtASE, 5000},
+                                              {dbtAccess, 0},       {dbtSQLite, 0},   {dbtOracle, 0}};
+    for (const auto& [type, port] : ports)
+        EXPECT_EQ(DefaultPort(type), port) << int(type);
+}
+
 TEST(DBTypes, ProvidersAndServerTypes) {
     TDBInfo d;
     d.DBType = dbtSQLServer;

@@ -200,8 +200,10 @@ TEST_F(HistoryTest, DamagedValuesReadAsTheirDefaults) {
         reg.writeString("DBPool[2].ServerName", "ase");
         reg.writeInteger("DBPool[3].DBType", 0);
         reg.writeString("DBPool[3].DBName", "data/x.qpw");
-        reg.writeInteger("DBPool[5].DBType", 1); // after a gap: not read
-        reg.writeString("DBPool[5].ServerName", "lost");
+        reg.writeInteger("DBPool[4].DBType", 5);
+        reg.writeString("DBPool[4].ServerName", "maria");
+        reg.writeInteger("DBPool[6].DBType", 1); // after a gap: not read
+        reg.writeString("DBPool[6].ServerName", "lost");
     }
     reload();
     const TConnInfoPtr first = FindConnInfoByType(dbtSQLServer);
@@ -209,7 +211,8 @@ TEST_F(HistoryTest, DamagedValuesReadAsTheirDefaults) {
     EXPECT_EQ(first->DBInfo.ServerName, "spaced");
     EXPECT_EQ(first->DBInfo.Port, 1433);
     EXPECT_EQ(FindConnInfoByType(dbtASE)->DBInfo.Port, 5000);
-    EXPECT_TRUE(FindFileConnInfo(path("app/data/x.qpw"))); // relative to the program's folder
+    EXPECT_EQ(FindConnInfoByType(dbtMySQL)->DBInfo.Port, 3306); // each type without a port gets its own usual one
+    EXPECT_TRUE(FindFileConnInfo(path("app/data/x.qpw")));      // relative to the program's folder
     for (qsizetype i = 1; i < DBPool().size(); ++i)
         EXPECT_NE(DBPool()[i]->DBInfo.ServerName, "lost");
 }

@@ -157,6 +157,48 @@ TEST_F(ApplyLanguageTest, FontAndCharacterSetReachTheWindow) {
     EXPECT_FALSE(plain.property("charSet").isValid());
 }
 
+TEST_F(ApplyLanguageTest, WindowsTakeTheFormsLanguageOfTheInstalledSource) {
+    WriteFile(path("x.ini"), "[FrmSample]\nbtnOK.Caption=Yes\n");
+    QFont font("DejaVu Sans", 13);
+    int asked = 0;
+    const TFormsLanguageSource previous = SetFormsLanguageSource([&] {
+        ++asked;
+        return TFormsLanguage{path("x.ini"), font, 134};
+    });
+    {
+        TFrmSample window;
+        ApplyFormsLanguage(&window);
+        EXPECT_EQ(window.ok->text(), "Yes");
+        EXPECT_EQ(window.font().pointSize(), 13);
+        EXPECT_EQ(window.property("charSet").toInt(), 134);
+    }
+    // The source is asked each time, so a changed language reaches the next window.
+    font.setPointSize(15);
+    TFrmSample later;
+    ApplyFormsLanguage(&later);
+    EXPECT_EQ(later.font().pointSize(), 15);
+    EXPECT_EQ(asked, 2);
+    // Without a source, windows keep their built-in texts, font and character sets.
+    SetFormsLanguageSource({});
+    TFrmSample plain;
+    const QFont builtIn = plain.font();
+    ApplyFormsLanguage(&plain);
+    EXPECT_EQ(plain.ok->text(), "&OK");
+    EXPECT_EQ(plain.font(), builtIn);
+    EXPECT_FALSE(plain.property("charSet").isValid());
+    SetFormsLanguageSource(previous);
+}
+
+TEST_F(ApplyLanguageTest, DialogsStandInTheMiddleOfTheScreenUntilTheMainWindowIsReady) {
+    for (const bool ready : {false, true}) {
+        SetMainFormReady(ready);
+        TFrmSample dialog;
+        PlaceDialog(&dialog);
+        EXPECT_EQ(dialog.property("tag").toInt(), ready ? 0 : 9) << ready;
+    }
+    SetMainFormReady(false);
+}
+
 TEST_F(ApplyLanguageTest, WindowsFindTheirPlace) {
     QWidget main;
     main.setObjectName("mainform");

@@ -286,6 +286,8 @@ TEST_F(DBCreateDialogTest, ShowsTheCreateDatabaseWindowWithTheFocusInTheServerBo
     // Not resizable.
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_GE(dialog->width(), 401);
+    EXPECT_EQ(tabOrder(), QStringList({"cbServerType", "EdtServerName", "btnBrowse", "EdtDBName", "edtPort",
+                                       "EdtUserName", "Edtpassword", "btnCreateDB", "btnCancel", "btnTest"}));
     // Nothing remembered: a new database is usually on a server not typed before.
     EXPECT_EQ(dialog->focusWidget(), serverBox());
     // Test tries the typed database, makes no file and leaves the dialog open.

@@ -3,6 +3,10 @@
 #include "common/MsgRecorder.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
+#include "schema/ProductCheck.h"
+#include "security/SecurityFunc.h"
+#include "support/Cipher.h"
+#include "support/Progress.h"
 
 #include <QRegularExpression>
 
@@ -138,6 +142,57 @@ TEST_P(DBCreateTest, AnExistingPermissionTableOnlyGetsItsCompanions) {
     EXPECT_EQ(count(*c, "dw"), 1);
 }
 
+// What a creation reports to its progress sink.
+class RecordingProgress : public TProgressSink {
+public:
+    void start(int total, bool canAbort) override { events.append(QString("start %1 %2").arg(total).arg(canAbort)); }
+    void setPosition(int position) override { events.append(QString::number(position)); }
+    void setHint(const QString& text) override { events.append("hint " + text); }
+    bool aborted() const override { return false; }
+    void finish() override { events.append("finish"); }
+    QStringList events;
+};
+
+QStringList Steps(int from, int to) {
+    QStringList steps;
+    for (int n = from; n <= to; ++n)
+        steps.append(QString::number(n));
+    return steps;
+}
+
+TEST_P(DBCreateTest, AWholeProductDatabaseWithItsRoleInOneReport) {
+    TConnInfoPtr c = openDatabase();
+    MsgRecorder boxes;
+    RecordingProgress progress;
+    ASSERT_TRUE(CreateProductDatabase(*c, &progress).Ok);
+    EXPECT_EQ(progress.events, QStringList{"start 14 0"} + Steps(1, 14) + QStringList{"finish"});
+    EXPECT_EQ(boxes.texts(), QStringList{GetLanStr("DBCreateSuccess")});
+    EXPECT_EQ(tables(*c).size(), 14);
+    EXPECT_EQ(CheckProductDatabase(*c).State, TProductState::Usable);
+    if (!isMariaDB())
+        return; // a file has no roles
+    OpenSQLText(*c->QueryA,
+                "select count(distinct TABLE_NAME) as n from information_schema.TABLE_PRIVILEGES "
+                "where GRANTEE=? and TABLE_SCHEMA=? and PRIVILEGE_TYPE='DELETE'",
+                false, {"'" + RoleName() + "'@''", dbInfo().DBName});
+    EXPECT_EQ(c->QueryA->asInteger("n"), 14);
+}
+
+TEST_P(DBCreateTest, ACreationThatFailsStopsThereAndEndsItsReport) {
+    TConnInfoPtr c = openDatabase();
+    ExecSQLText(*c->QueryA, "create table rtable (x int)", false); // the last table of the first half
+    MsgRecorder boxes;
+    RecordingProgress progress;
+    const TCreateResult result = CreateProductDatabase(*c, &progress);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(result.Error.isEmpty());
+    EXPECT_EQ(progress.events, QStringList{"start 14 0"} + Steps(1, 10) + QStringList{"finish"});
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Creation failed.\r\n"));
+    TConnInfoPtr check = openDatabase();
+    EXPECT_EQ(tables(*check), QStringList{"rtable"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DBCreateTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
 using DBCreateSqlServerTest = PoolTestEnv;
@@ -181,6 +236,49 @@ TEST_F(DBCreateSqlServerTest, StatementsRunInTheirOrder) {
     EXPECT_EQ(sequence[mark + 1], "<commit>");
     EXPECT_EQ(sequence.last(), "<commit>");
     EXPECT_EQ(sequence[sequence.size() - 2], "update dbinfo set vvalue=1 where id=0");
+}
+
+struct VersionCase {
+    const char* label;
+    const char* mark; // nullptr: no folders table
+    bool enciphered;  // as the product writes it
+    TProductState state;
+    TDBVersion version;
+};
+
+TEST_F(DBCreateSqlServerTest, TheProductCheckTellsEveryVersionApart) {
+    const VersionCase cases[] = {
+        {"NoFoldersTable", nullptr, false, TProductState::NotProduct, 0},
+        {"UnreadableMark", "#####", false, TProductState::TooOld, 0},
+        {"EmptyMarkIsTheCurrentVersion", "", false, TProductState::Usable, 102000},
+        {"Older", "10.19", true, TProductState::TooOld, 101900},
+        {"Current", "10.2", true, TProductState::Usable, 102000},
+        {"Between", "10.25", true, TProductState::Usable, 102500},
+        {"NewestAccepted", "10.3", true, TProductState::Usable, 103000},
+        {"Newer", "10.31", true, TProductState::TooNew, 103100},
+    };
+    for (const VersionCase& v : cases) {
+        TRecordingScope scope;
+        if (v.mark) {
+            scope.log->tables = {"folders"};
+            TDbResult root;
+            root.Columns = QStringList{"folderauthor"};
+            root.Rows.append(QVariantList{v.enciphered ? StrEncrypt(v.mark) : QString(v.mark)});
+            scope.log->rules = {{"from folders where folderid=0", root}};
+        }
+        TDBInfo d;
+        d.DBType = dbtSQLServer;
+        d.ServerName = "sql01";
+        d.DBName = "paperwell";
+        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
+        const TProductCheck check = CheckProductDatabase(*c);
+        EXPECT_EQ(check.State, v.state) << v.label;
+        EXPECT_EQ(check.Version, v.version) << v.label;
+        EXPECT_EQ(ProductStateMessage(check.State).isEmpty(), v.state == TProductState::Usable) << v.label;
+        RemoveConnInfo(c);
+    }
 }
 
 } // namespace
