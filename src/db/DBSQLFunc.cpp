@@ -41,7 +41,7 @@ void GetDBDataType(TDBDataType& dt, qint8 code, bool sqliteFormat) {
     else if (code == dbtSQLServer)
         setTypes(dt, "nvarchar", "datetime", "image", "int", "smallint", "decimal");
     else if (code == dbtMySQL)
-        // Tables are made in utf8mb4, so varchar keeps every Unicode character.
+        // Tables are made in utf8mb4 (SCTableOptions), so varchar keeps every Unicode character.
         setTypes(dt, "varchar", "datetime", "longblob", "int", "smallint", "decimal");
 }
 
@@ -62,6 +62,7 @@ void SetSQLStrConst(qint8 code, bool sqliteFormat) {
         c.SCPrimaryKeyIdentity = QStringLiteral(" %1 PRIMARY KEY Identity ").arg(dt.IntType);
     }
     c.SCTableType.clear();
+    c.SCTableOptions = code == dbtMySQL && !sqliteFormat ? QStringLiteral(" DEFAULT CHARSET=utf8mb4") : QString();
     c.SCUnique = QStringLiteral(" UNIQUE ");
     c.SCUniqueNotNull = QStringLiteral(" UNIQUE Not Null ");
     c.SCNull = QStringLiteral(" Null ");

@@ -20,6 +20,9 @@ struct TSQLStrConst {
     QString SCPrimaryKey;
     QString SCPrimaryKeyIdentity; // an auto-numbered integer key column: type and clause
     QString SCTableType;
+    // Written after a table's column list: MariaDB's character set, so that a table keeps every character whatever
+    // the server's or the database's default is (latin1 unless configured otherwise).
+    QString SCTableOptions;
     QString SCUnique;
     QString SCUniqueNotNull;
     QString SCNull;

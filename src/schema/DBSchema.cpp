@@ -255,7 +255,7 @@ QString CreateTableStatement(const TTableDef& table, const TDBDataType& dt, cons
         args.append(columnFragment(c, dt, sc));
     if (table.CompositeKey)
         args.append(sc.SCPrimaryKey);
-    return FormatText(QLatin1String(table.Template), args);
+    return FormatText(QLatin1String(table.Template), args) + sc.SCTableOptions;
 }
 
 const QStringList& RoleTableNames() {

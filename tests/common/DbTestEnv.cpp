@@ -66,7 +66,8 @@ void DbTestEnv::SetUp() {
         GTEST_SKIP() << "no MariaDB server (QPW_TEST_MARIADB)";
     }
     FCreatedDatabase = QStringLiteral("qpw_t_%1").arg(QRandomGenerator::global()->generate());
-    MariaDbAdmin({QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(FCreatedDatabase)});
+    // The server's default character set, as a user's database has it unless made otherwise.
+    MariaDbAdmin({QStringLiteral("CREATE DATABASE %1").arg(FCreatedDatabase)});
     FInfo.DBType = dbtMySQL;
     FInfo.ServerName = server->Host;
     FInfo.Port = server->Port;

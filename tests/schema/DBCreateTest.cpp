@@ -78,6 +78,16 @@ TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
     }
     EXPECT_EQ(count(*c, "filecontent where filecontent is null"), 21);
     EXPECT_EQ(count(*c, "bm_czlx"), 27);
+    // Every text keeps every character, whatever the server's default character set is.
+    OpenSQLText(*c->QueryA, "select czlx from bm_czlx where czlxbm=110", false);
+    EXPECT_EQ(c->QueryA->asString("czlx"), QString::fromUtf16(u"打开文档库"));
+    if (isMariaDB()) {
+        OpenSQLText(*c->QueryA,
+                    "select count(*) as n from information_schema.TABLES "
+                    "where TABLE_SCHEMA=? and TABLE_COLLATION not like 'utf8mb4%'",
+                    false, {dbInfo().DBName});
+        EXPECT_EQ(c->QueryA->asInteger("n"), 0);
+    }
     OpenSQLText(*c->QueryA, "select * from dbinfo order by id", false);
     ASSERT_EQ(c->QueryA->recordCount(), 2);
     EXPECT_EQ(c->QueryA->asString("vvalue"), "1"); // a server database
