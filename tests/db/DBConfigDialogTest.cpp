@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -144,6 +145,15 @@ TEST_F(DBConfigDialogTest, ShowsTheLoginWindowWithTheFocusInThePasswordBox) {
     EXPECT_TRUE(find<QPushButton>("btnok")->isDefault());
     EXPECT_FALSE(find<QLabel>("imgBanner")->pixmap().isNull());
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    // A file needs fewer boxes than a server: the dialog takes the room its type needs, nothing more.
+    const auto heightFor = [this](TDatabaseChooser::TServerChoice choice) {
+        chooseType(choice);
+        QTest::qWait(50); // the layouts settle
+        return dialog->height();
+    };
+    const int serverHeight = heightFor(TDatabaseChooser::scSQLServer);
+    EXPECT_LT(heightFor(TDatabaseChooser::scSQLiteFile), serverHeight - 40);
+    EXPECT_EQ(heightFor(TDatabaseChooser::scMySQL), serverHeight);
     EXPECT_EQ(tabOrder(), QStringList({"cbServerType", "EdtServerName", "btnBrowse", "EdtDBName", "edtPort",
                                        "EdtUserName", "Edtpassword", "btnok", "btncancel", "btnTest"}));
     // Nothing remembered: the server is usually known, the password never.

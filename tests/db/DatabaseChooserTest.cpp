@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +32,7 @@ void LoadTestTexts() {
         {"TestConnectionSuccess", "Test passed"},
         {"FileNotFound", "Missing: %s"},
         {"ConnectToDBFailed", "Failed [%s] %s"},
+        {"FileWillBeCreated", "Will make: %s"},
     };
     UseTestTexts(texts);
 }
@@ -215,6 +217,7 @@ TEST_F(DatabaseChooserListTest, ListsTheServersOfTheChosenTypeMostRecentFirstAnd
 
     chooseType(TDatabaseChooser::scMySQL);
     EXPECT_EQ(listed(), QStringList({"maria"}));
+    EXPECT_EQ(edit("Edtpassword")->text(), ""); // the password of another server's login is gone
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MySQL / MariaDB");
     EXPECT_EQ(edit("EdtDBName")->text(), "library");
     EXPECT_EQ(edit("EdtUserName")->text(), "root");
@@ -240,6 +243,25 @@ TEST_F(DatabaseChooserListTest, ForSQLiteFilesListsTheirPathsAndAsksForAFileOnly
     EXPECT_TRUE(edit("Edtpassword")->isVisible());
     EXPECT_FALSE(find<QPushButton>("btnBrowse")->isVisible());
     EXPECT_EQ(find<QGroupBox>("gbSQLServer")->title(), "MS SQL Server");
+}
+
+TEST_F(DatabaseChooserListTest, ANewDatabaseFileStartsWithANameNoFileHas) {
+    setEnv("HOME", path("home"));
+    QDir().mkpath(path("home/Documents"));
+    WriteFile(path("home/Documents/Paperwell.qpw"), "");
+    chooser->setFileUse(TDatabaseChooser::fuCreate);
+    show();
+    chooseType(TDatabaseChooser::scSQLiteFile);
+    EXPECT_EQ(listed(), QStringList({path("product.qpw")})); // still offered
+    EXPECT_EQ(serverBox()->currentText(), NewDatabaseFileName());
+    EXPECT_TRUE(serverBox()->currentText().startsWith(path("home/"))) << qPrintable(serverBox()->currentText());
+    EXPECT_TRUE(serverBox()->currentText().endsWith(".qpw"));
+    EXPECT_FALSE(QFile::exists(serverBox()->currentText()));
+    // Test says the file will be made, and makes nothing.
+    chooser->TestConnection();
+    EXPECT_EQ(recorder->texts(), QStringList({"Will make: " + serverBox()->currentText()}));
+    EXPECT_EQ(recorder->boxes()[0].icon, MsgIcon::Information);
+    EXPECT_FALSE(QFile::exists(serverBox()->currentText()));
 }
 
 TEST_F(DatabaseChooserListTest, ADatabaseClosedLaterIsListedFirst) {

@@ -29,6 +29,7 @@ void LoadTestTexts() {
         {"DlgInfo", "Info!"},
         {"TestConnectionSuccess", "Test passed"},
         {"FileNotFound", "Missing: %s"},
+        {"FileWillBeCreated", "Will make: %s"},
         {"ConnectToDBFailed", "Failed [%s] %s"},
         {"DBCreateFail", "Creation failed."},
         {"DBCreateSuccess", "Created"},
@@ -204,15 +205,20 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
         ExecSQLText(*c->QueryA, "insert into dw(unitid,unit) values(2,'kept')", false);
     }
 
-    // Again with a new dialog: the database is remembered now and offered first; the password is typed again.
+    // Again with a new dialog: the database is remembered now and offered (a server first, a file in the list
+    // beside the new name the dialog proposes); the password is typed again.
     dialog.reset();
     showDialog();
     chooseType(isMariaDB() ? TDatabaseChooser::scMySQL : TDatabaseChooser::scSQLiteFile);
-    EXPECT_EQ(serverBox()->currentText(), isMariaDB() ? dbInfo().ServerName : dbInfo().DBName);
     if (isMariaDB()) {
+        EXPECT_EQ(serverBox()->currentText(), dbInfo().ServerName);
         EXPECT_EQ(edit("EdtDBName")->text(), dbInfo().DBName);
         EXPECT_EQ(edit("Edtpassword")->text(), "");
         edit("Edtpassword")->setText(dbInfo().UserPassword);
+    } else {
+        EXPECT_TRUE(listed().contains(dbInfo().DBName));
+        EXPECT_NE(serverBox()->currentText(), dbInfo().DBName);
+        enterFile(dbInfo().DBName);
     }
     click("btnCreateDB");
 
@@ -290,10 +296,10 @@ TEST_F(DBCreateDialogTest, ShowsTheCreateDatabaseWindowWithTheFocusInTheServerBo
                                        "EdtUserName", "Edtpassword", "btnCreateDB", "btnCancel", "btnTest"}));
     // Nothing remembered: a new database is usually on a server not typed before.
     EXPECT_EQ(dialog->focusWidget(), serverBox());
-    // Test tries the typed database, makes no file and leaves the dialog open.
+    // Test says that the typed file will be made, makes none and leaves the dialog open.
     enterFile(path("new.qpw"));
     click("btnTest");
-    EXPECT_EQ(recorder->texts(), QStringList({"Missing: " + path("new.qpw")}));
+    EXPECT_EQ(recorder->texts(), QStringList({"Will make: " + path("new.qpw")}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
 }

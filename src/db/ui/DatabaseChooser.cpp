@@ -5,9 +5,13 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "support/StrFunc.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QStandardPaths>
 
 namespace {
 
@@ -49,6 +53,16 @@ void selectOrType(QComboBox* box, const QString& text) {
 }
 
 } // namespace
+
+QString NewDatabaseFileName() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = folder + QStringLiteral("/Paperwell.qpw");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = folder + QStringLiteral("/Paperwell %1.qpw").arg(n);
+    return name;
+}
 
 TDatabaseChooserHooks& DatabaseChooserHooks() {
     static TDatabaseChooserHooks hooks = standardHooks();
@@ -137,6 +151,8 @@ bool TDatabaseChooser::eventFilter(QObject* watched, QEvent* event) {
 
 void TDatabaseChooser::reload() {
     showChoiceBoxes();
+    // A password belongs to the login of one server: another type starts without one.
+    ui->Edtpassword->setText(QString());
     ui->EdtServerName->setFocus();
     loadChoice();
     if (FPasswordFirst)
@@ -190,6 +206,9 @@ void TDatabaseChooser::loadChoice() {
     TMyComboboxEx* box = ui->EdtServerName;
     if (serverChoice() == scSQLiteFile && !FPresetFile.isEmpty()) {
         selectOrType(box, FPresetFile);
+    } else if (serverChoice() == scSQLiteFile && FFileUse == fuCreate) {
+        // A remembered file is a database already: a new one starts with a name of its own.
+        box->setEditText(NewDatabaseFileName());
     } else if (box->count() > 0) {
         box->setCurrentIndex(0);
         EdtServerNameSelect();
@@ -232,6 +251,12 @@ void TDatabaseChooser::TestConnection() {
     if (!work)
         return;
     TDBInfo d = GetDBInfo();
+    if (FFileUse == fuCreate && serverChoice() == scSQLiteFile && !d.DBName.isEmpty() && !QFileInfo::exists(d.DBName)) {
+        ShowInfoMsg(FormatText(GetLanStr(QStringLiteral("FileWillBeCreated"),
+                                         QStringLiteral("The file \"%s\" does not exist yet: it will be created.")),
+                               {d.DBName}));
+        return;
+    }
     QString error;
     // A test never makes a file: a file that is not there yet fails with "FileNotFound".
     if (OpenDB(work, d, {}, error))

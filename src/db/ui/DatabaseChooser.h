@@ -49,7 +49,8 @@ public:
     // Puts the focus into the box to fill first: the file box, or a server's password box.
     void focusFirstBox();
     // Tries the database the boxes describe on the pool's work connection, without making a file, shows the outcome
-    // in a box and closes the connection again.
+    // in a box and closes the connection again. For a new database, a file that is not there yet is said to be made
+    // by the creation.
     void TestConnection();
 
 signals:
@@ -73,6 +74,10 @@ private:
     TServerChoice FShownChoice = scSQLServer;
     QString FSQLServerTitle; // the group's caption for SQL Server in the current language
 };
+
+// A file name for a new database that no file has yet: "Paperwell.qpw" (then "Paperwell 2.qpw", ...) in the user's
+// documents folder, or the home folder when there is none.
+QString NewDatabaseFileName();
 
 // How the file button asks for a file. The start is the path typed so far, empty when none; the standard function
 // asks with the desktop's file dialog: for fuOpen an existing file, for fuCreate a new name may be typed too (an

@@ -47,8 +47,8 @@ TfrmDBConfig::TfrmDBConfig(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->btncancel, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyFormsLanguage(this);
-    // Sized for the server boxes; a file needs fewer.
-    setFixedSize(sizeHint().expandedTo(size()));
+    // As large as the boxes of the chosen type need, never resized by hand.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 TfrmDBConfig::~TfrmDBConfig() = default;

@@ -23,8 +23,8 @@ TForm_DBCreate::TForm_DBCreate(QWidget* parent) : QDialog(parent), ui(std::make_
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyFormsLanguage(this);
-    // Sized for the server boxes; a file needs fewer.
-    setFixedSize(sizeHint().expandedTo(size()));
+    // As large as the boxes of the chosen type need, never resized by hand.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 TForm_DBCreate::~TForm_DBCreate() = default;
