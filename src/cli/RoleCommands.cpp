@@ -1,7 +1,9 @@
 // role create, role drop: the product's database role.
 #include "Commands.h"
 
+#include "i18n/LanStr.h"
 #include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
 
 namespace Admin {
 namespace {
@@ -11,6 +13,13 @@ int runRole(Context& c, bool create) {
     TConnInfoPtr conn = OpenProductDatabase(c, code);
     if (!conn)
         return code;
+    // The reason is a refusal, so it goes where refusals go.
+    if (!HasServerLogins(*conn)) {
+        c.err() << GetLanStr(QStringLiteral("SQLiteHasNoLogins"),
+                             QStringLiteral("An SQLite file has no logins or roles."))
+                << Qt::endl;
+        return Failed;
+    }
     try {
         const TLoginOutcome outcome = create ? CreateRoleCommand(*conn) : DropRoleCommand(*conn);
         return outcome == TLoginOutcome::Done ? Success : Failed;

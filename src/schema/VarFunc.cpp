@@ -176,6 +176,15 @@ void SaveVarList(TConnInfo& c, const QStringList& varList) {
     c.VarList = varList;
 }
 
+namespace {
+
+// The editor offers a date picker for a date: a value typed elsewhere must be a date in its format.
+bool isDateOrNoDate(quint8 vtype, const QString& value) {
+    return vtype != vtDate || QDate::fromString(value, VarDateFormat()).isValid();
+}
+
+} // namespace
+
 TSetVarResult SetDatabaseVar(TConnInfo& c, const QString& name, const QString& value) {
     QStringList list = c.VarList;
     for (QString& line : list) {
@@ -186,7 +195,7 @@ TSetVarResult SetDatabaseVar(TConnInfo& c, const QString& name, const QString& v
             return TSetVarResult::ReadOnly;
         if (VarEditorKind(v.VType) == TVarEditorKind::None)
             return TSetVarResult::NotEditable;
-        if (!CheckVarValue(v.VType, value))
+        if (!CheckVarValue(v.VType, value) || !isDateOrNoDate(v.VType, value))
             return TSetVarResult::InvalidValue;
         if (v.VValue == value)
             return TSetVarResult::Unchanged;

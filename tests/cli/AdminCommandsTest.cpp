@@ -109,8 +109,9 @@ TEST_P(AdminCommandsTest, TheRoleIsCreatedAndDroppedWhereThereAreRoles) {
     ASSERT_EQ(admin(QStringList{"create"} + connection(), {}, password()).code, 0);
     RunResult r = admin(QStringList{"role", "create"} + connection(), {}, password());
     if (!isMariaDB()) {
-        EXPECT_EQ(r.code, 1); // a file has no roles, and says so
-        EXPECT_FALSE(r.out.isEmpty() && r.err.isEmpty());
+        EXPECT_EQ(r.code, 1); // a file has no roles, and says so where refusals go
+        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
         return;
     }
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);

@@ -230,6 +230,11 @@ TEST_P(VarSaveMariaDbTest, LaxSessionStillRefusesTooLongValues) {
 }
 
 TEST_P(VarSaveTest, SetOneVariableWithTheEditorsRules) {
+    const QString firstDue = QDate(2026, 1, 2).toString(VarDateFormat());
+    const QString laterDue = QDate(2027, 11, 30).toString(VarDateFormat());
+    ExecSQLText(*c->QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(4,'Due',3,?,'A date',0)",
+                false, {firstDue});
+    ReloadVarList(*c);
     struct Case {
         const char* name;
         QString value;
@@ -245,6 +250,10 @@ TEST_P(VarSaveTest, SetOneVariableWithTheEditorsRules) {
         {"Hidden", "y", TSetVarResult::NotEditable, 3, "x"},
         {"Nothing", "1", TSetVarResult::NotFound, 1, "25"},
         {"Title", "It's mine", TSetVarResult::Saved, 2, "It's mine"},
+        // A date is a date in the editor's date format, or it is refused.
+        {"Due", "not a date", TSetVarResult::InvalidValue, 4, firstDue},
+        {"Due", "", TSetVarResult::InvalidValue, 4, firstDue},
+        {"Due", laterDue, TSetVarResult::Saved, 4, laterDue},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " = " + k.value.toStdString());
