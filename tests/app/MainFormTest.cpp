@@ -33,8 +33,8 @@ protected:
         setEnv("TEMP", path("tmp"));
         WriteFile(path("app/Language/English.ini"), "[Info]\nAppToke=QirPWPower\nLanguage=English\nCodePage=437\n");
         WriteFile(path("app/Language/English.dlg"), "[Language]\nReady=Ready.\n");
-        WriteFile(path("app/Language/Zh.ini"),
-                  "[Info]\nAppToke=QirPWPower\nLanguage=Zh\nCodePage=936\n[mainform]\nmFileOpenDB.Caption=Dakai\n");
+        WriteFile(path("app/Language/Zh.ini"), "[Info]\nAppToke=QirPWPower\nLanguage=Zh\nCodePage=936\n[mainform]\n"
+                                               "mFileOpenDB.Caption=Dakai\nlblDBInfo.Caption=Xinxi\n");
         WriteFile(path("app/Language/Zh.dlg"), "[Language]\nReady=Jiuxu\n");
         InitializeAtLoad(path("app/paperwell-manager"));
         UserOptions() = TUserOptions{};
@@ -247,6 +247,24 @@ TEST_F(MainFormTest, TheStatusBarShowsTheOpenDatabase) {
     EXPECT_FALSE(CurConnInfo()->Connected());
 }
 
+TEST_F(MainFormTest, ALongDatabaseNameEndsInAnEllipsisWithTheWholeNameInTheTip) {
+    Tmainform& w = make();
+    w.show();
+    auto* info = w.findChild<QLabel*>("lblDBInfo");
+    TDBInfo d;
+    d.DBType = dbtAccess;
+    d.SqliteFormat = true;
+    d.DBName = path(QString(80, u'x') + ".qpw");
+    TConnInfoPtr c = AddFileHistory(d.DBName, true);
+    QString error;
+    ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
+    CurConnInfo() = c;
+    w.ShowDBInfo();
+    EXPECT_TRUE(info->text().contains(QChar(0x2026))) << qPrintable(info->text());
+    EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width());
+    EXPECT_EQ(info->toolTip(), d.DBName);
+}
+
 TEST_F(MainFormTest, HintsGoToTheFirstPanel) {
     Tmainform& w = make();
     QStatusTipEvent tip("Opens a database");
@@ -274,8 +292,11 @@ TEST_F(MainFormTest, TheLanguageMenuListsAndSwitchesLanguages) {
     QMetaObject::invokeMethod(menu, "aboutToShow");
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[1]->text(), "Zh");
+    openCurrentDatabase();
+    w.ShowDBInfo();
     menu->actions()[1]->trigger();
     EXPECT_EQ(action("mFileOpenDB")->text(), "Dakai");
+    EXPECT_EQ(w.findChild<QLabel*>("lblDBInfo")->text(), "docs.qpw"); // not the panel's idle caption
     EXPECT_FALSE(UserOptions().AutoSetLanguage);
     EXPECT_EQ(UserOptions().DlgLanFile, path("app/Language/Zh.dlg"));
 }

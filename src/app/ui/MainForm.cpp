@@ -222,9 +222,12 @@ void Tmainform::ShowDBInfo() {
         return;
     }
     const TDBInfo& d = c->DBInfo;
-    // A file has no server: its name stands alone.
-    FlblDBInfo->setText(d.ServerName.isEmpty() ? QFileInfo(d.DBName).fileName() : d.ServerName + u'.' + d.DBName);
-    FlblDBInfo->setToolTip(d.ServerName.isEmpty() ? d.DBName : FlblDBInfo->text());
+    // A file has no server: its name stands alone. A name longer than the panel ends in an ellipsis; the tip holds
+    // it whole.
+    const QString name = d.ServerName.isEmpty() ? QFileInfo(d.DBName).fileName() : d.ServerName + u'.' + d.DBName;
+    const int room = FlblDBInfo->contentsRect().width();
+    FlblDBInfo->setText(FlblDBInfo->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+    FlblDBInfo->setToolTip(d.ServerName.isEmpty() ? d.DBName : name);
 }
 
 void Tmainform::DisableAllButtons() {
@@ -333,7 +336,11 @@ void Tmainform::fillLanguageMenu() {
         a->setChecked(UserOptions().DlgLanFile.endsWith(u'/' + lists.LanguageFileNames[i] + QStringLiteral(".dlg")));
         a->setData(int(i));
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { ReloadLanguage(this, int(i)); });
+        connect(a, &QAction::triggered, this, [this, i] {
+            ReloadLanguage(this, int(i));
+            // The forms file holds the panels' idle captions: the open database is shown again over them.
+            ShowDBInfo();
+        });
     }
 }
 
