@@ -95,6 +95,7 @@ TEST_F(AboutBoxTest, DescribesTheProductAndTheComputer) {
     EXPECT_EQ(find<QLabel>(&box, "productname")->text(), "Qir Paperwell Manager2016 10.3");
     EXPECT_EQ(find<QLabel>(&box, "lbl1")->text(), "Organize all documents with ease and security!");
     EXPECT_EQ(text(&box, "edtSystem"), "Test OS 1.0, linux 6.1");
+    EXPECT_EQ(find<QLineEdit>(&box, "edtSystem")->cursorPosition(), 0); // its beginning shows
     EXPECT_EQ(text(&box, "edtMemory"), "8,192MB ");
     EXPECT_EQ(text(&box, "edtCopyRight"), MakerLine(437));
     EXPECT_FALSE(find<QLabel>(&box, "imgIcon")->pixmap().isNull());
@@ -236,6 +237,10 @@ TEST_F(AboutBoxTest, ReadsTheTotalMemoryFromMeminfo) {
     WriteFile(path("nototal"), "MemFree:         1024 kB\n");
     EXPECT_EQ(TotalPhysicalMemory(path("nototal")), std::nullopt);
     EXPECT_EQ(TotalPhysicalMemory(path("missing")), std::nullopt);
+    // The kernel's own file, which says its size is 0.
+    const std::optional<quint64> real = TotalPhysicalMemory("/proc/meminfo");
+    ASSERT_TRUE(real.has_value());
+    EXPECT_GT(*real, quint64(64) * 1024 * 1024);
 }
 
 } // namespace

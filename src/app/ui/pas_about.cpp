@@ -34,8 +34,9 @@ std::optional<quint64> TotalPhysicalMemory(const QString& meminfoPath) {
     QFile file(meminfoPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().simplified();
+    // The kernel's files report a size of 0: they are read to their end, not to their size.
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.simplified();
         if (!line.startsWith("MemTotal:"))
             continue;
         // "MemTotal: 16303144 kB": the kernel counts in kibibytes.
@@ -107,6 +108,8 @@ void TfrmAbout::fillDescription() {
         ui->productname->setText(GeneralVar().Caption);
         ui->edtCopyRight->setText(MakerLine(GetOEMCodePage()));
         ui->edtSystem->setText(AboutSources().System());
+        // A description longer than the box shows its beginning, where the system's name stands.
+        ui->edtSystem->setCursorPosition(0);
         const std::optional<quint64> memory = AboutSources().TotalMemory();
         if (memory)
             ui->edtMemory->setText(ui->edtMemory->text() + FormatMemoryMB(*memory, QLocale()));
