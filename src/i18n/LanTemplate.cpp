@@ -1,9 +1,13 @@
 #include "LanTemplate.h"
 
+#include <QRegularExpression>
+
 #include "ProfileFile.h"
 
 QString EncodeCrText(const QString& text) {
-    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("#cr#"));
+    // Every line break, whichever form it takes: a raw one would end the key's line in the file.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    return QString(text).replace(lineBreak, QStringLiteral("#cr#"));
 }
 
 void WriteIniIfEmpty(ProfileFile& file, const QString& section, const QString& key, const QString& value) {

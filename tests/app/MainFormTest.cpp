@@ -6,6 +6,7 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
+#include "i18n/ProfileFile.h"
 #include "schema/DBSchema.h"
 #include "support/Registry.h"
 
@@ -263,6 +264,15 @@ TEST_F(MainFormTest, ALongDatabaseNameEndsInAnEllipsisWithTheWholeNameInTheTip) 
     EXPECT_TRUE(info->text().contains(QChar(0x2026))) << qPrintable(info->text());
     EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width());
     EXPECT_EQ(info->toolTip(), d.DBName);
+}
+
+TEST_F(MainFormTest, TheLanguageTemplateHoldsTheMainWindowAndTheVariableEditor) {
+    Tmainform& w = make();
+    w.generateLanguageFile();
+    const ProfileFile file(path("app/Language/lan.ini"));
+    EXPECT_EQ(file.readString("mainform", "mFileOpenDB.Caption", ""), action("mFileOpenDB")->text());
+    EXPECT_FALSE(file.readString("frmVarEditor", "frmVarEditor.Caption", "").isEmpty());
+    EXPECT_FALSE(file.readString("frmVarEditor", "btnOK.Caption", "").isEmpty());
 }
 
 TEST_F(MainFormTest, HintsGoToTheFirstPanel) {

@@ -230,6 +230,20 @@ TEST_F(ApplyLanguageTest, TheMainWindowKeepsItsOwnCaption) {
     EXPECT_EQ(main.windowTitle(), "Built from the product name");
 }
 
+TEST_F(ApplyLanguageTest, EveryFormOfLineBreakIsWrittenAsTheMarker) {
+    TFrmSample source;
+    source.label->setText("Line feed\nonly");
+    source.check->setText("Carriage return\ronly");
+    source.ok->setText("Both\r\nkinds");
+    GenerateLanguageFile(&source, path("lan.ini"), QString());
+    const ProfileFile file(path("lan.ini"));
+    EXPECT_EQ(file.readString("FrmSample", "lblName.Caption", ""), "Line feed#cr#only");
+    EXPECT_EQ(file.readString("FrmSample", "cbKeep.Caption", ""), "Carriage return#cr#only");
+    EXPECT_EQ(file.readString("FrmSample", "BTNok.Caption", ""), "Both#cr#kinds");
+    const QString written = QString::fromUtf8(ReadFile(path("lan.ini")));
+    EXPECT_FALSE(written.contains("\nonly")) << qPrintable(written);
+}
+
 TEST_F(ApplyLanguageTest, ATemplateAppliedToAFreshWindowGivesTheSameTexts) {
     TFrmSample source;
     source.label->setText("Two\r\nlines");

@@ -321,7 +321,11 @@ void Tmainform::openWebPage(const QString& url) {
 }
 
 void Tmainform::generateLanguageFile() {
-    GenerateLanguageFile(this, AppDirInfo().LanguageDir + QStringLiteral("/lan.ini"), QString());
+    const QString file = AppDirInfo().LanguageDir + QStringLiteral("/lan.ini");
+    GenerateLanguageFile(this, file, QString());
+    // The variable editor's texts follow; it is made for the purpose and goes again.
+    TfrmVarEditor varEditor(this);
+    GenerateLanguageFile(&varEditor, file, QString());
 }
 
 void Tmainform::fillLanguageMenu() {
