@@ -1,5 +1,6 @@
 #include "app/main.h"
 #include "app/ui/pas_about.h"
+#include "common/DarkSkin.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
@@ -86,6 +87,20 @@ protected:
     TAboutSources savedSources;
     QLocale savedLocale;
 };
+
+TEST_F(AboutBoxTest, UnderADarkSkinEveryLineCanBeRead) {
+    const DarkSkinScope skin;
+    TfrmAbout box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QImage shown = box.grab().toImage();
+    for (const char* name : {"productname", "lbl1", "lblSystem", "lblMemory", "lblCopyRight", "lblhomepage"}) {
+        const QLabel* label = find<QLabel>(&box, name);
+        ASSERT_FALSE(label->text().isEmpty()) << name;
+        const QRect area(label->mapTo(&box, QPoint(0, 0)), label->size());
+        EXPECT_GT(StrongestContrast(shown, area), 120) << name;
+    }
+}
 
 TEST_F(AboutBoxTest, DescribesTheProductAndTheComputer) {
     SetLanguageStrs({{"DlgAbout", "dlgabout", "About the console"}});

@@ -1,5 +1,6 @@
 #include "VarTestData.h"
 #include "app/main.h"
+#include "common/DarkSkin.h"
 #include "common/MsgRecorder.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
@@ -100,6 +101,12 @@ protected:
         TestEnv::TearDown();
     }
 
+    // The colour a cell's text is drawn in: its own, or the grid's text colour.
+    QColor shownColour(const QTreeWidgetItem* n, int column) const {
+        const QVariant own = n->data(column, Qt::ForegroundRole);
+        return own.isValid() ? own.value<QBrush>().color() : d->grid()->palette().color(QPalette::Text);
+    }
+
     std::unique_ptr<TfrmVarEditor> editor;
     std::unique_ptr<EditorDriver> d;
 };
@@ -127,10 +134,27 @@ TEST_F(VarEditorTest, ShowsOneRowPerVariableInFourColumns) {
         EXPECT_EQ(n->text(vcType), types[row]);
         EXPECT_EQ(n->text(vcValue), v.VValue);
         EXPECT_EQ(n->text(vcHint), v.VInfo);
-        EXPECT_EQ(n->foreground(vcValue).color(), row == rSystem ? QColor(Qt::gray) : QColor(Qt::black)) << row;
+        EXPECT_EQ(shownColour(n, vcValue), row == rSystem ? QColor(Qt::gray) : grid->palette().color(QPalette::Text))
+            << row;
         EXPECT_FALSE(d->bold(row));
     }
     EXPECT_TRUE(editor->findChild<QPushButton*>("btnOK")->isDefault());
+}
+
+TEST_F(VarEditorTest, UnderADarkSkinEveryRowStandsOutFromTheGrid) {
+    const DarkSkinScope skin;
+    TfrmVarEditor dark;
+    dark.VarList = sampleList();
+    dark.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));
+    EditorDriver driver{dark};
+    TMyTreeview* grid = driver.grid();
+    // What the grid shows: in each row's name cell, the text stands out from the cell's own background.
+    const QImage shown = grid->viewport()->grab().toImage();
+    for (int row = 0; row < RowCount; ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, vcName));
+        EXPECT_GT(StrongestContrast(shown, cell), row == rSystem ? 60 : 120) << row;
+    }
 }
 
 TEST_F(VarEditorTest, TypeNamesFollowTheCodePage) {

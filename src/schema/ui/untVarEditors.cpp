@@ -43,9 +43,9 @@ void ShowVarNode(QTreeWidgetItem* node, const TVarInfo& v) {
     node->setText(vcType, VarTypeName(v.VType));
     node->setText(vcValue, v.VValue);
     node->setText(vcHint, v.VInfo);
-    const QColor colour = v.ReadOnly ? QColor(Qt::gray) : QColor(Qt::black);
+    // A read-only row is greyed; the others take the text colour of the skin in use, light on a dark one.
     for (int column = vcName; column <= vcHint; ++column)
-        node->setForeground(column, colour);
+        node->setData(column, Qt::ForegroundRole, v.ReadOnly ? QVariant(QBrush(Qt::gray)) : QVariant());
     QFont font = node->treeWidget() ? node->treeWidget()->font() : QFont();
     font.setBold(!v.ReadOnly && v.Changed);
     node->setFont(vcName, font);
