@@ -252,6 +252,7 @@ TEST_F(MainFormTest, ALongDatabaseNameEndsInAnEllipsisWithTheWholeNameInTheTip) 
     Tmainform& w = make();
     w.show();
     auto* info = w.findChild<QLabel*>("lblDBInfo");
+    info->setFont(QFont("DejaVu Sans", 10)); // the size a desktop gives, whatever this test's platform has
     TDBInfo d;
     d.DBType = dbtAccess;
     d.SqliteFormat = true;
@@ -262,7 +263,7 @@ TEST_F(MainFormTest, ALongDatabaseNameEndsInAnEllipsisWithTheWholeNameInTheTip) 
     CurConnInfo() = c;
     w.ShowDBInfo();
     EXPECT_TRUE(info->text().contains(QChar(0x2026))) << qPrintable(info->text());
-    EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width());
+    EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->maximumWidth());
     EXPECT_EQ(info->toolTip(), d.DBName);
 }
 

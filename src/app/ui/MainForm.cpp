@@ -225,7 +225,8 @@ void Tmainform::ShowDBInfo() {
     // A file has no server: its name stands alone. A name longer than the panel ends in an ellipsis; the tip holds
     // it whole.
     const QString name = d.ServerName.isEmpty() ? QFileInfo(d.DBName).fileName() : d.ServerName + u'.' + d.DBName;
-    const int room = FlblDBInfo->contentsRect().width();
+    // The panel's width is fixed; it may not be laid out yet.
+    const int room = FlblDBInfo->maximumWidth() - 2 * FlblDBInfo->margin();
     FlblDBInfo->setText(FlblDBInfo->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
     FlblDBInfo->setToolTip(d.ServerName.isEmpty() ? d.DBName : name);
 }
