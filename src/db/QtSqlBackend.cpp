@@ -88,7 +88,7 @@ void TQtSqlBackend::configure() {
         d.setPassword(GetConnPassword(FInfo));
         d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout));
     } else {
-        d.setDatabaseName(FInfo.DBName);
+        d.setDatabaseName(LiteralFilePath(FInfo.DBName));
     }
 }
 
@@ -97,8 +97,12 @@ void TQtSqlBackend::open() {
     if (!d.isValid())
         throw EDatabaseError(
             QStringLiteral("The database driver for %1 is not installed.").arg(GetProviderName(FInfo)));
-    if (d.driverName() == QLatin1String("QSQLITE") && !FCreateFile && !QFileInfo::exists(FInfo.DBName))
-        throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
+    if (d.driverName() == QLatin1String("QSQLITE")) {
+        if (const QString why = FileNameRefusal(FInfo.DBName); !why.isEmpty())
+            throw EDatabaseError(why);
+        if (!FCreateFile && !QFileInfo::exists(LiteralFilePath(FInfo.DBName)))
+            throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
+    }
     configure();
     if (!d.open())
         fail(d.lastError());
