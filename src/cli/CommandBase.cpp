@@ -75,8 +75,12 @@ std::optional<TDBInfo> DatabaseFrom(Context& c) {
         return std::nullopt;
     }
     if (d.DBType == dbtAccess) {
+        if (const QString why = FileNameRefusal(d.DBName); !why.isEmpty()) {
+            c.err() << "--database: " << why << Qt::endl;
+            return std::nullopt;
+        }
+        d.DBName = QFileInfo(LiteralFilePath(d.DBName)).absoluteFilePath();
         d.SqliteFormat = IsSQLiteFile(d.DBName);
-        d.DBName = QFileInfo(d.DBName).absoluteFilePath();
         return d;
     }
     d.ServerName = c.parser.value(QStringLiteral("server"));

@@ -126,7 +126,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
 
         const bool sqliteFile = (d.DBType == dbtAccess && d.SqliteFormat) || d.DBType == dbtSQLite;
         c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
-        if (sqliteFile && !QFileInfo::exists(d.DBName)) {
+        if (sqliteFile && !QFileInfo::exists(LiteralFilePath(d.DBName))) {
             if (options.MustExist) {
                 errorMsg = FormatText(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
                                       {d.DBName});

@@ -102,7 +102,7 @@ QString BuildConnectionString(qint8 code, const QString& serverName, const QStri
     case dbtAccess:
     case dbtSQLite: {
         QString s = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dbName;
-        const QFileInfo file(dbName);
+        const QFileInfo file(LiteralFilePath(dbName));
         // A file that cannot be written (or read at all) is opened read-only.
         if (!file.exists() || !file.isWritable()) {
             s += QStringLiteral(";Mode=Read|Share Deny Read|Share Deny Write");

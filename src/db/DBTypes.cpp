@@ -78,10 +78,25 @@ QString GetProviderName(const TDBInfo& info) {
 QString GetConnPassword(const TDBInfo& info) { return info.UserPassword; }
 
 bool IsSQLiteFile(const QString& path) {
-    QFile file(path);
+    QFile file(LiteralFilePath(path));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return true;
     return file.read(13).compare("SQLite format", Qt::CaseInsensitive) == 0;
+}
+
+QString LiteralFilePath(const QString& name) {
+    if (name.startsWith(u':') || name.startsWith(QLatin1String("file:")))
+        return QStringLiteral("./") + name;
+    return name;
+}
+
+QString FileNameRefusal(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("The database file has no name.");
+    if (name == QLatin1String(":memory:"))
+        return QStringLiteral("\":memory:\" names a database that lives in memory only and keeps nothing: give the "
+                              "name of a file.");
+    return QString();
 }
 
 namespace {

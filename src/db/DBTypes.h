@@ -60,6 +60,13 @@ QString GetProviderName(const TDBInfo& info);
 QString GetConnPassword(const TDBInfo& info);
 // True for a file that does not exist, cannot be read, or begins with "SQLite format".
 bool IsSQLiteFile(const QString& path);
+// The name to hand Qt's file classes and SQLite for a database file's name, so that every name is taken literally:
+// a name that begins with ":" (a resource for Qt, a special name for SQLite) or "file:" (a URI for SQLite) is a file
+// of that name in the current folder.
+QString LiteralFilePath(const QString& name);
+// Why a name cannot be a database file: it is empty, or names SQLite's database in memory, which keeps nothing.
+// Empty when it can.
+QString FileNameRefusal(const QString& name);
 
 // The one error type of the data layer: the engine's message.
 class EDatabaseError : public std::runtime_error {

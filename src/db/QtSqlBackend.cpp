@@ -21,12 +21,21 @@ QString nextConnectionName() {
     throw EDatabaseError(message);
 }
 
-// A value in an ODBC connection string: braced when it holds a character that would end or change it.
-QString odbcValue(const QString& value) {
-    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && !value.contains(u'=') &&
-        value.trimmed() == value)
+// A value in the driver's connection string. FreeTDS ends a braced value at a "}" followed by ";" (doubling the "}"
+// escapes nothing), an unbraced one at the next ";", and reads a leading "{" as an opening brace. So a value without
+// "}" is braced where it needs it, a value with "}" goes unbraced, and one that needs braces and holds a "}" cannot be
+// given intact: it is refused before any connection, so that no value can close its braces and add options.
+QString odbcValue(const QString& value, const QString& what) {
+    const bool spaced = value.trimmed() != value;
+    if (!value.contains(u'}')) {
+        const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'=') && !spaced;
+        return plain ? value : u'{' + value + u'}';
+    }
+    if (!value.contains(u';') && !value.startsWith(u'{') && !spaced)
         return value;
-    return u'{' + QString(value).replace(u'}', QLatin1String("}}")) + u'}';
+    throw EDatabaseError(QStringLiteral("The %1 cannot be given to the SQL Server driver: a value with \"}\" must not "
+                                        "hold \";\", begin with \"{\" or begin or end with a space.")
+                             .arg(what));
 }
 
 QString driverFor(const TDBInfo& info) {
@@ -59,8 +68,10 @@ QSqlDatabase TQtSqlBackend::db() const { return QSqlDatabase::database(FName, fa
 QString TQtSqlBackend::sqlServerConnectString(const TDBInfo& info) {
     return QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.4;"
                           "ClientCharset=UTF-8")
-        .arg(odbcValue(info.ServerName), QString::number(info.Port), odbcValue(info.DBName), odbcValue(info.UserName),
-             odbcValue(GetConnPassword(info)));
+        .arg(odbcValue(info.ServerName, QStringLiteral("server name")), QString::number(info.Port),
+             odbcValue(info.DBName, QStringLiteral("database name")),
+             odbcValue(info.UserName, QStringLiteral("user name")),
+             odbcValue(GetConnPassword(info), QStringLiteral("password")));
 }
 
 void TQtSqlBackend::configure() {
@@ -77,7 +88,7 @@ void TQtSqlBackend::configure() {
         d.setPassword(GetConnPassword(FInfo));
         d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout));
     } else {
-        d.setDatabaseName(FInfo.DBName);
+        d.setDatabaseName(LiteralFilePath(FInfo.DBName));
     }
 }
 
@@ -86,8 +97,12 @@ void TQtSqlBackend::open() {
     if (!d.isValid())
         throw EDatabaseError(
             QStringLiteral("The database driver for %1 is not installed.").arg(GetProviderName(FInfo)));
-    if (d.driverName() == QLatin1String("QSQLITE") && !FCreateFile && !QFileInfo::exists(FInfo.DBName))
-        throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
+    if (d.driverName() == QLatin1String("QSQLITE")) {
+        if (const QString why = FileNameRefusal(FInfo.DBName); !why.isEmpty())
+            throw EDatabaseError(why);
+        if (!FCreateFile && !QFileInfo::exists(LiteralFilePath(FInfo.DBName)))
+            throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
+    }
     configure();
     if (!d.open())
         fail(d.lastError());

@@ -20,7 +20,8 @@ public:
     void commit() override;
     void rollback() override;
 
-    // The ODBC connection string of a SQL Server database (values braced where they need it).
+    // The ODBC connection string of a SQL Server database (values braced where they need it); throws EDatabaseError
+    // for a value that the driver cannot receive intact.
     static QString sqlServerConnectString(const TDBInfo& info);
 
 private:

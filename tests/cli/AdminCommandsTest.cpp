@@ -160,12 +160,14 @@ INSTANTIATE_TEST_SUITE_P(Engines, AdminCommandsTest, ::testing::Values(TEngine::
 
 class AdminUsageTest : public TestEnv {
 protected:
-    RunResult admin(const QStringList& args) {
+    // Runs the program in the given folder (the test's own folder by default).
+    RunResult admin(const QStringList& args, const QString& folder = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QPW_REGISTRY_FILE", registryFile());
         env.insert("TEMP", path("tmp"));
         p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder.isEmpty() ? path(".") : folder);
         p.start(ADMIN_PATH, args);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -211,6 +213,23 @@ TEST_F(AdminUsageTest, HostileFileNamesAreJustNames) {
     const RunResult missing = admin({"version", "--database", path("none.qpw")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_FALSE(QFile::exists(path("none.qpw")));
+}
+
+// A file name is a file: SQLite's database in memory and the empty name are usage errors, and a name that starts with
+// ":" is a file of that name in the current folder.
+TEST_F(AdminUsageTest, FileNamesAreFilesOnly) {
+    for (const QString& name : {QString(":memory:"), QString()}) {
+        const RunResult r = admin({"create", "--database", name});
+        EXPECT_EQ(r.code, 2) << qPrintable(name);
+        EXPECT_TRUE(r.err.contains("--database")) << qPrintable(r.err);
+    }
+    WriteFile(path("work/placeholder"), "");
+    RunResult r = admin({"create", "--database", ":notes.qpw"}, path("work"));
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(ReadFile(path("work/:notes.qpw")).startsWith("SQLite format 3"));
+    r = admin({"version", "--database", ":notes.qpw"}, path("work"));
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out.trimmed(), "10.2");
 }
 
 } // namespace

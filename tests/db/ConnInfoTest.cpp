@@ -1,6 +1,8 @@
 #include "common/DbTestEnv.h"
 #include "schema/DBSchema.h"
 
+#include <QDir>
+
 namespace {
 
 class ConnInfoLiveTest : public DbTestEnv {
@@ -193,6 +195,45 @@ TEST_F(SQLiteFileTest, AMissingFileIsMadeOnlyWhenItNeedNotExist) {
     EXPECT_TRUE(d.UserPassword.isEmpty()); // a file has no password
     ExecSQLText(*c->QueryA, "create table t (a int)", false);
     EXPECT_TRUE(IsSQLiteFile(path("new.qpw")));
+    FreeDBPool();
+}
+
+// A file name is a file's name: SQLite's database in memory and the empty name are refused, and a name that starts
+// with ":" (a resource for Qt's file classes, a special name for SQLite) is a file in the current folder.
+TEST_F(SQLiteFileTest, NamesAreFilesOnly) {
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    InitDBPool();
+    struct TFolderBack {
+        QString previous = QDir::currentPath();
+        ~TFolderBack() { QDir::setCurrent(previous); }
+    } folderBack;
+    ASSERT_TRUE(QDir::setCurrent(path(".")));
+    const QString here = QDir::currentPath() + u'/'; // Qt reads a path that begins with ":" as a resource
+    TDBInfo d;
+    d.DBType = dbtSQLite;
+    for (const QString& name : {QString(":memory:"), QString()}) {
+        d.DBName = name;
+        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        QString error;
+        EXPECT_FALSE(OpenDB(c, d, {.MustExist = false}, error)) << qPrintable(name);
+        EXPECT_TRUE(error.startsWith("Connect to database [" + name + "] failed. ")) << qPrintable(error);
+        EXPECT_GT(error.size(), QString("Connect to database [" + name + "] failed. ").size() + 5);
+    }
+
+    for (const QString& name : {QString(":notes.qpw"), QString("file:kept.qpw?mode=memory")}) {
+        d.DBName = name;
+        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(c, d, {.MustExist = false}, error)) << qPrintable(error);
+        ExecSQLText(*c->QueryA, "create table t (a int)", false);
+        c->Close();
+        EXPECT_TRUE(ReadFile(here + name).startsWith("SQLite format 3")) << qPrintable(name);
+        EXPECT_TRUE(OpenDB(c, d, {}, error)) << qPrintable(error);
+        c->Close();
+    }
+
+    WriteFile(here + ":old.mdb", QByteArray("\0\1\0\0Standard Jet DB", 19));
+    EXPECT_FALSE(IsSQLiteFile(":old.mdb"));
     FreeDBPool();
 }
 

@@ -5,6 +5,11 @@
 #include "schema/DBSchema.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -60,14 +65,157 @@ TEST_F(SqlServerTest, ARefusedLoginNamesServerAndDatabase) {
     EXPECT_FALSE(c->ActiveWhenExit);
 }
 
+// A SQL Server on the wire as far as the login: it answers the driver's first message as a server that offers no
+// encryption, keeps the login message that follows and hangs up, so that the values the driver sends can be read.
+class TLoginCatcher {
+public:
+    TLoginCatcher() {
+        std::promise<quint16> port;
+        std::future<quint16> listening = port.get_future();
+        FThread = std::thread([this, &port] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            port.set_value(server.serverPort());
+            if (!server.waitForNewConnection(10000))
+                return;
+            QTcpSocket* s = server.nextPendingConnection();
+            readMessage(*s);
+            // The reply's packet header (a reply, the last packet of its message, 26 bytes), its options (the
+            // version: 6 bytes at 11, encryption: 1 byte at 17, the end mark) and their values ("not supported").
+            s->write(QByteArray::fromHex("0401001a00000100"
+                                         "00000b0006"
+                                         "0100110001"
+                                         "ff"
+                                         "100000000000"
+                                         "02"));
+            s->waitForBytesWritten(5000);
+            FLogin = readMessage(*s);
+        });
+        FPort = listening.get();
+    }
+    ~TLoginCatcher() {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    quint16 port() const { return FPort; }
+    // The database, user name and password of the login (once the connection attempt has ended).
+    QStringList received() {
+        if (FThread.joinable())
+            FThread.join();
+        if (FLogin.size() < 72)
+            return {};
+        return {loginText(68, false), loginText(40, false), loginText(44, true)};
+    }
+
+private:
+    // One message: packets up to the one that ends it.
+    static QByteArray readMessage(QTcpSocket& s) {
+        QByteArray message;
+        for (;;) {
+            const QByteArray header = readBytes(s, 8);
+            if (header.size() < 8)
+                return {};
+            message += readBytes(s, qFromBigEndian<quint16>(header.constData() + 2) - 8);
+            if (header[1] & 1)
+                return message;
+        }
+    }
+    static QByteArray readBytes(QTcpSocket& s, qint64 n) {
+        QByteArray bytes;
+        while (bytes.size() < n && (s.bytesAvailable() > 0 || s.waitForReadyRead(5000)))
+            bytes += s.read(n - bytes.size());
+        return bytes;
+    }
+    // A text of the login by the place of its offset and length; the password's bytes come with swapped halves,
+    // XORed with A5.
+    QString loginText(int at, bool password) const {
+        const auto* fixed = reinterpret_cast<const uchar*>(FLogin.constData());
+        const quint16 length = qFromLittleEndian<quint16>(fixed + at + 2);
+        QByteArray bytes = FLogin.mid(qFromLittleEndian<quint16>(fixed + at), length * 2);
+        for (char& b : bytes)
+            if (password)
+                b = char(((uchar(b) ^ 0xa5) >> 4) | ((uchar(b) ^ 0xa5) << 4));
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), length);
+    }
+
+    std::thread FThread;
+    quint16 FPort = 0;
+    QByteArray FLogin;
+};
+
+// A server that takes connections and never answers: the driver's attempt shows without a SQL Server.
+class TSilentServer : public QTcpServer {
+public:
+    TSilentServer() { EXPECT_TRUE(listen(QHostAddress::LocalHost)); }
+    bool contacted() { return waitForNewConnection(100); }
+};
+
+// Braces, ";", "=", spaces and other scripts reach the server as typed, and a port named inside a value is never
+// contacted.
 TEST_F(SqlServerTest, TheDriverGetsEveryValueIntact) {
-    TDBInfo d = database();
-    d.UserPassword = "p;w}d={x}";
-    d.DBName = "paper well";
-    EXPECT_EQ(TQtSqlBackend::sqlServerConnectString(d),
-              "DRIVER={FreeTDS};SERVER=sql01;PORT=1433;DATABASE=paper well;UID={ann' or 1=1 --};"
-              "PWD={p;w}}d={x}}};TDS_Version=7.4;ClientCharset=UTF-8");
+    SetLoginTimeoutSeconds(2);
+    TSilentServer lure;
+    const QString port = QString::number(lure.serverPort());
+    const QList<QStringList> values = {{"paper well", "ann' or 1=1 --", "p}w=d{x"},
+                                       {" paper;PORT=" + port + " ", "a}b}", "p;PORT=" + port + " {x "},
+                                       {QString::fromUtf8("文档"), "{ann", QString::fromUtf8("密码é")}};
+    for (const QStringList& v : values) {
+        TLoginCatcher server;
+        TDBInfo d = database();
+        d.ServerName = "127.0.0.1";
+        d.Port = server.port();
+        d.DBName = v[0];
+        d.UserName = v[1];
+        d.UserPassword = v[2];
+        TConnInfoPtr c = AddServerHistory(d, false);
+        QString error;
+        EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
+        EXPECT_EQ(server.received(), v) << qPrintable(error);
+    }
+    EXPECT_FALSE(lure.contacted());
+    SetLoginTimeoutSeconds(15);
 }
+
+struct TConnectionValue {
+    const char* Name;
+    QString TDBInfo::*Field;
+    QString Label; // as the refusal names it
+};
+
+std::string ValueName(const ::testing::TestParamInfo<TConnectionValue>& info) { return info.param.Name; }
+void PrintTo(const TConnectionValue& value, std::ostream* os) { *os << value.Name; }
+
+class SqlServerValueTest : public SqlServerTest, public ::testing::WithParamInterface<TConnectionValue> {};
+
+// A value that would close its braces and name another port inside the driver's connection string is refused before
+// any connection; the driver reaches neither the given port nor the one the value names.
+TEST_P(SqlServerValueTest, AValueCannotNameAnotherPort) {
+    SetLoginTimeoutSeconds(1);
+    TSilentServer given;
+    TSilentServer lure;
+    const QString hostile = QString("a};PORT=%1;X={b").arg(lure.serverPort());
+    TDBInfo d = database();
+    d.ServerName = "127.0.0.1";
+    d.Port = given.serverPort();
+    d.*GetParam().Field = hostile;
+    TConnInfoPtr c = AddServerHistory(d, false);
+    QString error;
+    EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
+    EXPECT_FALSE(lure.contacted()) << "the value named the port";
+    EXPECT_FALSE(given.contacted()) << "the value was not refused before connecting";
+    EXPECT_TRUE(error.contains("] failed. The " + GetParam().Label + " cannot be given to the SQL Server driver"))
+        << qPrintable(error);
+    EXPECT_EQ(error.contains(hostile), GetParam().Field == &TDBInfo::ServerName || GetParam().Field == &TDBInfo::DBName)
+        << "only the server and database name the connection";
+    SetLoginTimeoutSeconds(15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SqlServerValueTest,
+                         ::testing::Values(TConnectionValue{"Server", &TDBInfo::ServerName, "server name"},
+                                           TConnectionValue{"Database", &TDBInfo::DBName, "database name"},
+                                           TConnectionValue{"User", &TDBInfo::UserName, "user name"},
+                                           TConnectionValue{"Password", &TDBInfo::UserPassword, "password"}),
+                         ValueName);
 
 // Real FreeTDS: a closed port and a server that never answers both end in the driver's error, within the login
 // timeout, never in a hang.
