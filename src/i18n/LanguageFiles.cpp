@@ -85,7 +85,7 @@ QString FindLanguageForCodePage(const QString& tag, const QString& folder, int o
         if (codePage == oemCodePage && infoValue(file, "AppToke") == tag.trimmed())
             return IncludeTrailingSlash(folder) + info.completeBaseName();
     }
-    return IncludeTrailingSlash(folder) + QStringLiteral("english");
+    return IncludeTrailingSlash(folder) + QStringLiteral("English");
 }
 
 TLanguageFiles ResolveLanguageFiles(const QString& tag, Registry& optionsKey, bool autoChoice,

@@ -44,7 +44,8 @@ TLanguageLists& LanguageLists();
 // Fills the lists with the forms files of the folder that carry the tag and name a language, in name order.
 void ListLanguages(const QString& tag, const QString& folder);
 // The base path (folder and file name without extension) of the first forms file with the tag whose code page
-// (437 when absent; anything but 437, 936 and 950 counts as 437) is oemCodePage; folder + "english" when none is.
+// (437 when absent; anything but 437, 936 and 950 counts as 437) is oemCodePage; folder + "English" (the English files
+// as they are named) when none is.
 QString FindLanguageForCodePage(const QString& tag, const QString& folder, int oemCodePage);
 
 struct TLanguageFiles {

@@ -86,8 +86,29 @@ TEST_F(LanguageFilesTest, AutomaticChoiceFollowsTheCodePage) {
     formsFile("d.ini", "AppToke=QirPWPower\n");                // 437 when absent
     EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 437), lang() + "/c");
     EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 936), lang() + "/b");
-    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 950), lang() + "/english");
-    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 850), lang() + "/english"); // no file can match
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 950), lang() + "/English");
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 850), lang() + "/English"); // no file can match
+}
+
+// With no language for the code page the automatic choice takes the English files by their real names, which
+// differ from other spellings on a case-sensitive file system; so does the box when even they are missing.
+TEST_F(LanguageFilesTest, TheAutomaticChoiceFallsBackToTheEnglishFilesAsNamed) {
+    setEnv("QPW_OEM_CODEPAGE", "950");
+    Registry reg;
+    MsgRecorder boxes;
+    TLanguageFiles f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
+    LoadLanguageInfo(f.DialogFile, "Info");
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "Fatal error while loading language file: " + lang() + "/English.dlg!");
+
+    formsFile("English.ini", "AppToke=QirPWPower\nLanguage=English\nCodePage=437\n");
+    WriteFile(lang() + "/English.dlg", "[Info]\nlanguage=English\n[Language]\nDlgError=Oops\n");
+    f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
+    EXPECT_EQ(f.FormsFile, lang() + "/English.ini");
+    EXPECT_EQ(LoadLanguageInfo(f.DialogFile, "Info").Language, "ENGLISH");
+    LoadLanguageStrings(f.DialogFile, "Language");
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(LanCaptions().DlgError, "Oops");
 }
 
 TEST_F(LanguageFilesTest, ResolvesTheFilesToUse) {
