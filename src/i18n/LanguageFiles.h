@@ -30,7 +30,8 @@ TLanguageInfo& CurLanguageInfo();
 // while loading language file: <file>!" and an empty record.
 TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section);
 // Loads the text table from the section (keys in file order), then the captions and system folder names. A file
-// that cannot be read leaves an empty table, so that every text falls back to its default.
+// that cannot be read leaves an empty table, so that every text falls back to its default; one that is there but
+// has no texts in the section (garbage, empty, UTF-16 without a byte-order mark) also gives an error box naming it.
 void LoadLanguageStrings(const QString& dialogFile, const QString& section);
 
 // The languages of the Language menu: entry i of each list describes the same forms file.

@@ -6,6 +6,13 @@
 
 namespace {
 
+QByteArray garbageBytes() {
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919) % 251));
+    return garbage;
+}
+
 class LanguageFilesTest : public TestEnv {
 protected:
     void TearDown() override {
@@ -135,9 +142,7 @@ TEST_F(LanguageFilesTest, ResolvesTheFilesToUse) {
 }
 
 TEST_F(LanguageFilesTest, DamagedFilesDoNotStopTheConsole) {
-    QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage.append(char((i * 7919) % 251));
+    const QByteArray garbage = garbageBytes();
     WriteFile(path("bad.dlg"), garbage);
     WriteFile(lang() + "/bad.ini", garbage);
     WriteFile(path("half.dlg"), "[Language]\nGood=yes\n[Language\nBroken line without end\n=\n");
@@ -149,6 +154,45 @@ TEST_F(LanguageFilesTest, DamagedFilesDoNotStopTheConsole) {
     LoadLanguageStrings(path("half.dlg"), "Language");
     EXPECT_EQ(GetLanStr("Good", "no"), "yes");
 }
+
+// A dialog file that is there but cannot serve as one.
+struct UnusableCase {
+    const char* label;
+    QByteArray content;
+};
+
+QByteArray utf16WithoutByteOrderMark(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+class UnusableDialogFileTest : public LanguageFilesTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+// Such a file says which file could not be used, once, and the console goes on with its built-in texts in place of
+// those of the language it had.
+TEST_P(UnusableDialogFileTest, SaysSoOnceAndFallsBackToTheBuiltInTexts) {
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    UseTestTexts({{"DlgError", "Fehler"}, {"AddUserSuccess", "Angelegt"}});
+    WriteFile(path("x.dlg"), GetParam().content);
+    MsgRecorder boxes;
+    LoadLanguageInfo(path("x.dlg"), "Info");
+    LoadLanguageStrings(path("x.dlg"), "Language");
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(path("x.dlg"))) << qPrintable(boxes.boxes()[0].text);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains("cannot be used")) << qPrintable(boxes.boxes()[0].text);
+    EXPECT_TRUE(LanguageStrs().isEmpty());
+    EXPECT_EQ(GetLanStr("AddUserSuccess", "def"), "def");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableDialogFileTest,
+    ::testing::Values(UnusableCase{"Garbage", garbageBytes()}, UnusableCase{"Empty", QByteArray()},
+                      UnusableCase{"Utf16WithoutByteOrderMark",
+                                   utf16WithoutByteOrderMark("[Info]\r\nlanguage=English\r\n[Language]\r\nA=1\r\n")},
+                      UnusableCase{"NoLanguageSection", "[Info]\nlanguage=English\n[Other]\nA=1\n"},
+                      UnusableCase{"EmptyLanguageSection", "[Info]\nlanguage=English\n[Language]\n; nothing\n"}),
+    [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.label); });
 
 TEST(CharsetList, NumbersAndNamesInTheirOrder) {
     ASSERT_EQ(CharsetList().size(), 19);
