@@ -1,11 +1,14 @@
-// Costs of the support layer that run often: the cipher on passwords and stored values, and opening a settings key
-// (every open reads the settings file, so its size matters).
+// Costs of the support layer that run often: the cipher on passwords and stored values, opening a settings key
+// (every open reads the settings file, so its size matters), and loading a dialog language file.
+#include "i18n/LanStr.h"
+#include "i18n/LanguageFiles.h"
 #include "support/Cipher.h"
 #include "support/Registry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -54,6 +57,28 @@ void BM_SaveOneValue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveOneValue);
+
+// A dialog file with range(0) texts, one key in twenty written a second time in other letters (the first counts).
+void BM_LoadLanguageStrings(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Big.dlg"));
+    QByteArray text = "[Info]\nlanguage=English\n[Language]\n";
+    for (int i = 0; i < state.range(0); ++i) {
+        text += "TextKey" + QByteArray::number(i) + "=The text number " + QByteArray::number(i) + "#cr#\n";
+        if (i % 20 == 0)
+            text += "TEXTKEY" + QByteArray::number(i) + "=a later duplicate\n";
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+        state.SkipWithError("cannot write the language file");
+        return;
+    }
+    out.close();
+    for (auto _ : state)
+        LoadLanguageStrings(file, QStringLiteral("Language"));
+    state.counters["texts"] = double(LanguageStrs().size());
+}
+BENCHMARK(BM_LoadLanguageStrings)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -54,6 +54,13 @@ void LoadLanguageStrings(const QString& dialogFile, const QString& section) {
     for (const QString& key : file.keys(section))
         strs.append({key, key.toLower(), file.readString(section, key, QString())});
     SetLanguageStrs(strs);
+    // A file that is there but holds no texts (no language file, empty, or in a form that cannot be read) would
+    // silently leave the console in its built-in texts: say which file it is, in the captions now in force. A
+    // missing file has had its box from LoadLanguageInfo.
+    if (file.isLoaded() && strs.isEmpty())
+        ShowErrorMsg(QStringLiteral("The language file %1 cannot be used: it holds no texts in a [%2] section. The "
+                                    "built-in texts are shown.")
+                         .arg(dialogFile, section));
 }
 
 TLanguageLists& LanguageLists() {
@@ -85,7 +92,7 @@ QString FindLanguageForCodePage(const QString& tag, const QString& folder, int o
         if (codePage == oemCodePage && infoValue(file, "AppToke") == tag.trimmed())
             return IncludeTrailingSlash(folder) + info.completeBaseName();
     }
-    return IncludeTrailingSlash(folder) + QStringLiteral("english");
+    return IncludeTrailingSlash(folder) + QStringLiteral("English");
 }
 
 TLanguageFiles ResolveLanguageFiles(const QString& tag, Registry& optionsKey, bool autoChoice,

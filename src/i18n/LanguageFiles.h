@@ -30,7 +30,8 @@ TLanguageInfo& CurLanguageInfo();
 // while loading language file: <file>!" and an empty record.
 TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section);
 // Loads the text table from the section (keys in file order), then the captions and system folder names. A file
-// that cannot be read leaves an empty table, so that every text falls back to its default.
+// that cannot be read leaves an empty table, so that every text falls back to its default; one that is there but
+// has no texts in the section (garbage, empty, UTF-16 without a byte-order mark) also gives an error box naming it.
 void LoadLanguageStrings(const QString& dialogFile, const QString& section);
 
 // The languages of the Language menu: entry i of each list describes the same forms file.
@@ -44,7 +45,8 @@ TLanguageLists& LanguageLists();
 // Fills the lists with the forms files of the folder that carry the tag and name a language, in name order.
 void ListLanguages(const QString& tag, const QString& folder);
 // The base path (folder and file name without extension) of the first forms file with the tag whose code page
-// (437 when absent; anything but 437, 936 and 950 counts as 437) is oemCodePage; folder + "english" when none is.
+// (437 when absent; anything but 437, 936 and 950 counts as 437) is oemCodePage; folder + "English" (the English files
+// as they are named) when none is.
 QString FindLanguageForCodePage(const QString& tag, const QString& folder, int oemCodePage);
 
 struct TLanguageFiles {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 // The text reaches SimpleIni as checked UTF-8 already (see toUtf8), so it needs no converter of its own.
@@ -61,10 +62,19 @@ QStringList ProfileFile::keys(const QString& section) const {
     CSimpleIniA::TNamesDepend names;
     FData->ini.GetAllKeys(utf8(section).constData(), names);
     names.sort(CSimpleIniA::Entry::LoadOrder());
+    // The reader matches keys in ASCII letters only; names that differ in other letters' case count as one too.
+    // The first of them in file order stays; a set of the case-folded names keeps this linear in the keys.
     QStringList out;
-    for (const auto& n : names)
-        if (!out.contains(QString::fromUtf8(n.pItem), Qt::CaseInsensitive))
-            out.append(QString::fromUtf8(n.pItem));
+    QSet<QString> seen;
+    seen.reserve(qsizetype(names.size()));
+    for (const auto& n : names) {
+        const QString name = QString::fromUtf8(n.pItem);
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        out.append(name);
+    }
     return out;
 }
 

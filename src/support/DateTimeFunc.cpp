@@ -4,12 +4,28 @@
 
 namespace {
 
-// A date-time plus a time of day. A date at midnight takes the time as its wall-clock time, so that a change to or
-// from summer time on that day does not move it by an hour.
-QDateTime plusTime(const QDateTime& dt, const QTime& t) {
-    if (dt.time() == QTime(0, 0))
-        return QDateTime(dt.date(), t);
-    return dt.addMSecs(t.msecsSinceStartOfDay());
+// The date at the wall-clock time. The date and the time are joined in one step: a day on which summer time starts
+// at midnight has no 00:00, and counting the time from that day's first moment would put it an hour late. A time
+// that the clock skips is read with the offset in force before the change, so it lands as far after the change as
+// it lies after the skipped start. Without a date the time is added to the current date and time.
+QDateTime joinDateTime(const QDate& date, const QTime& time) {
+    if (!date.isValid())
+        return QDateTime::currentDateTime().addMSecs(time.msecsSinceStartOfDay());
+    const QDateTime joined(date, time);
+    if (joined.isValid())
+        return joined;
+    const int offsetBefore = date.startOfDay().addSecs(-1).offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, offsetBefore).toLocalTime();
+}
+
+// The date of an integer date; an invalid date when it is none (0 with no usable fallback, or no such day).
+QDate intDate(int d, int fallback) {
+    const QString s = (QStringLiteral("00000000") + QString::number(d)).right(8);
+    if (s != QLatin1String("00000000"))
+        return QDate(s.mid(0, 4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt());
+    if (fallback != -1 && fallback != 0)
+        return intDate(fallback, -1);
+    return {};
 }
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
@@ -41,14 +57,8 @@ int DateToInt(int def, const QDateTime& dt) {
 int TimeToInt(const QDateTime& dt) { return dt.time().toString(QStringLiteral("hhmmss")).toInt(); }
 
 QDateTime IntToDate(int d, int fallback) {
-    const QString s = (QStringLiteral("00000000") + QString::number(d)).right(8);
-    if (s != QLatin1String("00000000")) {
-        const QDate date(s.mid(0, 4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt());
-        return date.isValid() ? date.startOfDay() : QDateTime::currentDateTime();
-    }
-    if (fallback != -1 && fallback != 0)
-        return IntToDate(fallback, -1);
-    return QDateTime::currentDateTime();
+    const QDate date = intDate(d, fallback);
+    return date.isValid() ? date.startOfDay() : QDateTime::currentDateTime();
 }
 
 QTime IntToTime(int t) {
@@ -57,7 +67,7 @@ QTime IntToTime(int t) {
     return time.isValid() ? time : QTime(0, 0);
 }
 
-QDateTime IntToDateTime(int d, int t, int fallback) { return plusTime(IntToDate(d, fallback), IntToTime(t)); }
+QDateTime IntToDateTime(int d, int t, int fallback) { return joinDateTime(intDate(d, fallback), IntToTime(t)); }
 
 QString DateToStrSep(QChar sep, const QDateTime& dt) {
     const QDate d = dt.date();
@@ -84,12 +94,11 @@ QDateTime StrToDateTimeSep(const QString& text, bool endOfDay) {
     QDate date;
     if (readTriple(datePart, u'.', ymd))
         date = QDate(ymd[0], ymd[1], ymd[2]);
-    const QDateTime day = date.isValid() ? date.startOfDay() : QDateTime::currentDateTime();
 
     timePart = timePart.rightJustified(8, u'0').right(8);
     int hns[3];
     QTime time;
     if (readTriple(timePart, u':', hns))
         time = QTime(hns[0], hns[1], hns[2]);
-    return plusTime(day, time.isValid() ? time : QTime(0, 0));
+    return joinDateTime(date, time.isValid() ? time : QTime(0, 0));
 }

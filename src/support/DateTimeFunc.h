@@ -20,7 +20,9 @@ int TimeToInt(const QDateTime& dt);
 QDateTime IntToDate(int d, int fallback);
 // A valid integer time gives that time of day; 0 and invalid times give midnight.
 QTime IntToTime(int t);
-// IntToDate of the date and fallback, plus IntToTime of the time.
+// The date of IntToDate at the wall-clock time of IntToTime, also on a day on which summer time starts at midnight
+// (a time that the clock skips lands as far after the change). Without a usable date: the current date and time
+// plus the time.
 QDateTime IntToDateTime(int d, int t, int fallback);
 
 QString DateToStrSep(QChar sep, const QDateTime& dt);
@@ -28,5 +30,6 @@ QString TimeToStrSep(QChar sep, const QDateTime& dt);
 // The date with sep, one blank, the time with ":".
 QString DateTimeToStrSep(QChar sep, const QDateTime& dt);
 // Reads "y.m.d" or "y.m.d h:n:s"; a date alone gets 00:00:00, or 23:59:59 with endOfDay. An unreadable date gives
-// the current date and time, an unreadable time midnight, and the result is the sum of both.
+// the current date and time plus the time, an unreadable time midnight; a date and time are joined as in
+// IntToDateTime.
 QDateTime StrToDateTimeSep(const QString& text, bool endOfDay);

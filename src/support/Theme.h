@@ -29,3 +29,10 @@ void SaveTheme(const TMyTheme& theme, const QString& keyPath);
 // The skin selected at this moment. The skin engine of the windows keeps it; without windows it stays as set.
 const QString& SelectedSkinName();
 void SetSelectedSkinName(const QString& name);
+
+// A skin's style sheet with Qt's hexadecimal escapes ("\41" or "\0041" for "A") already decoded, to be handed to
+// Qt in place of the text: Qt decodes each escape by moving the whole rest of the sheet, which takes tens of seconds
+// for a sheet of a few MB full of escapes (as icon-font characters are written), while this takes one pass. Qt
+// reads the result exactly as it reads the text; only a backslash that an escape stands for, or one that would
+// start an escape of its own, stays escaped.
+QString DecodeSkinEscapes(const QString& styleSheet);

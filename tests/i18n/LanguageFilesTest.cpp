@@ -6,6 +6,13 @@
 
 namespace {
 
+QByteArray garbageBytes() {
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919) % 251));
+    return garbage;
+}
+
 class LanguageFilesTest : public TestEnv {
 protected:
     void TearDown() override {
@@ -86,8 +93,29 @@ TEST_F(LanguageFilesTest, AutomaticChoiceFollowsTheCodePage) {
     formsFile("d.ini", "AppToke=QirPWPower\n");                // 437 when absent
     EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 437), lang() + "/c");
     EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 936), lang() + "/b");
-    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 950), lang() + "/english");
-    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 850), lang() + "/english"); // no file can match
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 950), lang() + "/English");
+    EXPECT_EQ(FindLanguageForCodePage("QirPWPower", lang(), 850), lang() + "/English"); // no file can match
+}
+
+// With no language for the code page the automatic choice takes the English files by their real names, which
+// differ from other spellings on a case-sensitive file system; so does the box when even they are missing.
+TEST_F(LanguageFilesTest, TheAutomaticChoiceFallsBackToTheEnglishFilesAsNamed) {
+    setEnv("QPW_OEM_CODEPAGE", "950");
+    Registry reg;
+    MsgRecorder boxes;
+    TLanguageFiles f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
+    LoadLanguageInfo(f.DialogFile, "Info");
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "Fatal error while loading language file: " + lang() + "/English.dlg!");
+
+    formsFile("English.ini", "AppToke=QirPWPower\nLanguage=English\nCodePage=437\n");
+    WriteFile(lang() + "/English.dlg", "[Info]\nlanguage=English\n[Language]\nDlgError=Oops\n");
+    f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
+    EXPECT_EQ(f.FormsFile, lang() + "/English.ini");
+    EXPECT_EQ(LoadLanguageInfo(f.DialogFile, "Info").Language, "ENGLISH");
+    LoadLanguageStrings(f.DialogFile, "Language");
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(LanCaptions().DlgError, "Oops");
 }
 
 TEST_F(LanguageFilesTest, ResolvesTheFilesToUse) {
@@ -114,9 +142,7 @@ TEST_F(LanguageFilesTest, ResolvesTheFilesToUse) {
 }
 
 TEST_F(LanguageFilesTest, DamagedFilesDoNotStopTheConsole) {
-    QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage.append(char((i * 7919) % 251));
+    const QByteArray garbage = garbageBytes();
     WriteFile(path("bad.dlg"), garbage);
     WriteFile(lang() + "/bad.ini", garbage);
     WriteFile(path("half.dlg"), "[Language]\nGood=yes\n[Language\nBroken line without end\n=\n");
@@ -128,6 +154,45 @@ TEST_F(LanguageFilesTest, DamagedFilesDoNotStopTheConsole) {
     LoadLanguageStrings(path("half.dlg"), "Language");
     EXPECT_EQ(GetLanStr("Good", "no"), "yes");
 }
+
+// A dialog file that is there but cannot serve as one.
+struct UnusableCase {
+    const char* label;
+    QByteArray content;
+};
+
+QByteArray utf16WithoutByteOrderMark(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+class UnusableDialogFileTest : public LanguageFilesTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+// Such a file says which file could not be used, once, and the console goes on with its built-in texts in place of
+// those of the language it had.
+TEST_P(UnusableDialogFileTest, SaysSoOnceAndFallsBackToTheBuiltInTexts) {
+    setEnv("QPW_OEM_CODEPAGE", "437");
+    UseTestTexts({{"DlgError", "Fehler"}, {"AddUserSuccess", "Angelegt"}});
+    WriteFile(path("x.dlg"), GetParam().content);
+    MsgRecorder boxes;
+    LoadLanguageInfo(path("x.dlg"), "Info");
+    LoadLanguageStrings(path("x.dlg"), "Language");
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(path("x.dlg"))) << qPrintable(boxes.boxes()[0].text);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains("cannot be used")) << qPrintable(boxes.boxes()[0].text);
+    EXPECT_TRUE(LanguageStrs().isEmpty());
+    EXPECT_EQ(GetLanStr("AddUserSuccess", "def"), "def");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableDialogFileTest,
+    ::testing::Values(UnusableCase{"Garbage", garbageBytes()}, UnusableCase{"Empty", QByteArray()},
+                      UnusableCase{"Utf16WithoutByteOrderMark",
+                                   utf16WithoutByteOrderMark("[Info]\r\nlanguage=English\r\n[Language]\r\nA=1\r\n")},
+                      UnusableCase{"NoLanguageSection", "[Info]\nlanguage=English\n[Other]\nA=1\n"},
+                      UnusableCase{"EmptyLanguageSection", "[Info]\nlanguage=English\n[Language]\n; nothing\n"}),
+    [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.label); });
 
 TEST(CharsetList, NumbersAndNamesInTheirOrder) {
     ASSERT_EQ(CharsetList().size(), 19);

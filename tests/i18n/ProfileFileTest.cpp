@@ -31,6 +31,21 @@ TEST_F(ProfileFileTest, ReadsLikeTheProfileFunctions) {
     EXPECT_FALSE(f.hasKey("Nothing", "mid"));
 }
 
+// Keys that differ only in the case of any letter, ASCII or not, are listed once, under the spelling that comes
+// first in the file; each spelling still reads its own value.
+TEST_F(ProfileFileTest, KeysListEachNameOnceUnderItsFirstSpelling) {
+    WriteFile(path("d.ini"), QString::fromUtf16(u"[S]\nZeta=1\nÄrger=2\nzeta=3\närger=4\nMid=5\nÄRGER=6\nmID=7\n"
+                                                u"Straße=8\nSTRASSE=9\n")
+                                 .toUtf8());
+    const ProfileFile f(path("d.ini"));
+    EXPECT_EQ(f.keys("s"),
+              QStringList({"Zeta", QString::fromUtf16(u"Ärger"), "Mid", QString::fromUtf16(u"Straße"), "STRASSE"}));
+    EXPECT_EQ(f.readString("S", "zeta", ""), "1");
+    EXPECT_EQ(f.readString("S", QString::fromUtf16(u"Ärger"), ""), "2");
+    EXPECT_EQ(f.readString("S", QString::fromUtf16(u"ärger"), ""), "4");
+    EXPECT_EQ(f.readString("S", "MID", ""), "5");
+}
+
 TEST_F(ProfileFileTest, IntegersAreTheirLeadingDigits) {
     WriteFile(path("n.ini"), "[S]\nA=936\nB=-12x\nC=abc\nD=\nE= +7 \n");
     const ProfileFile f(path("n.ini"));

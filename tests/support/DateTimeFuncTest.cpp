@@ -1,7 +1,10 @@
 #include "support/DateTimeFunc.h"
 #include "common/Printers.h"
+#include "common/TestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -109,5 +112,61 @@ TEST(DateTimeFunc, DottedFormRoundTrips) {
     const QDateTime dt = at(2023, 11, 7, 18, 45, 1);
     EXPECT_EQ(StrToDateTimeSep(DateTimeToStrSep(u'.', dt), false), dt);
 }
+
+// A stored point in time on a day on which the clock changes to or from summer time, in the zone of that change.
+struct ZoneCase {
+    const char* label;
+    const char* zone;
+    int date; // yyyymmdd
+    int time; // hhnnss
+    bool midnightExists;
+    QTime expected; // the wall-clock time that comes back
+};
+
+class DateTimeZoneTest : public TestEnv, public ::testing::WithParamInterface<ZoneCase> {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        setEnv("TZ", QString::fromLatin1(GetParam().zone));
+        tzset();
+    }
+    void TearDown() override {
+        TestEnv::TearDown();
+        tzset();
+    }
+};
+
+// Dates come back on their own day at the stored wall-clock time, also when summer time starts at midnight and the
+// day has no 00:00. A time that the clock skips lands as far after the change as it lies after the skipped start.
+TEST_P(DateTimeZoneTest, StoredTimesKeepTheirWallClockTime) {
+    const ZoneCase& c = GetParam();
+    const QDate date = IntToDate(c.date, -1).date();
+    // The zone must have taken effect in this process, or the case would test nothing.
+    ASSERT_EQ(date.startOfDay().time() == QTime(0, 0), c.midnightExists) << c.zone;
+
+    const QDateTime fromInts = IntToDateTime(c.date, c.time, -1);
+    EXPECT_EQ(fromInts.date(), date);
+    EXPECT_EQ(fromInts.time(), c.expected) << qPrintable(fromInts.toString(Qt::ISODate));
+
+    const QString text =
+        date.toString(QStringLiteral("yyyy.MM.dd ")) + IntToTime(c.time).toString(QStringLiteral("hh:mm:ss"));
+    const QDateTime fromText = StrToDateTimeSep(text, false);
+    EXPECT_EQ(fromText, fromInts) << qPrintable(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SummerTime, DateTimeZoneTest,
+    ::testing::Values(ZoneCase{"CairoMorning", "Africa/Cairo", 20240426, 103000, false, QTime(10, 30)},
+                      ZoneCase{"CairoFirstHour", "Africa/Cairo", 20240426, 10000, false, QTime(1, 0)},
+                      ZoneCase{"CairoLastSecond", "Africa/Cairo", 20240426, 235959, false, QTime(23, 59, 59)},
+                      ZoneCase{"CairoMidnight", "Africa/Cairo", 20240426, 0, false, QTime(1, 0)},
+                      ZoneCase{"CairoSkippedHalfHour", "Africa/Cairo", 20240426, 3000, false, QTime(1, 30)},
+                      ZoneCase{"SantiagoMorning", "America/Santiago", 20240908, 103000, false, QTime(10, 30)},
+                      ZoneCase{"HavanaEvening", "America/Havana", 20240310, 183005, false, QTime(18, 30, 5)},
+                      ZoneCase{"BerlinSkippedHour", "Europe/Berlin", 20240331, 23000, true, QTime(3, 30)},
+                      ZoneCase{"BerlinAfterTheChange", "Europe/Berlin", 20240331, 103000, true, QTime(10, 30)},
+                      ZoneCase{"BerlinAutumn", "Europe/Berlin", 20241027, 103000, true, QTime(10, 30)},
+                      ZoneCase{"UtcMorning", "UTC", 20240426, 103000, true, QTime(10, 30)}),
+    [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -53,6 +54,49 @@ TEST_F(QtThemeTest, SkinFilesJoinTheMenuAndCanBeSelected) {
     EXPECT_EQ(SelectedSkinName(), "Plain");
     EXPECT_EQ(qApp->styleSheet(), before);
 }
+
+// The text that a style sheet gives a label named "lbl", as Qt reads the sheet.
+QString labelTextUnder(const QString& styleSheet) {
+    qApp->setStyleSheet(styleSheet);
+    QLabel label(QStringLiteral("unstyled"));
+    label.setObjectName(QStringLiteral("lbl"));
+    label.ensurePolished();
+    return label.text();
+}
+
+TEST_F(QtThemeTest, EscapesInASkinFileReachTheWindows) {
+    WriteFile(path("Skins/Escaped.skn"), R"(QLabel#\6c\62l { qproperty-text: "\41\0042\43"; })");
+    LoadSkins(path("Skins"), "*.skn", nullptr);
+    SetSkin("Escaped");
+    QLabel label;
+    label.setObjectName(QStringLiteral("lbl"));
+    label.ensurePolished();
+    EXPECT_EQ(label.text(), "ABC");
+}
+
+// Decoded in one pass, a sheet reads exactly as Qt reads it with its escapes, also where a backslash stands next to
+// an escape, an escape stands for a backslash, or an escape has too many digits or too large a value.
+class SkinEscapeTest : public QtThemeTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(SkinEscapeTest, DecodedSheetsReadAsTheirText) {
+    const QString sheet = QStringLiteral("QLabel#lbl { qproperty-text: %1; }").arg(GetParam().second);
+    const QString asWritten = labelTextUnder(sheet);
+    ASSERT_NE(asWritten, "unstyled") << qPrintable(sheet);
+    EXPECT_EQ(labelTextUnder(DecodeSkinEscapes(sheet)), asWritten) << qPrintable(DecodeSkinEscapes(sheet));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SkinEscapeTest,
+    ::testing::Values(std::pair{"Letters", R"("\41\62 c\000044")"}, std::pair{"SevenDigits", R"("\00004142")"},
+                      std::pair{"AboveSixteenBits", R"("\FFFFFFF")"}, std::pair{"EscapedBackslash", R"("\5c x")"},
+                      std::pair{"EscapedBackslashBeforeLetter", R"("\00005cz")"},
+                      std::pair{"EscapedBackslashes", R"("\5c\5c end")"},
+                      std::pair{"BackslashBeforeEscape", R"("\\41")"},
+                      std::pair{"BackslashBeforeLargeValue", R"("\\000046FFFFF")"},
+                      std::pair{"OtherEscapeAndEscapedBackslash", R"("\q\5c 41")"},
+                      std::pair{"QuoteEscape", R"("a\"b\41")"}, std::pair{"NameWithEscapedBackslashes", R"(a\5c\5c b)"},
+                      std::pair{"NameEndingInOne", R"(a\00005c)"}, std::pair{"NoEscapes", R"("plain text")"}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 TEST_F(QtThemeTest, AMissingSkinFolderAddsNothing) {
     const QStringList before = SkinNames();

@@ -138,7 +138,7 @@ void SetSkin(const QString& name) {
     // Style sheets draw on top of the Fusion style, which looks the same on every desktop.
     static const bool fusion = QApplication::setStyle(QStringLiteral("Fusion")) != nullptr;
     Q_UNUSED(fusion)
-    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    qApp->setStyleSheet(DecodeSkinEscapes(QString::fromUtf8(file.readAll())));
     SetSelectedSkinName(skin->name);
     rebuildMenu();
 }
