@@ -1,5 +1,5 @@
 // Costs of the support layer that run often: the cipher on passwords and stored values, opening a settings key
-// (every open reads the settings file, so its size matters), and loading a dialog language file.
+// (every open reads the settings file, so its size matters, also in absurd shapes), and loading a dialog language file.
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "support/Cipher.h"
@@ -79,6 +79,47 @@ void BM_LoadLanguageStrings(benchmark::State& state) {
     state.counters["texts"] = double(LanguageStrs().size());
 }
 BENCHMARK(BM_LoadLanguageStrings)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+const QByteArray FileHeader = "Windows Registry Editor Version 5.00\n\n";
+
+// One key with range(0) values, read from the file: the time grows with the number of values, not with its square.
+void BM_LoadKeyWithManyValues(benchmark::State& state) {
+    QTemporaryDir dir;
+    RegistryStore store(dir.filePath("registry.reg"));
+    QByteArray text = FileHeader + "[HKEY_CURRENT_USER\\Software\\Qir Paperwell Manager]\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += "\"Value" + QByteArray::number(i) + "\"=\"text\"\n";
+    QFile file(store.filePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        state.SkipWithError("cannot write the settings file");
+    file.close();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.load());
+}
+BENCHMARK(BM_LoadKeyWithManyValues)->RangeMultiplier(10)->Range(1000, 300000)->Unit(benchmark::kMillisecond);
+
+// One key with range(0) subkeys, listed in the reverse of their order.
+void BM_ReadKeyWithManySubkeys(benchmark::State& state) {
+    QByteArray text = FileHeader;
+    for (int i = int(state.range(0)); i > 0; --i)
+        text += "[HKEY_CURRENT_USER\\Software\\Many\\Key" + QByteArray::number(i) + "]\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RegFile::read(text));
+}
+BENCHMARK(BM_ReadKeyWithManySubkeys)->RangeMultiplier(10)->Range(1000, 300000)->Unit(benchmark::kMillisecond);
+
+// A key range(0) levels deep, read and written again; beyond MaxKeyDepth the reading stops at the key as damage.
+void BM_ReadAndWriteDeepKey(benchmark::State& state) {
+    QByteArray text = FileHeader + "[HKEY_CURRENT_USER";
+    for (int i = 1; i < state.range(0); ++i)
+        text += "\\a";
+    text += "]\n\"Name\"=\"text\"\n";
+    for (auto _ : state) {
+        RegFile::ReadResult read = RegFile::read(text);
+        benchmark::DoNotOptimize(RegFile::serialize(read.tree));
+    }
+}
+BENCHMARK(BM_ReadAndWriteDeepKey)->Arg(16)->Arg(MaxKeyDepth)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

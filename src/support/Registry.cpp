@@ -28,6 +28,9 @@ bool Registry::openKey(const QString& path, bool canCreate) {
         for (const QString& piece : target)
             if (!IsStorableName(piece, true))
                 return false;
+        // The file holds no deeper key (reading it would take it for damage).
+        if (SplitKeyPath(full.join(u'\\')).size() > MaxKeyDepth)
+            return false;
         record(RegOp{RegOp::CreateKey, full, {}});
     }
     FPath = target;
@@ -82,7 +85,7 @@ RegDataType Registry::dataType(const QString& name) const {
 QStringList Registry::valueNames() const {
     QStringList names;
     if (const RegNode* node = currentNode())
-        for (const RegValue& v : node->values)
+        for (const RegValue& v : node->values())
             names.append(v.name);
     return names;
 }
@@ -90,8 +93,8 @@ QStringList Registry::valueNames() const {
 QStringList Registry::keyNames() const {
     QStringList names;
     if (const RegNode* node = currentNode())
-        for (const RegNode& child : node->children)
-            names.append(child.name);
+        for (const RegNode* child : node->sortedChildren())
+            names.append(child->name);
     return names;
 }
 

@@ -22,8 +22,10 @@ public:
     // How long a save waits for another program's save to end (10 seconds unless set).
     void setLockTimeout(int ms) { FLockWaitMs = ms; }
 
-    // The current content. A damaged or unreadable file is set aside as "<file>.bad" with one warning on standard
-    // error, and the content is empty, so that the program starts with its defaults.
+    // The current content. A damaged or unreadable file is set aside as "<file>.bad" (or "<file>.bad.1" and so on
+    // when that name is taken) with one warning on standard error, and the content is empty, so that the program
+    // starts with its defaults. A file that ends in the middle of a line is damaged too, but the settings before
+    // the cut stay in use: they take the file's place.
     RegNode load() const;
 
     // Replays the changes on the newest content and saves it. Returns false (with a warning on standard error) when
@@ -31,6 +33,12 @@ public:
     bool commit(const QList<RegOp>& ops, RegNode* merged = nullptr) const;
 
 private:
+    QString lockFilePath() const;
+    // With the lock held: sets the damaged file aside, with one warning; after a cut, what was read takes the
+    // file's place when putBackWhatWasRead is set. False when the file could not be set aside.
+    bool setAsideDamaged(const RegFile::ReadResult& content, bool putBackWhatWasRead) const;
+    void warnDamaged(const RegFile::ReadResult& content, const QString& aside, const QString& whyNotAside = {}) const;
+
     QString FFilePath;
     int FLockWaitMs = 10000;
 };

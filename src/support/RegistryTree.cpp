@@ -3,14 +3,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const char FileHeader[] = "Windows Registry Editor Version 5.00";
 
 QString fold(const QString& s) { return s.toCaseFolded(); }
-
-bool lessFolded(const RegNode& node, const QString& folded) { return fold(node.name) < folded; }
 
 } // namespace
 
@@ -54,9 +53,8 @@ RegDataType RegValue::dataType() const {
 }
 
 const RegNode* RegNode::child(const QString& childName) const {
-    const QString key = fold(childName);
-    auto it = std::lower_bound(children.begin(), children.end(), key, lessFolded);
-    return (it != children.end() && fold(it->name) == key) ? &*it : nullptr;
+    const auto index = FChildIndex.constFind(fold(childName));
+    return index == FChildIndex.cend() ? nullptr : &FChildren[*index];
 }
 
 RegNode* RegNode::child(const QString& childName) {
@@ -65,21 +63,41 @@ RegNode* RegNode::child(const QString& childName) {
 
 RegNode& RegNode::ensureChild(const QString& childName) {
     const QString key = fold(childName);
-    auto it = std::lower_bound(children.begin(), children.end(), key, lessFolded);
-    if (it != children.end() && fold(it->name) == key)
-        return *it;
-    RegNode node;
+    const auto index = FChildIndex.constFind(key);
+    if (index != FChildIndex.cend())
+        return FChildren[*index];
+    FChildIndex.insert(key, FChildren.size());
+    RegNode& node = FChildren.emplace_back();
     node.name = childName;
-    return *children.insert(it, std::move(node));
+    return node;
 }
 
 bool RegNode::removeChild(const QString& childName) {
-    const QString key = fold(childName);
-    auto it = std::lower_bound(children.begin(), children.end(), key, lessFolded);
-    if (it == children.end() || fold(it->name) != key)
+    const auto index = FChildIndex.find(fold(childName));
+    if (index == FChildIndex.end())
         return false;
-    children.erase(it);
+    // The last subkey takes the removed one's place.
+    const std::size_t place = *index;
+    FChildIndex.erase(index);
+    if (place + 1 != FChildren.size()) {
+        FChildren[place] = std::move(FChildren.back());
+        FChildIndex[fold(FChildren[place].name)] = place;
+    }
+    FChildren.pop_back();
     return true;
+}
+
+std::vector<const RegNode*> RegNode::sortedChildren() const {
+    std::vector<std::pair<QString, const RegNode*>> byName;
+    byName.reserve(FChildren.size());
+    for (auto it = FChildIndex.cbegin(); it != FChildIndex.cend(); ++it)
+        byName.emplace_back(it.key(), &FChildren[it.value()]);
+    std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const RegNode*> out;
+    out.reserve(byName.size());
+    for (const auto& entry : byName)
+        out.push_back(entry.second);
+    return out;
 }
 
 const RegNode* RegNode::find(const QStringList& path) const {
@@ -104,26 +122,32 @@ RegNode& RegNode::ensure(const QStringList& path) {
 }
 
 const RegValue* RegNode::value(const QString& valueName) const {
-    for (const RegValue& v : values)
-        if (v.name.compare(valueName, Qt::CaseInsensitive) == 0)
-            return &v;
-    return nullptr;
+    const auto order = FValueOrder.constFind(fold(valueName));
+    return order == FValueOrder.cend() ? nullptr : &FValues.at(*order);
 }
 
 void RegNode::setValue(const RegValue& v) {
-    for (RegValue& existing : values) {
-        if (existing.name.compare(v.name, Qt::CaseInsensitive) == 0) {
-            const QString keptName = existing.name;
-            existing = v;
-            existing.name = keptName;
-            return;
-        }
+    const QString key = fold(v.name);
+    const auto order = FValueOrder.constFind(key);
+    if (order != FValueOrder.cend()) {
+        RegValue& existing = FValues.at(*order);
+        const QString keptName = existing.name;
+        existing = v;
+        existing.name = keptName;
+        return;
     }
-    values.append(v);
+    FValues.emplace_hint(FValues.end(), FNextOrder, v);
+    FValueOrder.insert(key, FNextOrder);
+    ++FNextOrder;
 }
 
 bool RegNode::removeValue(const QString& valueName) {
-    return values.removeIf([&](const RegValue& v) { return v.name.compare(valueName, Qt::CaseInsensitive) == 0; }) > 0;
+    const auto order = FValueOrder.find(fold(valueName));
+    if (order == FValueOrder.end())
+        return false;
+    FValues.erase(*order);
+    FValueOrder.erase(order);
+    return true;
 }
 
 void RegOp::applyTo(RegNode& root) const {
@@ -202,21 +226,48 @@ QByteArray valueData(const RegValue& v) {
     }
 }
 
-void writeNode(const RegNode& node, const QString& path, QByteArray& out) {
-    out += '[' + path.toUtf8() + "]\n";
-    for (const RegValue& v : node.values)
+void writeValues(const RegNode& node, QByteArray& out) {
+    for (const RegValue& v : node.values())
         out += quoted(v.name).toUtf8() + '=' + valueData(v) + '\n';
-    out += '\n';
-    for (const RegNode& child : node.children)
-        writeNode(child, path + u'\\' + child.name, out);
 }
 
 } // namespace
 
 QByteArray RegFile::serialize(const RegNode& root) {
     QByteArray out = QByteArray(FileHeader) + "\n\n";
-    for (const RegNode& top : root.children)
-        writeNode(top, top.name, out);
+    // Depth first with a stack of its own and one path that grows and shrinks: writing takes neither the program's
+    // stack nor time beyond the size of what it writes, however deep the keys lie.
+    struct Level {
+        std::vector<const RegNode*> children;
+        std::size_t nextChild;
+        qsizetype pathSizeBefore;
+    };
+    std::vector<Level> stack;
+    QString path;
+    const auto enter = [&](const RegNode& node) {
+        stack.push_back({node.sortedChildren(), 0, path.size()});
+        if (stack.size() > 1)
+            path += u'\\';
+        path += node.name;
+        if (node.valueCount() > 0 || node.childCount() == 0) {
+            out += '[' + path.toUtf8() + "]\n";
+            writeValues(node, out);
+            out += '\n';
+        }
+    };
+    for (const RegNode* top : root.sortedChildren()) {
+        enter(*top);
+        while (!stack.empty()) {
+            Level& level = stack.back();
+            if (level.nextChild < level.children.size()) {
+                const RegNode* next = level.children[level.nextChild++];
+                enter(*next);
+            } else {
+                path.truncate(level.pathSizeBefore);
+                stack.pop_back();
+            }
+        }
+    }
     return out;
 }
 
@@ -227,22 +278,49 @@ namespace {
 
 struct ParseError {
     QString message;
+    int lineNo = 0;
+    // A fault that a file cut part way shows when it lies in the last line. A missing header, a key deeper than the
+    // limit and text that is not UTF-8 are not such faults.
+    bool canBeCut = true;
 };
 
-[[noreturn]] void fail(int lineNo, const QString& what) {
-    throw ParseError{QStringLiteral("line %1: %2").arg(lineNo).arg(what)};
+[[noreturn]] void fail(int lineNo, const QString& what, bool canBeCut = true) {
+    throw ParseError{QStringLiteral("line %1: %2").arg(lineNo).arg(what), lineNo, canBeCut};
 }
 
-QString decodeText(const QByteArray& data) {
+struct DecodedText {
+    QString text;
+    bool cut = false; // the last line has no end; it is left out of text
+};
+
+// The file's text, without a last line that has no end.
+DecodedText decodeText(const QByteArray& data) {
+    DecodedText out;
     if (data.startsWith("\xff\xfe")) {
+        QByteArray body = data.mid(2);
+        if (body.size() % 2 != 0) {
+            body.chop(1);
+            out.cut = true;
+        }
         QStringDecoder dec(QStringConverter::Utf16LE);
-        return dec.decode(data.mid(2));
+        out.text = dec.decode(body);
+    } else {
+        QByteArray body = data.startsWith("\xef\xbb\xbf") ? data.mid(3) : data;
+        // Cut before decoding: a cut can split a character in two.
+        if (!body.isEmpty() && !body.endsWith('\n')) {
+            body.truncate(body.lastIndexOf('\n') + 1);
+            out.cut = true;
+        }
+        QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        out.text = dec.decode(body);
+        if (dec.hasError())
+            throw ParseError{QStringLiteral("the file is not valid UTF-8 text"), 0, false};
     }
-    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = dec.decode(data.startsWith("\xef\xbb\xbf") ? data.mid(3) : data);
-    if (dec.hasError())
-        throw ParseError{QStringLiteral("the file is not valid UTF-8 text")};
-    return text;
+    if (!out.text.isEmpty() && !out.text.endsWith(u'\n')) {
+        out.text.truncate(out.text.lastIndexOf(u'\n') + 1);
+        out.cut = true;
+    }
+    return out;
 }
 
 // Reads a quoted text starting at pos (which holds the opening quote); returns it and moves pos past the quote.
@@ -335,33 +413,46 @@ RegValue readValueData(const QString& data, int lineNo) {
     fail(lineNo, QStringLiteral("the value's data is not in a known form"));
 }
 
-// Joins the lines of a hexadecimal list that the writer of the file continued with a final "\".
-QStringList logicalLines(const QString& text) {
+// The text's lines, where the lines of a hexadecimal list that the writer of the file continued with a final "\" are
+// joined into one. *unfinished tells whether the text ends inside such a list.
+QStringList logicalLines(const QString& text, bool* unfinished) {
+    QStringList pieces = text.isEmpty() ? QStringList() : text.split(u'\n');
+    if (text.endsWith(u'\n'))
+        pieces.removeLast(); // what follows the last line's end is no line
     QStringList out;
     QString pending;
-    for (QString line : text.split(u'\n')) {
+    bool continued = false;
+    for (QString& line : pieces) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (!pending.isEmpty())
-            line = pending + line.trimmed();
-        pending.clear();
+        if (continued) {
+            // Appended in place: a list of many lines is joined in time in proportion to its length.
+            pending += line.trimmed();
+            continued = pending.endsWith(u'\\');
+            if (continued) {
+                pending.chop(1);
+                out.append(QString()); // keeps line numbers close to the file's
+            } else {
+                out.append(std::exchange(pending, QString()));
+            }
+            continue;
+        }
         if (line.endsWith(u'\\') && line.contains(QLatin1String("=hex"), Qt::CaseInsensitive)) {
             pending = line.chopped(1);
-            out.append(QString()); // keeps line numbers close to the file's
+            continued = true;
+            out.append(QString());
             continue;
         }
         out.append(line);
     }
-    if (!pending.isEmpty())
-        out.append(pending);
+    *unfinished = continued;
     return out;
 }
 
-RegNode parseText(const QString& text) {
-    RegNode root;
+// Reads the lines into root, which holds what was read before a fault when one is thrown.
+void parseLines(const QStringList& lines, bool unfinished, RegNode& root) {
     RegNode* current = nullptr;
     bool headerSeen = false;
-    const QStringList lines = logicalLines(text);
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         const QString line = lines[i].trimmed();
@@ -369,7 +460,7 @@ RegNode parseText(const QString& text) {
             continue;
         if (!headerSeen) {
             if (line != QLatin1String(FileHeader))
-                fail(lineNo, QStringLiteral("the file does not begin with \"%1\"").arg(FileHeader));
+                fail(lineNo, QStringLiteral("the file does not begin with \"%1\"").arg(FileHeader), false);
             headerSeen = true;
             continue;
         }
@@ -379,6 +470,10 @@ RegNode parseText(const QString& text) {
             const QStringList path = SplitKeyPath(line.mid(1, line.size() - 2));
             if (path.isEmpty())
                 fail(lineNo, QStringLiteral("a key line names no key"));
+            if (path.size() > MaxKeyDepth)
+                fail(lineNo,
+                     QStringLiteral("a key lies %1 levels deep, more than %2").arg(path.size()).arg(MaxKeyDepth),
+                     false);
             current = &root.ensure(path);
             continue;
         }
@@ -399,17 +494,31 @@ RegNode parseText(const QString& text) {
         v.name = name;
         current->setValue(v);
     }
-    return root;
+    if (unfinished)
+        fail(int(lines.size()), QStringLiteral("a list of bytes continues past the end of the file"));
 }
 
 } // namespace
 
-std::optional<RegNode> RegFile::parse(const QByteArray& data, QString* error) {
+RegFile::ReadResult RegFile::read(const QByteArray& data) {
+    ReadResult result;
+    QStringList lines;
     try {
-        return parseText(decodeText(data));
+        const DecodedText decoded = decodeText(data);
+        bool unfinished = false;
+        lines = logicalLines(decoded.text, &unfinished);
+        parseLines(lines, unfinished, result.tree);
+        if (decoded.cut) {
+            result.cut = true;
+            result.problem = QStringLiteral("line %1: the file ends in the middle of this line").arg(lines.size() + 1);
+        }
     } catch (const ParseError& e) {
-        if (error)
-            *error = e.message;
-        return std::nullopt;
+        result.problem = e.message;
+        // A fault in the last line is where a file that was cut part way ends: what stands before it is sound.
+        const auto blank = [](const QString& line) { return line.trimmed().isEmpty(); };
+        result.cut = e.canBeCut && e.lineNo >= 1 && std::all_of(lines.cbegin() + e.lineNo, lines.cend(), blank);
+        if (!result.cut)
+            result.tree = RegNode();
     }
+    return result;
 }

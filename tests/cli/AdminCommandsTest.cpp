@@ -202,6 +202,21 @@ TEST_F(AdminUsageTest, EveryCommandHasItsHelp) {
     EXPECT_TRUE(r.out.startsWith("Usage: paperwell-admin create")) << qPrintable(r.out);
 }
 
+// The program reads and saves the settings as it starts: a key far deeper than any real use is damage that it sets
+// aside, not a crash.
+TEST_F(AdminUsageTest, StartsOnASettingsFileWithAnAbsurdlyDeepKey) {
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER";
+    for (int i = 0; i < 300000; ++i)
+        text += "\\a";
+    text += "]\n\"Name\"=\"deep\"\n";
+    WriteFile(registryFile(), text);
+    const RunResult r = admin({"--help"});
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err.left(2000));
+    EXPECT_TRUE(r.out.contains("create")) << qPrintable(r.out);
+    EXPECT_EQ(r.err.count(".bad"), 1) << qPrintable(r.err.left(2000));
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), text);
+}
+
 TEST_F(AdminUsageTest, HostileFileNamesAreJustNames) {
     for (const QString& name : {QString("it's; drop table folders; --.qpw"), QString::fromUtf8("文档 \"库\".qpw")}) {
         const QString file = path(name);

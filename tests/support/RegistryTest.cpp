@@ -1,18 +1,50 @@
 #include "support/Registry.h"
 #include "common/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 namespace {
 
 const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
+const QByteArray Header = "Windows Registry Editor Version 5.00\n\n";
+// The start of a file whose key Key holds the value Kept.
+const QByteArray KeptPart = Header + "[HKEY_CURRENT_USER\\Software\\Qir Paperwell Manager]\n\"Kept\"=\"yes\"\n";
+
+// A key line "levels" key names deep from the root key.
+QByteArray DeepKeyLine(int levels) {
+    QByteArray line = "[HKEY_CURRENT_USER";
+    line.reserve(2 * levels + 20);
+    for (int i = 1; i < levels; ++i)
+        line += "\\a";
+    return line + "]\n";
+}
+
+// The path below the root key of the key of DeepKeyLine(levels).
+QString DeepKeyPath(int levels) { return QStringList(levels - 1, QStringLiteral("a")).join(u'\\'); }
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 class RegistryTest : public TestEnv {
 protected:
     RegistryStore& store() { return RegistryStore::instance(); }
+    // The copies of damaged files beside the registry file.
+    QStringList setAsideCopies() const {
+        return QDir(QFileInfo(registryFile()).absolutePath()).entryList({"registry.reg.bad*"}, QDir::Files, QDir::Name);
+    }
 };
 
 TEST_F(RegistryTest, KeepsEachKindOfValue) {
@@ -315,6 +347,309 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Truncated", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=hex:01,\\\n"},
         DamagedCase{"NotUtf8", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=\"\xc3\x28\"\n"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
+
+// Any damage, also in the last line, leaves nothing of the file in use when it is not where a cut file ends.
+TEST_F(RegistryTest, DamageBeforeTheLastLineLeavesTheDefaults) {
+    const QByteArray damaged = KeptPart + "\"Number\"=dword:xyz\n\"After\"=\"1\"\n";
+    WriteFile(registryFile(), damaged);
+    ::testing::internal::CaptureStderr();
+    Registry reg;
+    EXPECT_FALSE(reg.openKey(Key, false));
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Occurrences(warnings, ".bad"), 1u) << warnings;
+    EXPECT_NE(warnings.find("line 5"), std::string::npos) << warnings;
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), damaged);
+    EXPECT_FALSE(QFile::exists(registryFile()));
+}
+
+// A file cut part way: what stands before the cut stays in use, and the file is kept as it was.
+struct CutCase {
+    const char* label;
+    QByteArray content;
+};
+
+class RegistryCutTest : public RegistryTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(RegistryCutTest, WhatStandsBeforeTheCutStaysInUse) {
+    const QByteArray cut = GetParam().content;
+    WriteFile(registryFile(), cut);
+
+    ::testing::internal::CaptureStderr();
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(Key, false));
+        EXPECT_EQ(reg.readString("Kept"), QString("yes"));
+        // The cut line gives nothing, not even what looks whole in it.
+        EXPECT_EQ(reg.valueNames(), QStringList{"Kept"});
+        EXPECT_FALSE(reg.keyExists("\\Soft"));
+        // A second reading in the same program finds the file sound again.
+        Registry again;
+        ASSERT_TRUE(again.openKeyReadOnly(Key));
+        EXPECT_EQ(again.readString("Kept"), QString("yes"));
+        reg.writeString("Version", "10.3");
+    }
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(Occurrences(warnings, ".bad"), 1u) << "not one warning: " << warnings;
+    EXPECT_NE(warnings.find("cut short"), std::string::npos) << warnings;
+    EXPECT_EQ(setAsideCopies(), QStringList{"registry.reg.bad"});
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), cut);
+    EXPECT_TRUE(RegFile::read(ReadFile(registryFile())).sound());
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(Key));
+    EXPECT_EQ(reg.readString("Kept"), QString("yes"));
+    EXPECT_EQ(reg.readString("Version"), QString("10.3"));
+}
+
+QByteArray Utf16le(const QByteArray& utf8) {
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RegistryCutTest,
+                         ::testing::Values(CutCase{"LastLineWithoutItsEnd", KeptPart + "\"Last\"=dword:0000"},
+                                           CutCase{"WholeLookingLastLineWithoutItsEnd", KeptPart + "\"Last\"=\"abc\""},
+                                           CutCase{"QuoteNotClosed", KeptPart + "\"Name\"=\"abc"},
+                                           CutCase{"QuoteNotClosedAtTheLineEnd", KeptPart + "\"Name\"=\"abc\n"},
+                                           CutCase{"KeyLineCut", KeptPart + "\n[HKEY_CURRENT_USER\\Soft"},
+                                           CutCase{"ByteListCut", KeptPart + "\"Bytes\"=hex:01,02,\\\n  03,0"},
+                                           CutCase{"ByteListContinuedPastTheEnd",
+                                                   KeptPart + "\"Bytes\"=hex:01,02,\\\n"},
+                                           CutCase{"CharacterCut", KeptPart + "\"Name\"=\"\xe5\xa5"},
+                                           CutCase{"Utf16LastLineWithoutItsEnd", Utf16le(KeptPart + "\"Last\"=\"x")},
+                                           CutCase{"Utf16CharacterCut", Utf16le(KeptPart + "\"Last\"=\"xy") + "\x41"}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.label); });
+
+// Keys far deeper than any real use: the file is damage, and reading and saving it take neither the stack nor
+// the memory that its depth would.
+struct DepthCase {
+    const char* label;
+    int levels;
+};
+
+class RegistryDepthTest : public RegistryTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(RegistryDepthTest, AKeyDeeperThanTheLimitIsDamage) {
+    const QByteArray damaged =
+        KeptPart + "\n" + DeepKeyLine(GetParam().levels) + "\"Name\"=\"deep\"\n\n[HKEY_CURRENT_USER\\After]\n";
+    WriteFile(registryFile(), damaged);
+
+    ::testing::internal::CaptureStderr();
+    {
+        Registry reg;
+        EXPECT_FALSE(reg.openKey(Key, false));
+        ASSERT_TRUE(reg.openKey(Key, true));
+        reg.writeString("Version", "10.3");
+    }
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(Occurrences(warnings, ".bad"), 1u) << "not one warning: " << warnings.substr(0, 2000);
+    EXPECT_NE(warnings.find(QString("more than %1").arg(MaxKeyDepth).toStdString()), std::string::npos)
+        << warnings.substr(0, 2000);
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), damaged);
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(Key));
+    EXPECT_EQ(reg.valueNames(), QStringList{"Version"});
+    EXPECT_FALSE(reg.keyExists("\\a"));
+    EXPECT_FALSE(reg.keyExists("\\After"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RegistryDepthTest,
+                         ::testing::Values(DepthCase{"OneLevelTooDeep", int(MaxKeyDepth) + 1},
+                                           DepthCase{"TenThousandLevels", 10000},
+                                           DepthCase{"FiftyThousandLevels", 50000},
+                                           DepthCase{"ThreeHundredThousandLevels", 300000}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.label); });
+
+TEST_F(RegistryTest, TheDeepestKeyThatTheFileMayHoldIsReadAndSaved) {
+    const int levels = int(MaxKeyDepth);
+    WriteFile(registryFile(), Header + DeepKeyLine(levels) + "\"Name\"=\"deep\"\n");
+    ::testing::internal::CaptureStderr();
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(DeepKeyPath(levels), false));
+        EXPECT_EQ(reg.readString("Name"), QString("deep"));
+        reg.writeString("Other", "x");
+        // No key deeper than the file may hold is made.
+        EXPECT_FALSE(reg.openKey("\\" + DeepKeyPath(levels + 1), true));
+        EXPECT_FALSE(reg.openKey("\\" + DeepKeyPath(levels + 1000), true));
+        ASSERT_TRUE(reg.openKey("\\" + Key, true));
+        reg.writeString("Version", "10.3");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(setAsideCopies().isEmpty());
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(DeepKeyPath(levels)));
+    EXPECT_EQ(reg.valueNames(), QStringList({"Name", "Other"}));
+    EXPECT_TRUE(reg.keyNames().isEmpty());
+    ASSERT_TRUE(reg.openKeyReadOnly("\\" + Key));
+    EXPECT_EQ(reg.readString("Version"), QString("10.3"));
+}
+
+TEST_F(RegistryTest, AKeyWithManyValuesKeepsTheirOrderAndTheirFirstSpelling) {
+    const int count = 100000;
+    QByteArray text = Header + "[HKEY_CURRENT_USER\\Software\\Qir Paperwell Manager]\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"Value" + QByteArray::number(i) + "\"=\"" + QByteArray::number(i) + "\"\n";
+    text += "\"VALUE7\"=\"again\"\n\"Last\"=dword:00000001\n";
+    WriteFile(registryFile(), text);
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(Key, false));
+        const QStringList names = reg.valueNames();
+        ASSERT_EQ(names.size(), count + 1);
+        EXPECT_EQ(names[0], "Value0");
+        EXPECT_EQ(names[7], "Value7");
+        EXPECT_EQ(names[count - 1], QString("Value%1").arg(count - 1));
+        EXPECT_EQ(names[count], "Last");
+        EXPECT_EQ(reg.readString("value7"), QString("again"));
+        EXPECT_EQ(reg.readString("VALUE12345"), QString("12345"));
+        EXPECT_EQ(reg.readInteger("last"), 1);
+        EXPECT_FALSE(reg.valueExists(QString("Value%1").arg(count)));
+        EXPECT_TRUE(reg.deleteValue("value5"));
+        EXPECT_TRUE(reg.writeString("VALUE5", "back")); // a new value, at the end
+        EXPECT_TRUE(reg.writeString("value6", "six"));  // the same value, in its place
+    }
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(Key));
+    const QStringList names = reg.valueNames();
+    ASSERT_EQ(names.size(), count + 1);
+    EXPECT_EQ(names[5], "Value6");
+    EXPECT_EQ(names.last(), "VALUE5");
+    EXPECT_EQ(reg.readString("Value5"), QString("back"));
+    EXPECT_EQ(reg.readString("Value6"), QString("six"));
+    EXPECT_EQ(reg.readString("Value7"), QString("again"));
+}
+
+TEST_F(RegistryTest, ManySubkeysAreListedByNameWhateverTheirOrderInTheFile) {
+    const int count = 50000;
+    QByteArray text = Header;
+    for (int i = count - 1; i >= 0; --i)
+        text += "[HKEY_CURRENT_USER\\Software\\Many\\" + QByteArray(i % 2 ? "key" : "KEY") +
+                QByteArray::number(i).rightJustified(6, '0') + "]\n";
+    WriteFile(registryFile(), text);
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("Software\\Many", false));
+    const QStringList names = reg.keyNames();
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(names[0], "KEY000000");
+    EXPECT_EQ(names[1], "key000001");
+    EXPECT_EQ(names[count - 1], QString("key%1").arg(count - 1, 6, 10, QChar('0')));
+    EXPECT_TRUE(reg.keyExists("Key000123"));
+    EXPECT_TRUE(reg.deleteKey("key000000"));
+    EXPECT_TRUE(reg.deleteKey("KEY000002"));
+    reg.closeKey();
+    ASSERT_TRUE(reg.openKey("Software\\Many", false));
+    const QStringList left = reg.keyNames();
+    ASSERT_EQ(left.size(), count - 2);
+    EXPECT_EQ(left.mid(0, 3), QStringList({"key000001", "key000003", "KEY000004"}));
+    EXPECT_FALSE(reg.keyExists("Key000002"));
+}
+
+TEST_F(RegistryTest, AKeyThatHoldsOnlySubkeysNeedsNoLineOfItsOwn) {
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("Software\\Empty", true));
+        ASSERT_TRUE(reg.openKey("\\Software\\Parent\\Child", true));
+        reg.writeInteger("Number", 1);
+    }
+    const QByteArray text = ReadFile(registryFile());
+    EXPECT_EQ(text, Header + "[HKEY_CURRENT_USER\\Software\\Empty]\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Parent\\Child]\n\"Number\"=dword:00000001\n\n");
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("Software", false));
+        EXPECT_EQ(reg.keyNames(), QStringList({"Empty", "Parent"}));
+        ASSERT_TRUE(reg.deleteKey("Parent\\Child"));
+    }
+    // A key whose last subkey goes keeps a line of its own.
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("Software\\Parent", false));
+    EXPECT_TRUE(reg.keyNames().isEmpty());
+}
+
+// A damaged file is never set aside in place of an earlier copy.
+TEST_F(RegistryTest, AnEarlierCopyOfADamagedFileIsKept) {
+    WriteFile(registryFile() + ".bad", "the first damaged file");
+    const QByteArray damaged = Header + "[HKEY_CURRENT_USER\\S]\n\"a\"=dword:xyz\n\"b\"=\"c\"\n";
+    for (const QString& copy : {registryFile() + ".bad.1", registryFile() + ".bad.2"}) {
+        WriteFile(registryFile(), damaged);
+        ::testing::internal::CaptureStderr();
+        {
+            Registry reg;
+            EXPECT_FALSE(reg.openKey(Key, false));
+        }
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warnings.find(copy.toStdString() + " "), std::string::npos) << warnings;
+        EXPECT_EQ(ReadFile(copy), damaged);
+    }
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), "the first damaged file");
+    EXPECT_EQ(setAsideCopies(), QStringList({"registry.reg.bad", "registry.reg.bad.1", "registry.reg.bad.2"}));
+}
+
+// Two programs find the file damaged at once; the first sets it aside and saves a sound file before the second takes
+// the lock. The second must take the sound file as it is.
+TEST_F(RegistryTest, AFileThatAnotherProgramHasSetAsideMeanwhileIsLeftAlone) {
+    const QByteArray damaged = Header + "[HKEY_CURRENT_USER\\S]\n\"a\"=dword:xyz\n\"b\"=\"c\"\n";
+    const QByteArray repaired = KeptPart;
+    WriteFile(registryFile(), damaged);
+    RegistryStore second(registryFile());
+    auto firstsLock = std::make_unique<QLockFile>(registryFile() + ".lock");
+    ASSERT_TRUE(firstsLock->lock());
+
+    ::testing::internal::CaptureStderr();
+    std::future<RegNode> secondsLoad = std::async(std::launch::async, [&] { return second.load(); });
+    // The second program reads the damaged file and waits for the lock meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool setAside = QFile::rename(registryFile(), registryFile() + ".bad");
+    WriteFile(registryFile(), repaired);
+    firstsLock.reset();
+    const RegNode tree = secondsLoad.get();
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(setAside) << "the second program took the file away";
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), damaged);
+    EXPECT_EQ(ReadFile(registryFile()), repaired);
+    EXPECT_EQ(setAsideCopies(), QStringList{"registry.reg.bad"});
+    const RegNode* key = tree.find({"HKEY_CURRENT_USER", "Software", "Qir Paperwell Manager"});
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(key->value("Kept"), nullptr);
+    EXPECT_EQ(key->value("Kept")->text, "yes");
+}
+
+TEST_F(RegistryTest, ProgramsStartingTogetherOnADamagedFileSetItAsideOnce) {
+    // Long enough that the programs read it at the same time.
+    QByteArray damaged = Header;
+    for (int i = 0; i < 20000; ++i)
+        damaged += "[HKEY_CURRENT_USER\\Software\\Filler\\" + QByteArray::number(i) + "]\n\"Value\"=\"x\"\n";
+    damaged += "[HKEY_CURRENT_USER\\S]\n\"a\"=dword:xyz\n\"b\"=\"c\"\n";
+    WriteFile(registryFile(), damaged);
+    const int count = 5;
+    const QStringList prefixes = {"A", "B", "C", "D"};
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString& prefix : prefixes) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(REG_WRITER_PATH, {registryFile(), prefix, QString::number(count)});
+    }
+    std::string warnings;
+    for (auto& writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(60000));
+        const QByteArray err = writer->readAllStandardError();
+        EXPECT_EQ(writer->exitCode(), 0) << err.constData();
+        warnings += err.toStdString();
+    }
+
+    EXPECT_EQ(Occurrences(warnings, ".bad"), 1u) << "not one warning: " << warnings;
+    EXPECT_EQ(setAsideCopies(), QStringList{"registry.reg.bad"});
+    EXPECT_EQ(ReadFile(registryFile() + ".bad"), damaged);
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly("Software\\Writers"));
+    EXPECT_EQ(reg.valueNames().size(), prefixes.size() * count);
+    for (const QString& prefix : prefixes)
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(reg.readInteger(prefix + QString::number(i)), i) << qPrintable(prefix) << i;
+}
 
 TEST_F(RegistryTest, AnEmptyFileIsAnEmptyRegistry) {
     WriteFile(registryFile(), "");
