@@ -132,7 +132,9 @@ void createSystemFolders(THalf& half, bool serverDatabase) {
 }
 
 QString failText(const QString& message) {
-    return GetLanStr(QStringLiteral("DBCreateFail")) + QStringLiteral("\r\n") + message;
+    // Built-in texts stand in when no language file is there (the command line on a bare machine).
+    return GetLanStr(QStringLiteral("DBCreateFail"), QStringLiteral("The database could not be created.")) +
+           QStringLiteral("\r\n") + message;
 }
 
 TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TSteps& steps) {
@@ -193,7 +195,8 @@ TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbTy
                 missing.append(FindTable(QLatin1String(name)));
         // Only a database that has all three tables has its second half already.
         if (missing.isEmpty()) {
-            ShowInfoMsg(GetLanStr(QStringLiteral("DBExists")));
+            ShowInfoMsg(GetLanStr(QStringLiteral("DBExists"),
+                                  QStringLiteral("The user, group and permission tables are there already.")));
             result.Ok = true;
             return result;
         }
@@ -214,7 +217,7 @@ TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbTy
             half.undo();
             throw;
         }
-        ShowInfoMsg(GetLanStr(QStringLiteral("DBCreateSuccess")));
+        ShowInfoMsg(GetLanStr(QStringLiteral("DBCreateSuccess"), QStringLiteral("The database has been created.")));
     } catch (const EDatabaseError& e) {
         result.Error = e.message();
         ShowErrorMsg(failText(e.message()));

@@ -2,6 +2,7 @@
 #include "common/DbTestEnv.h"
 #include "schema/DBSchema.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -190,6 +191,33 @@ TEST_F(AdminUsageTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(r.code, 2) << qPrintable(args.join(' '));
         EXPECT_FALSE(r.err.isEmpty()) << qPrintable(args.join(' '));
     }
+}
+
+TEST_F(AdminUsageTest, WithoutLanguageFilesTheMessagesAreTheBuiltInOnes) {
+    // The program alone in a folder of its own: no language files beside it.
+    const QString bare = path("bare/paperwell-admin");
+    QDir().mkpath(path("bare"));
+    ASSERT_TRUE(QFile::copy(ADMIN_PATH, bare));
+    QFile::setPermissions(bare, QFile::ReadOwner | QFile::ExeOwner);
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QPW_REGISTRY_FILE", registryFile());
+        env.insert("TEMP", path("tmp"));
+        p.setProcessEnvironment(env);
+        p.start(bare, args);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return RunResult{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                         QString::fromUtf8(p.readAllStandardError())};
+    };
+    RunResult r = run({"create", "--database", path("docs.qpw")});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.startsWith("The database has been created")) << qPrintable(r.out);
+    r = run({"create", "--database", path("docs.qpw")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith("The database could not be created.\n")) << qPrintable(r.err);
+    EXPECT_FALSE(r.err.contains("\n\n")) << qPrintable(r.err);
 }
 
 TEST_F(AdminUsageTest, EveryCommandHasItsHelp) {
