@@ -24,6 +24,8 @@ protected:
                                    : QString("Folder %1").arg(n)});
         strs.append({"DefUnit", "defunit", "O'Brien's group"});
         strs.append({"DBCreateFail", "dbcreatefail", "Creation failed."});
+        strs.append({"DBCreateSuccess", "dbcreatesuccess", "Created."});
+        strs.append({"DBExists", "dbexists", "There already."});
         SetLanguageStrs(strs);
     }
     void TearDown() override {
