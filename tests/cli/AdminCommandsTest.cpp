@@ -161,15 +161,15 @@ INSTANTIATE_TEST_SUITE_P(Engines, AdminCommandsTest, ::testing::Values(TEngine::
 
 class AdminUsageTest : public TestEnv {
 protected:
-    // Runs the program in the given folder (the test's own folder by default).
-    RunResult admin(const QStringList& args, const QString& folder = QString()) {
+    // Runs the program (or a copy of it) in the given folder (the test's own folder by default).
+    RunResult admin(const QStringList& args, const QString& folder = QString(), const QString& program = ADMIN_PATH) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QPW_REGISTRY_FILE", registryFile());
         env.insert("TEMP", path("tmp"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(folder.isEmpty() ? path(".") : folder);
-        p.start(ADMIN_PATH, args);
+        p.start(program, args);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -199,18 +199,7 @@ TEST_F(AdminUsageTest, WithoutLanguageFilesTheMessagesAreTheBuiltInOnes) {
     QDir().mkpath(path("bare"));
     ASSERT_TRUE(QFile::copy(ADMIN_PATH, bare));
     QFile::setPermissions(bare, QFile::ReadOwner | QFile::ExeOwner);
-    const auto run = [&](const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QPW_REGISTRY_FILE", registryFile());
-        env.insert("TEMP", path("tmp"));
-        p.setProcessEnvironment(env);
-        p.start(bare, args);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return RunResult{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                         QString::fromUtf8(p.readAllStandardError())};
-    };
+    const auto run = [&](const QStringList& args) { return admin(args, QString(), bare); };
     RunResult r = run({"create", "--database", path("docs.qpw")});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.startsWith("The database has been created")) << qPrintable(r.out);
