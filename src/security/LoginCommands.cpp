@@ -19,6 +19,17 @@ void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
     UseDatabase(c, db);
 }
 
+// A notice about the role names the role that was used: the texts name the product's role, which a test run or an
+// administrator's QPW_ROLE_NAME may have replaced.
+QString roleText(const QString& key, const QString& builtIn) {
+    const QString productRole = QStringLiteral("ROLEPAPERWELL");
+    QString text = GetLanStr(key, builtIn);
+    text.replace(productRole, RoleName());
+    if (!text.contains(RoleName()))
+        text += QStringLiteral(" (") + RoleName() + u')';
+    return text;
+}
+
 bool sayNoLogins(const TConnInfo& c) {
     if (HasServerLogins(c))
         return false;
@@ -121,14 +132,21 @@ TLoginOutcome CreateRoleCommand(TConnInfo& c) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
     CreateRoleShowingRefusal(c);
-    ShowInfoMsg(GetLanStr(QStringLiteral("CreatePWRole")));
+    ShowInfoMsg(roleText(QStringLiteral("CreatePWRole"),
+                         QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all rights on the "
+                                        "Qir Paperwell tables.")));
     return TLoginOutcome::Done;
 }
 
 TLoginOutcome DropRoleCommand(TConnInfo& c) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
-    DropRole(c);
-    ShowInfoMsg(GetLanStr(QStringLiteral("DropPWRole")));
+    if (DropRole(c) == TRoleDrop::Dropped)
+        ShowInfoMsg(roleText(QStringLiteral("DropPWRole"),
+                             QStringLiteral("The database role ROLEPAPERWELL has been dropped.")));
+    else
+        ShowInfoMsg(roleText(QStringLiteral("PWRoleKept"),
+                             QStringLiteral("The database role ROLEPAPERWELL no longer has rights on this database. It "
+                                            "still holds rights on other databases of the server, so it was kept.")));
     return TLoginOutcome::Done;
 }

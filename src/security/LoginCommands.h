@@ -55,7 +55,8 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
 void CreateRoleShowingRefusal(TConnInfo& c);
 
 // The main window's "Create Qir Paperwell Role" and "Drop Qir Paperwell Role": CreateRoleShowingRefusal then
-// "CreatePWRole", or DropRole then "DropPWRole". A file says "SQLiteHasNoLogins". Failures propagate and the notice
-// is not shown.
+// "CreatePWRole", or DropRole then "DropPWRole" (or "PWRoleKept" when a MariaDB role still serves other databases).
+// The notices name the role in use. A file says "SQLiteHasNoLogins". Failures propagate and the notice is not
+// shown.
 TLoginOutcome CreateRoleCommand(TConnInfo& c);
 TLoginOutcome DropRoleCommand(TConnInfo& c);

@@ -123,12 +123,42 @@ bool mariaRowExists(TConnInfo& c, const QString& sql, const QVariantList& params
     return q.recordCount() > 0;
 }
 
+// Revokes whatever the role holds on the connection's database: its rights on each table, and on the database as a
+// whole should someone have granted them.
+void revokeMariaRoleRights(TConnInfo& c) {
+    const QString role = mariaName(RoleName());
+    const QString db = mariaName(c.DBInfo.DBName);
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, QStringLiteral("select Table_name from mysql.tables_priv where User=? and Host='' and binary Db=?"),
+                false, {RoleName(), c.DBInfo.DBName});
+    for (; !q.eof(); q.next())
+        exec(c, QStringLiteral("REVOKE ALL ON %1.%2 FROM %3")
+                    .arg(db, mariaName(q.asString(QStringLiteral("Table_name"))), role));
+    if (mariaRowExists(c, QStringLiteral("select Db from mysql.db where User=? and Host='' and binary Db=?"),
+                       {RoleName(), c.DBInfo.DBName}))
+        exec(c, QStringLiteral("REVOKE ALL ON %1.* FROM %2").arg(db, role));
+}
+
+// The role holds some right beyond the bare USAGE that every role has: on another database, globally, or another
+// role granted to it.
+bool mariaRoleHoldsRights(TConnInfo& c) {
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, QStringLiteral("SHOW GRANTS FOR %1").arg(mariaName(RoleName())), false);
+    for (; !q.eof(); q.next())
+        if (!q.asString(QStringLiteral("Grants for ") + RoleName())
+                 .startsWith(QLatin1String("GRANT USAGE ON *.* TO "), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString RoleName() { return currentRoleName(); }
 
 QString SetRoleName(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
     if (!plain.match(name).hasMatch())
         throw std::invalid_argument("a role name must be a plain identifier");
     return std::exchange(currentRoleName(), name);
@@ -300,15 +330,20 @@ std::optional<QString> CreateRole(TConnInfo& c) {
     return refusal;
 }
 
-void DropRole(TConnInfo& c) {
+TRoleDrop DropRole(TConnInfo& c) {
     const TEngine engine = engineOf(c);
     if (engine == TEngine::None)
-        return;
+        return TRoleDrop::Dropped;
     requireNoTransaction(c);
-    if (engine == TEngine::SQLServer)
+    if (engine == TEngine::SQLServer) {
         exec(c, QStringLiteral("exec sp_DropRole %1").arg(RoleName()));
-    else
-        exec(c, QStringLiteral("DROP ROLE %1").arg(mariaName(RoleName())));
+        return TRoleDrop::Dropped;
+    }
+    revokeMariaRoleRights(c);
+    if (mariaRoleHoldsRights(c))
+        return TRoleDrop::KeptForOtherDatabases;
+    exec(c, QStringLiteral("DROP ROLE %1").arg(mariaName(RoleName())));
+    return TRoleDrop::Dropped;
 }
 
 void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldPassword, bool transform,

@@ -31,9 +31,9 @@
 // The name of the product's role: "ROLEPAPERWELL". Every program of the product relies on that name; only tests
 // put another in place (MariaDB roles are server-wide, so parallel tests each need a role of their own).
 QString RoleName();
-// Puts a role name in place and returns the previous one. The name must be a plain identifier (a letter or "_",
-// then letters, digits or "_"), as the role name stands unquoted in SQL Server's statements; anything else throws
-// std::invalid_argument.
+// Puts a role name in place and returns the previous one. The whole name must be a plain identifier (a letter or
+// "_", then letters, digits or "_"; not even a line break may follow), as the role name stands unquoted in SQL
+// Server's statements; anything else throws std::invalid_argument.
 QString SetRoleName(const QString& name);
 
 // True when the connection's engine has server logins and roles (SQL Server, MariaDB); false for SQLite files.
@@ -70,7 +70,16 @@ std::optional<QString> CreateRole(TConnInfo& c);
 // The two steps of CreateRole: the role itself (the server's refusal returned), and its rights on the tables.
 std::optional<QString> AddRole(TConnInfo& c);
 void GrantRoleRights(TConnInfo& c);
-void DropRole(TConnInfo& c);
+// What DropRole did with the role.
+enum class TRoleDrop {
+    Dropped,              // the role is gone (also what nothing happening on a file reports)
+    KeptForOtherDatabases // MariaDB: the role still holds rights elsewhere on the server, so only this database's went
+};
+// Takes the role out of the connection's database. On SQL Server the role lives in that database and is dropped. A
+// MariaDB role is server-wide and may serve the product's other databases on the server: its rights on the
+// connection's database are revoked, and the role is dropped only when it holds no other rights. A role that does
+// not exist fails with the server's message.
+TRoleDrop DropRole(TConnInfo& c);
 // Changes a login's password. With oldPassword empty the password of the login is set (the administrator's right);
 // otherwise the password of the connection's own login is changed. The passwords go through EncryptPassword when
 // transform is set and the login is not reserved; otherwise they are given as typed. Nothing for files.

@@ -58,7 +58,7 @@ protected:
     }
 
     // The test's own role: the server is shared with tests running at the same time.
-    const QString roleName = QString("ROLEPW_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
+    QString roleName = QString("ROLEPW_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
 };
 
 TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
@@ -116,8 +116,17 @@ TEST_P(AdminCommandsTest, TheRoleIsCreatedAndDroppedWhereThereAreRoles) {
         return;
     }
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.contains(roleName)) << qPrintable(r.out); // the notice names the role it made
     r = admin(QStringList{"role", "drop"} + connection(), {}, password());
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.contains(roleName)) << qPrintable(r.out);
+
+    // A role name is one plain identifier, to its last character.
+    const QString kept = std::exchange(roleName, roleName + "\n");
+    r = admin(QStringList{"role", "create"} + connection(), {}, password());
+    roleName = kept;
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("QPW_ROLE_NAME")) << qPrintable(r.err);
 }
 
 TEST_P(AdminCommandsTest, ThePasswordComesFromStandardInputOrTheEnvironment) {

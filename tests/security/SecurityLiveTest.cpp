@@ -67,11 +67,13 @@ protected:
     }
     QStringList& log() { return FLog->statements(); }
 
-    // Logs in as the login and runs the query through that session; empty when it worked, else the error. rows
-    // receives the count the query gives as "n".
+    // Logs in as the login (to the test's database, or another) and runs the query through that session; empty when
+    // it worked, else the error. rows receives the count the query gives as "n".
     QString runAs(const QString& login, const QString& password, const QString& sql = "select count(*) as n from czy",
-                  int* rows = nullptr) {
+                  int* rows = nullptr, const QString& database = QString()) {
         TDBInfo d = dbInfo();
+        if (!database.isEmpty())
+            d.DBName = database;
         d.UserName = login;
         d.UserPassword = password;
         TConnInfoPtr u = AddConnInfo(d, QString(), true);
@@ -324,7 +326,7 @@ TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
 TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     MsgRecorder boxes;
     EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("CreatePWRole")});
+    EXPECT_EQ(BoxTexts(boxes), QStringList{RoleMarker("CreatePWRole")});
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
     EXPECT_EQ(log().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO `" + RoleName() + '`');
     EXPECT_EQ(tableGrants(), roleGrants());
@@ -344,13 +346,13 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     // ...and the command shows it before its notice.
     ASSERT_EQ(grantsAfterLosingARight(), 13);
     EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes).mid(1), (QStringList{*refusal, Marker("CreatePWRole")}));
+    EXPECT_EQ(BoxTexts(boxes).mid(1), (QStringList{*refusal, RoleMarker("CreatePWRole")}));
     EXPECT_EQ(tableGrants(), roleGrants());
 
     const QString login = name("hal");
     CreateUserLogin(*c, login, "h", true);
     EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes).last(), Marker("DropPWRole"));
+    EXPECT_EQ(BoxTexts(boxes).last(), RoleMarker("DropPWRole"));
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
     EXPECT_TRUE(tableGrants().isEmpty());
     EXPECT_FALSE(DBUserExists(*c, login));
@@ -358,6 +360,43 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
 
     EXPECT_THROW(DropRoleCommand(*c), EDatabaseError); // no role left: the server's error, no notice
     EXPECT_EQ(boxes.boxes().size(), 4);
+}
+
+// A MariaDB role is server-wide and may serve other product databases on the server: dropping it from one database
+// takes only that database's rights, and the role goes once nothing else needs it.
+TEST_P(SecurityMariaDbTest, DroppingTheRoleFromOneDatabaseLeavesTheOthersTheirAccess) {
+    const QString other = c->DBInfo.DBName + "_other";
+    MariaDbAdmin({"CREATE DATABASE " + other, "CREATE TABLE " + other + ".czy (userid int)"});
+    struct DropOther {
+        QString name;
+        ~DropOther() { MariaDbAdmin({"DROP DATABASE IF EXISTS " + name}); }
+    } dropOther{other};
+    CreateRole(*c);
+    MariaDbAdmin({"GRANT SELECT ON " + other + ".czy TO " + RoleName()});
+    const QString login = name("kim");
+    CreateUserLogin(*c, login, "k", true);
+    const QString password = EncryptPassword("k");
+    ASSERT_EQ(runAs(login, password), "");
+    ASSERT_EQ(runAs(login, password, "select count(*) as n from czy", nullptr, other), "");
+
+    MsgRecorder boxes;
+    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes), QStringList{RoleMarker("PWRoleKept")});
+    EXPECT_TRUE(tableGrants().isEmpty());
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
+    EXPECT_EQ(runAs(login, password, "select count(*) as n from czy", nullptr, other), "");
+    EXPECT_TRUE(runAs(login, password).contains("denied"));
+
+    // Creating the role again gives this database its rights back.
+    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(tableGrants(), roleGrants());
+    EXPECT_EQ(runAs(login, password), "");
+
+    // Once the other database no longer needs it, the role itself goes.
+    MariaDbAdmin({"REVOKE SELECT ON " + other + ".czy FROM " + RoleName()});
+    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(BoxTexts(boxes).last(), RoleMarker("DropPWRole"));
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
 }
 
 TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {

@@ -170,7 +170,7 @@ TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     // ...and the command shows it before its notice.
     scope.log->calls.clear();
     EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, Marker("CreatePWRole")}));
+    EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, RoleMarker("CreatePWRole")}));
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
     // The refusal is shown as it happens, also when a grant fails afterwards.
     scope.log->failOn = "ROLEPAPERWELL";
@@ -183,7 +183,7 @@ TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
     MsgRecorder boxes;
     EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
     EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), (QStringList{Marker("CreatePWRole"), Marker("DropPWRole")}));
+    EXPECT_EQ(BoxTexts(boxes), (QStringList{RoleMarker("CreatePWRole"), RoleMarker("DropPWRole")}));
 
     scope.log->calls.clear();
     scope.log->failOn = "grant all on DW ";
@@ -318,7 +318,7 @@ TEST_F(SecuritySqlServerTest, ReservedLoginsAreRefusedByEveryChange) {
 
 TEST(SecurityRoleName, OnlyPlainIdentifiersReplaceTheRole) {
     EXPECT_EQ(RoleName(), "ROLEPAPERWELL");
-    for (const char* bad : {"", "1abc", "role x", "r]", "r`", "r'", "ROLE;DROP"})
+    for (const char* bad : {"", "1abc", "role x", "r]", "r`", "r'", "ROLE;DROP", "ROLE\n", "ROLE\r\n", "\nROLE"})
         EXPECT_THROW(SetRoleName(bad), std::invalid_argument) << bad;
     EXPECT_EQ(SetRoleName("qpw_role_1"), "ROLEPAPERWELL");
     EXPECT_EQ(RoleName(), "qpw_role_1");

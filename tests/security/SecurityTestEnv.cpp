@@ -1,12 +1,14 @@
 #include "SecurityTestEnv.h"
 
 #include "i18n/LanStr.h"
+#include "security/SecurityFunc.h"
 
 namespace {
 
 const QStringList KeysWithLogin = {"LoginCreatedWithDefPwd", "DropLogin",        "LoginDropped",
                                    "DeleteDBUserError",      "DeleteLoginError", "ReservedLoginsLeftAlone"};
-const QStringList PlainKeys = {"SQLiteHasNoLogins", "PasswordChanged", "CreatePWRole", "DropPWRole"};
+const QStringList PlainKeys = {"SQLiteHasNoLogins", "PasswordChanged"};
+const QStringList RoleKeys = {"CreatePWRole", "DropPWRole", "PWRoleKept"};
 
 QString describe(const QString& sql, const QVariantList& params) {
     QStringList values;
@@ -61,8 +63,12 @@ void LoadSecurityMarkers() {
         strs.append({key, key.toLower(), Marker(key, QStringLiteral("%s"))});
     for (const QString& key : PlainKeys)
         strs.append({key, key.toLower(), Marker(key)});
+    for (const QString& key : RoleKeys)
+        strs.append({key, key.toLower(), Marker(key, QStringLiteral("ROLEPAPERWELL"))});
     SetLanguageStrs(strs);
 }
+
+QString RoleMarker(const QString& key) { return Marker(key, RoleName()); }
 
 QString Marker(const QString& key, const QString& arg) {
     return arg.isEmpty() ? u'<' + key + u'>' : u'<' + key + u':' + arg + u'>';

@@ -12,6 +12,8 @@
 // "<PasswordChanged>". A box's text then shows which message it is and whom it names.
 void LoadSecurityMarkers();
 QString Marker(const QString& key, const QString& arg = QString());
+// The marker of a notice about the role: it names the role in use ("<DropPWRole:qpwrole_1a2b3c>").
+QString RoleMarker(const QString& key);
 
 // The texts of the boxes a recorder saw, in order.
 QStringList BoxTexts(const MsgRecorder& boxes);
