@@ -49,6 +49,8 @@ public:
     void close();
     bool active() const { return FActive; }
     qsizetype recordCount() const { return FResult.Rows.size(); }
+    // The names of the result's columns, also when it has no rows.
+    const QStringList& columns() const { return FResult.Columns; }
     void first() { FRow = 0; }
     void next() { ++FRow; }
     bool eof() const { return FRow >= FResult.Rows.size(); }

@@ -79,7 +79,9 @@ QString GetConnPassword(const TDBInfo& info) { return info.UserPassword; }
 
 bool IsSQLiteFile(const QString& path) {
     QFile file(LiteralFilePath(path));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // An empty file is an empty SQLite database; it may also be one whose first write was cut off, with a journal
+    // beside it that SQLite rolls back when it opens the file.
+    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
         return true;
     return file.read(13).compare("SQLite format", Qt::CaseInsensitive) == 0;
 }

@@ -58,7 +58,7 @@ bool IsServerType(qint8 code, bool flag);
 // The provider name of the database type ("SQLite" for a file in SQLite form).
 QString GetProviderName(const TDBInfo& info);
 QString GetConnPassword(const TDBInfo& info);
-// True for a file that does not exist, cannot be read, or begins with "SQLite format".
+// True for a file that does not exist, cannot be read, is empty, or begins with "SQLite format".
 bool IsSQLiteFile(const QString& path);
 // The name to hand Qt's file classes and SQLite for a database file's name, so that every name is taken literally:
 // a name that begins with ":" (a resource for Qt, a special name for SQLite) or "file:" (a URI for SQLite) is a file

@@ -8,6 +8,8 @@
 #include "support/DateTimeFunc.h"
 #include "support/Progress.h"
 
+#include <QSet>
+
 namespace {
 
 // Tables are made in this order; wlog's and bm_czlx's follow-up work comes right after each.
@@ -34,6 +36,16 @@ public:
     }
 
     void commit() { FConn.CommitTrans(); }
+
+    // The rows that end a half go in one transaction of their own. Where table statements commit, the half's
+    // transaction ended with its first table statement, and every statement after it would commit by itself: an
+    // interruption would then leave some reserved rows without the mark that completes the half.
+    void beginClosingRows() {
+        if (!tableStatementsCommit(FConn))
+            return;
+        FConn.CommitTrans();
+        StartTrans(FConn);
+    }
 
     void undo() {
         try {
@@ -69,15 +81,121 @@ public:
     }
     TSteps(const TSteps&) = delete;
     TSteps& operator=(const TSteps&) = delete;
-    void step() {
+    void step() { skip(1); }
+    // Steps that a resumed creation finds done already.
+    void skip(int count) {
+        FPosition += count;
         if (FProgress)
-            FProgress->setPosition(++FPosition);
+            FProgress->setPosition(FPosition);
     }
 
 private:
     TProgressSink* FProgress;
     int FPosition = 0;
 };
+
+// ---------------------------------------------------------------------------------------------------------------
+// What a database holds of a half before a creation runs, so that a creation that was interrupted (killed, or a
+// statement failed where the engine commits table statements by themselves) can be completed by running it again.
+
+const char* const SecondHalfTables[] = {"qx", "czy", "dw"};
+
+enum class THalfState {
+    Missing,    // none of the half's tables
+    Unfinished, // only what an interrupted creation leaves: the half's own tables, without rows of the product's users
+    Complete,   // the half is there whole
+    Other,      // tables of the same names that hold rows or are not the product's: nothing is dropped
+};
+
+template <typename Names> QList<const TTableDef*> presentTables(TConnInfo& c, const Names& names) {
+    QSet<QString> tables;
+    for (const QString& t : c.Conn->tableNames())
+        tables.insert(t.toLower());
+    QList<const TTableDef*> present;
+    for (const char* name : names)
+        if (tables.contains(QLatin1String(name)))
+            present.append(FindTable(QLatin1String(name)));
+    return present;
+}
+
+// The table has exactly the product's columns (letter case aside), so a creation of this console made it.
+bool hasProductColumns(TConnInfo& c, const TTableDef& table) {
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, QStringLiteral("select * from %1 where 1=0").arg(QLatin1String(table.Name)), false);
+    QSet<QString> columns;
+    for (const QString& column : q.columns())
+        columns.insert(column.toLower());
+    QSet<QString> expected;
+    for (const TColumnDef& column : table.Columns)
+        expected.insert(QString::fromLatin1(column.Name).toLower());
+    return columns == expected;
+}
+
+// On an engine whose table statements commit, the next table or index statement commits the rows written before
+// it: the operation types of bm_czlx (a creation deletes and writes them anew) and the two variables of dbinfo.
+// Those are the product's own rows; every other row of any table may be a user's.
+bool holdsUserRows(TConnInfo& c, const TTableDef& table) {
+    if (table.Name == QLatin1String("bm_czlx"))
+        return false;
+    const QString userRows = table.Name == QLatin1String("dbinfo") ? QStringLiteral(" where id>1") : QString();
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, QStringLiteral("select count(*) as n from %1%2").arg(QLatin1String(table.Name), userRows), false);
+    return q.asInteger(QStringLiteral("n")) > 0;
+}
+
+bool leftOverByACreation(TConnInfo& c, const QList<const TTableDef*>& present) {
+    for (const TTableDef* table : present)
+        if (!hasProductColumns(c, *table) || holdsUserRows(c, *table))
+            return false;
+    return true;
+}
+
+// The version mark is written last, in the transaction that writes the reserved rows: with it the first half is
+// whole. The root folder row is written first with no mark, which must not pass for one.
+bool hasCurrentVersionMark(TConnInfo& c) {
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, QStringLiteral("select folderauthor from folders where folderid=0"), false);
+    const QString mark = q.eof() ? QString() : q.asString(QStringLiteral("folderauthor")).trimmed();
+    TDBVersion current = 0;
+    TextToVersion(CurrentDBVersion, current);
+    return !mark.isEmpty() && DecodeDBVersionMark(mark) == current;
+}
+
+// The second half marks the database as a server database last, in the transaction that writes the default group.
+bool isMarkedServerDatabase(TConnInfo& c) {
+    try {
+        TMyQuery q(*c.Conn);
+        OpenSQLText(q, QStringLiteral("select vvalue from dbinfo where id=0"), false);
+        return !q.eof() && q.asString(QStringLiteral("vvalue")).trimmed() == QLatin1String("1");
+    } catch (const EDatabaseError&) {
+        return false; // no dbinfo: not a product database at all
+    }
+}
+
+THalfState firstHalfState(TConnInfo& c) {
+    const QList<const TTableDef*> present = presentTables(c, FirstHalfTables);
+    if (present.isEmpty())
+        return THalfState::Missing;
+    if (present.size() == qsizetype(std::size(FirstHalfTables)) && hasCurrentVersionMark(c))
+        return THalfState::Complete;
+    return leftOverByACreation(c, present) ? THalfState::Unfinished : THalfState::Other;
+}
+
+// All three tables are the second half whole, as they always were, unless they are an interrupted creation's: empty,
+// the product's own, and the database not marked yet.
+THalfState secondHalfState(TConnInfo& c, const QList<const TTableDef*>& present) {
+    if (present.isEmpty())
+        return THalfState::Missing;
+    const bool leftOver = leftOverByACreation(c, present);
+    if (present.size() == qsizetype(std::size(SecondHalfTables)))
+        return leftOver && !isMarkedServerDatabase(c) ? THalfState::Unfinished : THalfState::Complete;
+    return leftOver ? THalfState::Unfinished : THalfState::Other;
+}
+
+void dropTables(TConnInfo& c, const QList<const TTableDef*>& tables) {
+    for (const TTableDef* table : tables)
+        ExecSQLText(*c.QueryA, QStringLiteral("drop table ") + QLatin1String(table->Name), false);
+}
 
 // One step per table of the first half, and one for its rows and indexes.
 constexpr int FirstHalfSteps = int(std::size(FirstHalfTables)) + 1;
@@ -144,6 +262,7 @@ TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TS
         THalf half(c);
         try {
             createFirstHalf(half, dt, steps);
+            half.beginClosingRows();
             createSystemFolders(half, true);
             UpdateDBVer(*c.QueryA, CurrentDBVersion);
             half.commit();
@@ -160,21 +279,99 @@ TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TS
     return result;
 }
 
-// The product's role on an engine that has roles; a failure is shown and ends the creation.
+QString builtInText(const char* key, const QString& english) { return GetLanStr(QLatin1String(key), english); }
+
+// The second half on a database whose first half is there; a second half that is there already is reported with
+// "DBExists" and made stays false. No notice of success: the caller says when the whole work is done.
+TCreateResult makeSecondHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, bool& made) {
+    made = false;
+    SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
+    TCreateResult result;
+    try {
+        QList<const TTableDef*> present = presentTables(c, SecondHalfTables);
+        switch (secondHalfState(c, present)) {
+        case THalfState::Complete:
+            ShowInfoMsg(
+                builtInText("DBExists", QStringLiteral("The user, group and permission tables are there already.")));
+            result.Ok = true;
+            return result;
+        case THalfState::Unfinished:
+            // An interrupted creation's empty tables, perhaps without their indexes: made again whole.
+            dropTables(c, present);
+            present.clear();
+            break;
+        default:
+            break; // tables that hold rows are kept; the missing ones are made beside them
+        }
+        QList<const TTableDef*> missing;
+        for (const char* name : SecondHalfTables)
+            if (!present.contains(FindTable(QLatin1String(name))))
+                missing.append(FindTable(QLatin1String(name)));
+        THalf half(c);
+        try {
+            for (const TTableDef* table : missing)
+                half.createTable(*table, dt);
+            for (const TTableDef* table : missing)
+                for (const QString& index : table->Indexes)
+                    half.exec(index);
+            half.beginClosingRows();
+            if (missing.contains(FindTable(QStringLiteral("dw"))))
+                half.exec(QStringLiteral("insert into dw(unitid,unit) values(?,?)"),
+                          {1, builtInText("DefUnit", QStringLiteral("Default Group"))});
+            half.exec(QStringLiteral("update dbinfo set vvalue=1 where id=0"));
+            half.commit();
+            result.Ok = made = true;
+        } catch (const EDatabaseError&) {
+            half.undo();
+            throw;
+        }
+    } catch (const EDatabaseError& e) {
+        result.Error = e.message();
+        ShowErrorMsg(failText(e.message()));
+    }
+    return result;
+}
+
+void showCreated() { ShowInfoMsg(builtInText("DBCreateSuccess", QStringLiteral("The database has been created."))); }
+
+// The product's role on an engine that has roles. The tables are made by then, so a failure says so: running the
+// creation again completes it.
 TCreateResult createRole(TConnInfo& c) {
     TCreateResult result;
-    if (!HasServerLogins(c)) {
-        result.Ok = true;
-        return result;
-    }
     try {
         CreateRoleShowingRefusal(c);
         result.Ok = true;
     } catch (const EDatabaseError& e) {
         result.Error = e.message();
-        ShowErrorMsg(e.message());
+        ShowErrorMsg(RoleNotice(QStringLiteral("DBCreateRoleFail"),
+                                QStringLiteral("The tables of the database have been created, but the database role "
+                                               "ROLEPAPERWELL could not be set up. Run the creation again once the "
+                                               "cause is mended.")) +
+                     QStringLiteral("\r\n") + e.message());
     }
     return result;
+}
+
+// What is there already of a whole product database.
+struct TCreationSurvey {
+    THalfState First = THalfState::Missing;
+    THalfState Second = THalfState::Missing;
+    bool RoleDone = false;
+};
+
+TCreationSurvey survey(TConnInfo& c) {
+    TCreationSurvey s;
+    s.First = firstHalfState(c);
+    if (s.First != THalfState::Complete)
+        return s;
+    s.Second = secondHalfState(c, presentTables(c, SecondHalfTables));
+    s.RoleDone = s.Second == THalfState::Complete && RoleHoldsRights(c);
+    return s;
+}
+
+TCreateResult refuse(const QString& why) {
+    ShowErrorMsg(failText(why));
+    return {false, why};
 }
 
 } // namespace
@@ -185,58 +382,42 @@ TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TP
 }
 
 TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType) {
-    SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
-    TCreateResult result;
-    try {
-        const QStringList tables = c.Conn->tableNames();
-        QList<const TTableDef*> missing;
-        for (const char* name : {"qx", "czy", "dw"})
-            if (!tables.contains(QLatin1String(name), Qt::CaseInsensitive))
-                missing.append(FindTable(QLatin1String(name)));
-        // Only a database that has all three tables has its second half already.
-        if (missing.isEmpty()) {
-            ShowInfoMsg(GetLanStr(QStringLiteral("DBExists"),
-                                  QStringLiteral("The user, group and permission tables are there already.")));
-            result.Ok = true;
-            return result;
-        }
-        THalf half(c);
-        try {
-            for (const TTableDef* table : missing)
-                half.createTable(*table, dt);
-            for (const TTableDef* table : missing)
-                for (const QString& index : table->Indexes)
-                    half.exec(index);
-            if (missing.contains(FindTable(QStringLiteral("dw"))))
-                half.exec(QStringLiteral("insert into dw(unitid,unit) values(?,?)"),
-                          {1, GetLanStr(QStringLiteral("DefUnit"), QStringLiteral("Default Group"))});
-            half.exec(QStringLiteral("update dbinfo set vvalue=1 where id=0"));
-            half.commit();
-            result.Ok = true;
-        } catch (const EDatabaseError&) {
-            half.undo();
-            throw;
-        }
-        ShowInfoMsg(GetLanStr(QStringLiteral("DBCreateSuccess"), QStringLiteral("The database has been created.")));
-    } catch (const EDatabaseError& e) {
-        result.Error = e.message();
-        ShowErrorMsg(failText(e.message()));
-    }
+    bool made = false;
+    TCreateResult result = makeSecondHalf(c, dt, dbType, made);
+    if (made)
+        showCreated();
     return result;
 }
 
 TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress) {
     TDBDataType dt;
     GetDBDataType(dt, c.DBInfo);
+    SetSQLStrConst(c.DBInfo.DBType, c.DBInfo.SqliteFormat);
     TSteps steps(progress, FirstHalfSteps + 2);
-    TCreateResult result = runFirstHalf(c, dt, c.DBInfo.DBType, steps);
-    if (!result.Ok)
-        return result;
-    result = CreateTablesForNet(c, dt, c.DBInfo.DBType);
+    TCreationSurvey found;
+    try {
+        found = survey(c);
+        if (found.RoleDone)
+            return refuse(builtInText("DBIsComplete", QStringLiteral("This database holds a whole Qir Paperwell "
+                                                                     "database already; nothing was changed.")));
+        if (found.First == THalfState::Unfinished)
+            dropTables(c, presentTables(c, FirstHalfTables));
+    } catch (const EDatabaseError& e) {
+        return refuse(e.message());
+    }
+    if (found.First == THalfState::Complete) {
+        steps.skip(FirstHalfSteps);
+    } else if (TCreateResult first = runFirstHalf(c, dt, c.DBInfo.DBType, steps); !first.Ok) {
+        return first;
+    }
+    bool made = false;
+    if (found.Second != THalfState::Complete)
+        if (TCreateResult second = makeSecondHalf(c, dt, c.DBInfo.DBType, made); !second.Ok)
+            return second;
     steps.step();
-    if (!result.Ok)
-        return result;
-    result = createRole(c);
+    TCreateResult result = createRole(c);
     steps.step();
+    if (result.Ok)
+        showCreated();
     return result;
 }

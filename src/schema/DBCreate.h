@@ -21,12 +21,20 @@ struct TCreateResult {
 
 // Folder 18 is hidden: every database this console creates is a server database.
 TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress = nullptr);
-// A database that has all three tables already keeps them ("DBExists"); missing ones are made.
+// A database that has all three tables already keeps them ("DBExists"); missing ones are made beside tables that
+// hold rows. Empty tables of the half that an interrupted creation left (the database not yet marked as a server
+// database) are dropped and made again whole.
 TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType);
 
 // A whole product database on the open connection, as the console, the command line and the sample builder make
 // it: the first half, the second half, then on an engine with roles the product's role with its rights
-// (CreateRoleShowingRefusal: the server's notice is shown when the role was there already). Every step shows its
-// own messages; a failing grant is shown as an error with the server's message. Stops at the first step that
-// fails. Progress covers all three steps.
+// (CreateRoleShowingRefusal: the server's notice is shown when the role was there already), and "DBCreateSuccess"
+// once all of it is done. Stops at the first step that fails; a failing role step says that the tables were made.
+// Progress covers all three steps.
+//
+// Running it again completes a creation that was interrupted at any point (killed, or a statement failed): a half
+// that is there whole is kept, and an unfinished half (the half's own tables, empty but for the product's fixed
+// rows, without the mark that ends the half) is dropped and made again. Tables that hold rows of the product's users,
+// or that are not the product's, are never dropped: the creation then fails on them with the database's message.
+// A database that is whole already, role included, is refused with "DBIsComplete" and left as it is.
 TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress = nullptr);

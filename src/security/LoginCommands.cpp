@@ -19,17 +19,6 @@ void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
     UseDatabase(c, db);
 }
 
-// A notice about the role names the role that was used: the texts name the product's role, which a test run or an
-// administrator's QPW_ROLE_NAME may have replaced.
-QString roleText(const QString& key, const QString& builtIn) {
-    const QString productRole = QStringLiteral("ROLEPAPERWELL");
-    QString text = GetLanStr(key, builtIn);
-    text.replace(productRole, RoleName());
-    if (!text.contains(RoleName()))
-        text += QStringLiteral(" (") + RoleName() + u')';
-    return text;
-}
-
 bool sayNoLogins(const TConnInfo& c) {
     if (HasServerLogins(c))
         return false;
@@ -121,6 +110,15 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
     return TLoginOutcome::Done;
 }
 
+QString RoleNotice(const QString& key, const QString& builtIn) {
+    const QString productRole = QStringLiteral("ROLEPAPERWELL");
+    QString text = GetLanStr(key, builtIn);
+    text.replace(productRole, RoleName());
+    if (!text.contains(RoleName()))
+        text += QStringLiteral(" (") + RoleName() + u')';
+    return text;
+}
+
 void CreateRoleShowingRefusal(TConnInfo& c) {
     // The refusal comes first, as it happened, also when a grant fails afterwards.
     if (const std::optional<QString> refusal = AddRole(c))
@@ -132,9 +130,10 @@ TLoginOutcome CreateRoleCommand(TConnInfo& c) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
     CreateRoleShowingRefusal(c);
-    ShowInfoMsg(roleText(QStringLiteral("CreatePWRole"),
-                         QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all rights on the "
-                                        "Qir Paperwell tables.")));
+    ShowInfoMsg(
+        RoleNotice(QStringLiteral("CreatePWRole"),
+                   QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all rights on the "
+                                  "Qir Paperwell tables.")));
     return TLoginOutcome::Done;
 }
 
@@ -142,11 +141,12 @@ TLoginOutcome DropRoleCommand(TConnInfo& c) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
     if (DropRole(c) == TRoleDrop::Dropped)
-        ShowInfoMsg(roleText(QStringLiteral("DropPWRole"),
-                             QStringLiteral("The database role ROLEPAPERWELL has been dropped.")));
+        ShowInfoMsg(RoleNotice(QStringLiteral("DropPWRole"),
+                               QStringLiteral("The database role ROLEPAPERWELL has been dropped.")));
     else
-        ShowInfoMsg(roleText(QStringLiteral("PWRoleKept"),
-                             QStringLiteral("The database role ROLEPAPERWELL no longer has rights on this database. It "
-                                            "still holds rights on other databases of the server, so it was kept.")));
+        ShowInfoMsg(
+            RoleNotice(QStringLiteral("PWRoleKept"),
+                       QStringLiteral("The database role ROLEPAPERWELL no longer has rights on this database. It "
+                                      "still holds rights on other databases of the server, so it was kept.")));
     return TLoginOutcome::Done;
 }

@@ -54,6 +54,11 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
 // create). Grant failures propagate. Nothing for files.
 void CreateRoleShowingRefusal(TConnInfo& c);
 
+// A notice about the role in the current language, naming the role in use: the language texts name the product's
+// role "ROLEPAPERWELL", which QPW_ROLE_NAME may have replaced; a text that names no role gets the name appended.
+// builtIn stands in when no language file has the key.
+QString RoleNotice(const QString& key, const QString& builtIn);
+
 // The main window's "Create Qir Paperwell Role" and "Drop Qir Paperwell Role": CreateRoleShowingRefusal then
 // "CreatePWRole", or DropRole then "DropPWRole" (or "PWRoleKept" when a MariaDB role still serves other databases).
 // The notices name the role in use. A file says "SQLiteHasNoLogins". Failures propagate and the notice is not

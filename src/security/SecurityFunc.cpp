@@ -6,6 +6,7 @@
 #include "support/StrFunc.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <stdexcept>
 #include <utility>
@@ -328,6 +329,30 @@ std::optional<QString> CreateRole(TConnInfo& c) {
     const std::optional<QString> refusal = AddRole(c);
     GrantRoleRights(c);
     return refusal;
+}
+
+bool RoleHoldsRights(TConnInfo& c) {
+    const TEngine engine = engineOf(c);
+    if (engine == TEngine::None)
+        return true;
+    TMyQuery q(*c.Conn);
+    if (engine == TEngine::SQLServer)
+        OpenSQLText(q,
+                    QStringLiteral("select distinct object_name(major_id) as t from sys.database_permissions "
+                                   "where class=1 and grantee_principal_id=DATABASE_PRINCIPAL_ID(?)"),
+                    false, {RoleName()});
+    else
+        OpenSQLText(q,
+                    QStringLiteral("select Table_name as t from mysql.tables_priv where User=? and Host='' and "
+                                   "binary Db=?"),
+                    false, {RoleName(), c.DBInfo.DBName});
+    QSet<QString> granted;
+    for (; !q.eof(); q.next())
+        granted.insert(q.asString(QStringLiteral("t")).toLower());
+    for (const QString& table : RoleTableNames())
+        if (!granted.contains(table.toLower()))
+            return false;
+    return true;
 }
 
 TRoleDrop DropRole(TConnInfo& c) {

@@ -70,6 +70,9 @@ std::optional<QString> CreateRole(TConnInfo& c);
 // The two steps of CreateRole: the role itself (the server's refusal returned), and its rights on the tables.
 std::optional<QString> AddRole(TConnInfo& c);
 void GrantRoleRights(TConnInfo& c);
+// The role exists and holds rights on each of the fourteen product tables of the connection's database: what
+// CreateRole leaves behind. Always true for files, which have no roles.
+bool RoleHoldsRights(TConnInfo& c);
 // What DropRole did with the role.
 enum class TRoleDrop {
     Dropped,              // the role is gone (also what nothing happening on a file reports)

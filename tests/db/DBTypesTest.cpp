@@ -59,7 +59,9 @@ TEST_F(DBTypesFileTest, SQLiteFilesAreToldByTheirFirstBytes) {
     WriteFile(path("lower.qpw"), "sqlite FORMAT 3");
     WriteFile(path("access.mdb"), QByteArray("\0\1\0\0Standard Jet DB", 19));
     WriteFile(path("short.qpw"), "SQL");
+    WriteFile(path("empty.qpw"), ""); // an empty database, or one whose first write was cut off
     EXPECT_TRUE(IsSQLiteFile(path("real.qpw")));
+    EXPECT_TRUE(IsSQLiteFile(path("empty.qpw")));
     EXPECT_TRUE(IsSQLiteFile(path("lower.qpw")));
     EXPECT_TRUE(IsSQLiteFile(path("missing.qpw")));
     EXPECT_FALSE(IsSQLiteFile(path("access.mdb")));

@@ -1,0 +1,219 @@
+// A creation interrupted at any point, by a kill, a lost connection or a failing statement, is completed by running
+// it again; what holds rows of the product's users is never dropped to make room.
+#include "common/DbTestEnv.h"
+#include "common/MsgRecorder.h"
+#include "common/WholeDatabase.h"
+#include "i18n/LanStr.h"
+#include "schema/DBCreate.h"
+#include "schema/DBSchema.h"
+#include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
+
+#include <QFile>
+
+namespace {
+
+// The calls a connection may still make before it is cut, shared with the test that arms it.
+struct TCut {
+    int callsLeft = -1; // below zero: never cut
+    int callsMade = 0;
+};
+
+// A real engine's connection that is cut after a number of calls: from then on every call fails, as when the program
+// is killed or the server goes away. What the engine committed stays; closing it lets the engine drop the rest.
+class TCutBackend : public TDbBackend {
+public:
+    TCutBackend(std::unique_ptr<TDbBackend> engine, std::shared_ptr<TCut> cut)
+        : FEngine(std::move(engine)), FCut(std::move(cut)) {}
+    void open() override { FEngine->open(); }
+    void close() override { FEngine->close(); }
+    bool isOpen() const override { return FEngine->isOpen(); }
+    TDbResult exec(const QString& sql, const QVariantList& params) override {
+        call();
+        return FEngine->exec(sql, params);
+    }
+    TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override {
+        call();
+        return FEngine->execProcedure(name, params);
+    }
+    QStringList tables() override {
+        call();
+        return FEngine->tables();
+    }
+    void beginTransaction() override {
+        call();
+        FEngine->beginTransaction();
+    }
+    void commit() override {
+        call();
+        FEngine->commit();
+    }
+    void rollback() override {
+        call();
+        FEngine->rollback();
+    }
+
+private:
+    void call() {
+        if (FCut->callsLeft == 0)
+            throw EDatabaseError(QStringLiteral("the connection was cut"));
+        if (FCut->callsLeft > 0)
+            --FCut->callsLeft;
+        ++FCut->callsMade;
+    }
+    std::unique_ptr<TDbBackend> FEngine;
+    std::shared_ptr<TCut> FCut;
+};
+
+class DBCreateResumeTest : public DbTestEnv {
+protected:
+    void TearDown() override {
+        SetBackendFactory({});
+        DbTestEnv::TearDown();
+    }
+
+    struct CutRun {
+        int calls = 0;     // how many calls the creation made
+        bool ok = false;   // what it said
+        QStringList boxes; // what it showed
+    };
+    // Runs a creation whose connection is cut after the given number of calls (below zero: never).
+    CutRun createCutAfter(int calls) {
+        auto cut = std::make_shared<TCut>();
+        SetBackendFactory([cut](const TDBInfo& info, bool createFile) {
+            return std::unique_ptr<TDbBackend>(std::make_unique<TCutBackend>(MakeEngineBackend(info, createFile), cut));
+        });
+        TConnInfoPtr c = openDatabase();
+        cut->callsLeft = calls;
+        cut->callsMade = 0;
+        MsgRecorder boxes;
+        const bool ok = CreateProductDatabase(*c).Ok;
+        c->Close();
+        RemoveConnInfo(c);
+        SetBackendFactory({});
+        return {cut->callsMade, ok, boxes.texts()};
+    }
+
+    // The test's database empty again, and no role: as before the first creation.
+    void startAfresh() {
+        FreeDBPool();
+        InitDBPool();
+        if (isMariaDB()) {
+            MariaDbAdmin({"DROP DATABASE " + dbInfo().DBName, "CREATE DATABASE " + dbInfo().DBName,
+                          "DROP ROLE IF EXISTS " + RoleName()});
+        } else {
+            QFile::remove(dbInfo().DBName);
+            QFile::remove(dbInfo().DBName + "-journal");
+        }
+    }
+
+    int count(TConnInfo& c, const QString& sql) {
+        TMyQuery q(*c.Conn);
+        OpenSQLText(q, "select count(*) as n from " + sql, false);
+        return q.asInteger("n");
+    }
+};
+
+// Every point at which a creation can stop, on each engine; the second run finds what the first left and completes
+// it. A stride keeps the run short: the calls fall into runs of the same kind (tables, rows, indexes), and the stride
+// still stops inside each of them.
+TEST_P(DBCreateResumeTest, ACreationCutAtAnyPointIsCompletedByRunningItAgain) {
+    const CutRun whole = createCutAfter(-1);
+    ASSERT_TRUE(whole.ok);
+    const int total = whole.calls;
+    ASSERT_GT(total, 40);
+    const int stride = isMariaDB() ? 11 : 3;
+    for (int cutAt = 0; cutAt < total; cutAt += stride) {
+        SCOPED_TRACE("cut after " + std::to_string(cutAt) + " of " + std::to_string(total) + " calls");
+        startAfresh();
+        EXPECT_FALSE(createCutAfter(cutAt).ok);
+        TConnInfoPtr c = openDatabase();
+        MsgRecorder boxes;
+        const TCreateResult again = CreateProductDatabase(*c);
+        ASSERT_TRUE(again.Ok) << again.Error.toStdString() << " " << boxes.texts().join(" | ").toStdString();
+        ExpectWholeProductDatabase(*c);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The role comes last; when it fails, the administrator learns that the tables are there and what to do.
+TEST_P(DBCreateResumeTest, ARoleStepThatFailsSaysTheTablesWereMade) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    const int total = createCutAfter(-1).calls;
+    startAfresh();
+    const CutRun cut = createCutAfter(total - 1); // the role's last grant
+    EXPECT_FALSE(cut.ok);
+    ASSERT_FALSE(cut.boxes.isEmpty());
+    EXPECT_TRUE(cut.boxes.last().startsWith(
+        RoleNotice("DBCreateRoleFail", "The tables of the database have been created, but the database role "
+                                       "ROLEPAPERWELL could not be set up. Run the creation again once the cause "
+                                       "is mended.") +
+        "\r\n"))
+        << cut.boxes.join(" | ").toStdString();
+    EXPECT_TRUE(cut.boxes.last().contains(RoleName()));
+    for (const QString& box : cut.boxes)
+        EXPECT_NE(box, GetLanStr("DBCreateSuccess", "The database has been created."));
+}
+
+// A database that is whole, role included, is refused and keeps its rows.
+TEST_P(DBCreateResumeTest, AWholeDatabaseIsRefusedAndLeftAsItIs) {
+    TConnInfoPtr c = openDatabase();
+    MsgRecorder boxes;
+    ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+    ExecSQLText(*c->QueryA, "insert into dw(unitid,unit) values(2,'Accounts')", false);
+    const TCreateResult again = CreateProductDatabase(*c);
+    EXPECT_FALSE(again.Ok);
+    EXPECT_EQ(boxes.texts().last(), GetLanStr("DBCreateFail", "The database could not be created.") + "\r\n" +
+                                        GetLanStr("DBIsComplete", "This database holds a whole Qir Paperwell "
+                                                                  "database already; nothing was changed."));
+    EXPECT_EQ(count(*c, "dw"), 2);
+    ExpectWholeProductDatabase(*c);
+}
+
+// Leftovers are dropped only when every one of them is the product's own and empty; a table of a user's, or one that
+// holds rows, stops the creation on the engine's own message, and nothing is dropped, not even the empty table of an
+// earlier creation beside it.
+struct LeftoverCase {
+    const char* label;
+    const char* productTable; // made as the product makes it, then given the row; nullptr: the statement makes it
+    const char* statement;
+    const char* kept; // the table that must still be there, with its rows
+    int rows;
+};
+
+TEST_P(DBCreateResumeTest, LeftoversThatHoldRowsOrAreNotTheProductsAreKept) {
+    const LeftoverCase cases[] = {
+        {"ADocument", "documents",
+         "insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,updateddate,updatedtime,"
+         "viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
+         "values(21,'G12345678901234567','doc',0,0,0,0,0,0,0,0,0,0,0,0)",
+         "documents", 1},
+        {"AVariableOfAUsers", "dbinfo",
+         "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(7,'Mine',0,'x','',0)", "dbinfo", 1},
+        {"AnotherProgramsTable", nullptr, "create table qirimage (x int)", "qirimage", 0},
+    };
+    for (const LeftoverCase& leftover : cases) {
+        SCOPED_TRACE(leftover.label);
+        startAfresh();
+        TConnInfoPtr c = openDatabase();
+        TDBDataType dt;
+        GetDBDataType(dt, c->DBInfo);
+        SetSQLStrConst(c->DBInfo);
+        ExecSQLText(*c->QueryA, CreateTableStatement(*FindTable("folders"), dt, SQLStrConst()), false);
+        if (leftover.productTable)
+            ExecSQLText(*c->QueryA, CreateTableStatement(*FindTable(leftover.productTable), dt, SQLStrConst()), false);
+        ExecSQLText(*c->QueryA, leftover.statement, false);
+        MsgRecorder boxes;
+        EXPECT_FALSE(CreateProductDatabase(*c).Ok);
+        TConnInfoPtr check = openDatabase();
+        EXPECT_EQ(check->Conn->tableNames().size(), 2);
+        EXPECT_EQ(count(*check, "folders"), 0);
+        EXPECT_EQ(count(*check, leftover.kept), leftover.rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DBCreateResumeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
+
+} // namespace
