@@ -1,6 +1,9 @@
 // The command line end to end: the real program on real databases.
 #include "common/DbTestEnv.h"
+#include "common/WholeDatabase.h"
+#include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
+#include "security/SecurityFunc.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -8,6 +11,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -166,6 +171,46 @@ TEST_P(AdminCommandsTest, ADatabaseOfAnotherVersionIsOnlyReadForItsVersion) {
     }
 }
 
+// The program killed after a step of a creation, at the start, in the middle of the tables and after them; run
+// again, the creation completes. The killed run may have finished its work before the kill landed: the second run
+// then finds the database whole and refuses it, which is as good.
+TEST_P(AdminCommandsTest, ACreationKilledPartWayIsCompletedByRunningItAgain) {
+    for (const int step : {1, 5, 12, 13}) {
+        SCOPED_TRACE("killed after step " + std::to_string(step));
+        FreeDBPool();
+        InitDBPool();
+        if (isMariaDB())
+            MariaDbAdmin({"DROP DATABASE " + dbInfo().DBName, "CREATE DATABASE " + dbInfo().DBName,
+                          "DROP ROLE IF EXISTS " + roleName});
+        else
+            QFile::remove(dbInfo().DBName);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QPW_REGISTRY_FILE", registryFile());
+        env.insert("QPW_ROLE_NAME", roleName);
+        env.insert("QPW_PASSWORD", password());
+        p.setProcessEnvironment(env);
+        p.setReadChannel(QProcess::StandardError);
+        p.start(ADMIN_PATH, QStringList{"create"} + connection());
+        const QByteArray line = QString("Creating the tables: %1/14\n").arg(step).toUtf8();
+        QByteArray progress;
+        while (!progress.contains(line) && p.waitForReadyRead(60000))
+            progress += p.readAllStandardError();
+        p.kill();
+        p.waitForFinished();
+        ASSERT_TRUE(progress.contains(line)) << progress.toStdString();
+
+        const RunResult again = admin(QStringList{"create"} + connection(), {}, password());
+        if (again.code != 0)
+            EXPECT_TRUE(again.err.contains(GetLanStr("DBIsComplete", "nothing was changed"))) << qPrintable(again.err);
+        // The check looks for the rights of the program's role.
+        const QString testRole = SetRoleName(roleName);
+        TConnInfoPtr c = openDatabase();
+        ExpectWholeProductDatabase(*c);
+        SetRoleName(testRole);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AdminCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
 class AdminUsageTest : public TestEnv {
@@ -254,6 +299,36 @@ TEST_F(AdminUsageTest, HostileFileNamesAreJustNames) {
     const RunResult missing = admin({"version", "--database", path("none.qpw")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_FALSE(QFile::exists(path("none.qpw")));
+}
+
+// An empty file is an empty SQLite database, also one that a cut-off first write left beside its journal: SQLite gets
+// to roll the journal back, and the creation fills the file.
+TEST_F(AdminUsageTest, AnEmptyFileIsFilled) {
+    WriteFile(path("empty.qpw"), "");
+    {
+        // A journal as a transaction on an empty file leaves it when the program dies before the file is written.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "journal");
+        db.setDatabaseName(path("cut.qpw"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode=DELETE"));
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(q.exec("create table t (x int)"));
+        ASSERT_TRUE(q.exec("insert into t values (1)"));
+        ASSERT_TRUE(QFile::exists(path("cut.qpw-journal")));
+        ASSERT_EQ(QFileInfo(path("cut.qpw")).size(), 0);
+        ASSERT_TRUE(QFile::copy(path("cut.qpw-journal"), path("hot.qpw-journal")));
+        db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("journal");
+    WriteFile(path("hot.qpw"), "");
+    for (const char* name : {"empty.qpw", "hot.qpw"}) {
+        RunResult r = admin({"create", "--database", path(name)});
+        ASSERT_EQ(r.code, 0) << name << ": " << qPrintable(r.err);
+        r = admin({"version", "--database", path(name)});
+        EXPECT_EQ(r.out.trimmed(), "10.2") << name;
+    }
 }
 
 // A file name is a file: SQLite's database in memory and the empty name are usage errors, and a name that starts with

@@ -226,12 +226,12 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     const MsgRequest& failure = recorder->boxes()[1];
     EXPECT_EQ(failure.icon, MsgIcon::Error);
     EXPECT_EQ(failure.caption, "Error!");
-    EXPECT_TRUE(failure.text.startsWith("Creation failed.\r\n")) << failure.text.toStdString();
-    EXPECT_GT(failure.text.size(), QString("Creation failed.\r\n").size()); // the database's message follows
+    // The database is whole already, and says so.
+    EXPECT_EQ(failure.text, "Creation failed.\r\n" + GetLanStr("DBIsComplete", "This database holds a whole Qir "
+                                                                               "Paperwell database already; nothing "
+                                                                               "was changed."));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    ASSERT_TRUE(entry());
-    EXPECT_FALSE(entry()->Connected()); // the failed half closed it
 
     // Nothing of the database was touched.
     auto c = check();
@@ -241,6 +241,8 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     EXPECT_EQ(GetDBVer(*c), 102000);
 }
 
+// Tables that hold the product's users are kept as they are; empty ones would be an interrupted creation's, made
+// again whole.
 TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) {
     {
         auto c = std::make_shared<TConnInfo>();
@@ -249,12 +251,14 @@ TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) 
         ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
         for (const char* name : {"qx", "czy", "dw"})
             createTable(*c, name);
+        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
     }
     showDialog();
     enterDatabase();
     click("btnCreateDB");
 
-    EXPECT_EQ(recorder->texts(), QStringList({"Exists"}));
+    // The kept tables are named, then the database is done.
+    EXPECT_EQ(recorder->texts(), QStringList({"Exists", "Created"}));
     EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Information);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     auto c = check();
@@ -373,7 +377,7 @@ TEST_F(DBCreateDialogTest, OnSQLServerAnEmptyPortIs1433AndBothHalvesAndTheRoleRu
 
 TEST_F(DBCreateDialogTest, CreateNowShowsItsStepsInTheProgressWindow) {
     TRecordingScope scope;
-    // The notice of the second half comes while the progress window is up: the first half's steps are done.
+    // The notice of success comes while the progress window is still up, with every step done.
     std::optional<std::pair<int, int>> progressAtNotice;
     const MsgPresenter previous = SetMsgPresenter([&](const MsgRequest& r) {
         if (FrmProgress())
@@ -385,7 +389,7 @@ TEST_F(DBCreateDialogTest, CreateNowShowsItsStepsInTheProgressWindow) {
     click("btnCreateDB");
     SetMsgPresenter(previous);
     ASSERT_TRUE(progressAtNotice);
-    EXPECT_EQ(progressAtNotice->first, 12);
+    EXPECT_EQ(progressAtNotice->first, 14);
     EXPECT_EQ(progressAtNotice->second, 14);
     EXPECT_FALSE(FrmProgress()); // closed with the work
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -444,9 +448,12 @@ TEST_F(DBCreateDialogTest, AFailingGrantIsShownAndKeepsTheDialogOpen) {
     showDialog();
     enterServer(TDatabaseChooser::scSQLServer, SqlServerDatabase(), "1433");
     click("btnCreateDB");
-    EXPECT_EQ(recorder->texts(),
-              QStringList({"Created", "recorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL"}));
-    EXPECT_EQ(recorder->boxes().value(1).icon, MsgIcon::Error);
+    // No notice of success: the error says what was made and what was not.
+    ASSERT_EQ(recorder->texts().size(), 1);
+    EXPECT_EQ(recorder->texts()[0], "The tables of the database have been created, but the database role ROLEPAPERWELL "
+                                    "could not be set up. Run the creation again once the cause is mended.\r\n"
+                                    "recorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL");
+    EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Error);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
 }
