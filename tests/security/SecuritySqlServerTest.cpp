@@ -316,6 +316,22 @@ TEST_F(SecuritySqlServerTest, ReservedLoginsAreRefusedByEveryChange) {
     EXPECT_TRUE(calls().isEmpty());
 }
 
+// The role's rights are whole when every product table is among the objects it holds rights on, whatever their
+// letter case; one table short is not whole.
+TEST_F(SecuritySqlServerTest, TheRolesRightsAreWholeOnlyOnEveryProductTable) {
+    for (const int tables : {14, 13, 0}) {
+        TDbResult granted;
+        granted.Columns = QStringList{"t"};
+        for (const QString& table : RoleTableNames().mid(0, tables))
+            granted.Rows.append(QVariantList{table.toLower()});
+        scope.log->rules = {{"sys.database_permissions", granted}};
+        scope.log->calls.clear();
+        EXPECT_EQ(RoleHoldsRights(*c), tables == 14) << tables;
+        EXPECT_EQ(calls().size(), 1);
+        EXPECT_TRUE(calls().value(0).endsWith(" <- ROLEPAPERWELL")) << qPrintable(calls().value(0));
+    }
+}
+
 TEST(SecurityRoleName, OnlyPlainIdentifiersReplaceTheRole) {
     EXPECT_EQ(RoleName(), "ROLEPAPERWELL");
     for (const char* bad : {"", "1abc", "role x", "r]", "r`", "r'", "ROLE;DROP", "ROLE\n", "ROLE\r\n", "\nROLE"})
