@@ -115,14 +115,14 @@ protected:
 };
 
 // Every point at which a creation can stop, on each engine; the second run finds what the first left and completes
-// it. A stride keeps the run short: the calls fall into runs of the same kind (tables, rows, indexes), and the stride
-// still stops inside each of them.
+// it. On MariaDB a stride keeps the run short: the calls fall into runs of the same kind (tables, rows, indexes,
+// grants), and the stride still stops inside each of them.
 TEST_P(DBCreateResumeTest, ACreationCutAtAnyPointIsCompletedByRunningItAgain) {
     const CutRun whole = createCutAfter(-1);
     ASSERT_TRUE(whole.ok);
     const int total = whole.calls;
     ASSERT_GT(total, 40);
-    const int stride = isMariaDB() ? 11 : 3;
+    const int stride = isMariaDB() ? 7 : 1;
     for (int cutAt = 0; cutAt < total; cutAt += stride) {
         SCOPED_TRACE("cut after " + std::to_string(cutAt) + " of " + std::to_string(total) + " calls");
         startAfresh();
