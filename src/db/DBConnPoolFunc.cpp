@@ -128,8 +128,9 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
         c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
         if (sqliteFile && !QFileInfo::exists(LiteralFilePath(d.DBName))) {
             if (options.MustExist) {
-                errorMsg = FormatText(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
-                                      {d.DBName});
+                errorMsg = FormatText(
+                    GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("The file \"%s\" was not found.")),
+                    {d.DBName});
                 SortDBPool();
                 return false;
             }

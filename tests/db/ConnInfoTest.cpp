@@ -189,7 +189,7 @@ TEST_F(SQLiteFileTest, AMissingFileIsMadeOnlyWhenItNeedNotExist) {
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
-    EXPECT_EQ(error, "File " + path("new.qpw") + " not found.");
+    EXPECT_EQ(error, "The file \"" + path("new.qpw") + "\" was not found.");
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
     EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
     EXPECT_TRUE(d.UserPassword.isEmpty()); // a file has no password
