@@ -148,6 +148,8 @@ ConsoleMessages::ConsoleMessages(Console& console) {
         console.endProgressLine();
         QTextStream& to = (r.icon == MsgIcon::Error || r.icon == MsgIcon::Warning) ? console.err : console.out;
         to << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
+        if (!r.details.isEmpty())
+            to << r.details << Qt::endl;
         return r.buttons == MsgButtons::Ok || r.buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
     });
 }

@@ -217,14 +217,26 @@ TEST_F(AdminUsageTest, WithoutLanguageFilesTheMessagesAreTheBuiltInOnes) {
 enum class TBareFile { None, Product, Foreign, Garbage };
 
 // A message the program prints without language files: its text is the English language file's text of the key,
-// filled with the arguments ("@Key": the English text of another key; "{db}": the database file).
+// filled with the arguments ("@Key": the English text of another key; "{db}": the database file; "{port}": a port
+// on which nothing listens). Where the driver had something to say, its words follow once on the next line.
 struct TBareCase {
     const char* name;
     TBareFile file;
     QStringList args;
     const char* key;
     QStringList fill;
+    const char* engineSays = nullptr;
 };
+
+// A server of the type on a port where nothing listens.
+TBareCase ClosedPortCase(const char* name, const char* type, const char* engine, const char* engineSays) {
+    return {name,
+            TBareFile::None,
+            {"version", "--type", type, "--server", "127.0.0.1", "--port", "{port}", "--database", "docs"},
+            "ConnectServerFailed",
+            {engine, "docs", "127.0.0.1", "{port}", "@ConnectCauseRefused"},
+            engineSays};
+}
 
 std::string BareCaseName(const ::testing::TestParamInfo<TBareCase>& info) { return info.param.name; }
 void PrintTo(const TBareCase& c, std::ostream* os) { *os << c.name; }
@@ -237,6 +249,9 @@ protected:
         QDir().mkpath(path("bare"));
         ASSERT_TRUE(QFile::copy(ADMIN_PATH, bare()));
         QFile::setPermissions(bare(), QFile::ReadOwner | QFile::ExeOwner);
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        FClosedPort = QString::number(closed.serverPort());
     }
     QString bare() const { return path("bare/paperwell-admin"); }
     QString database() const { return path("docs.qpw"); }
@@ -244,7 +259,9 @@ protected:
     QStringList filled(const QStringList& list) const {
         QStringList out;
         for (const QString& item : list)
-            out.append(item.startsWith(u'@') ? EnglishLanText(item.mid(1)) : QString(item).replace("{db}", database()));
+            out.append(item.startsWith(u'@')
+                           ? EnglishLanText(item.mid(1))
+                           : QString(item).replace("{db}", database()).replace("{port}", FClosedPort));
         return out;
     }
     void prepare(TBareFile file) {
@@ -262,6 +279,9 @@ protected:
             QSqlDatabase::removeDatabase("foreign");
         }
     }
+
+private:
+    QString FClosedPort;
 };
 
 TEST_P(AdminBareTest, EachMessageIsTheEnglishTextAndNoLineIsEmpty) {
@@ -270,8 +290,12 @@ TEST_P(AdminBareTest, EachMessageIsTheEnglishTextAndNoLineIsEmpty) {
     const RunResult r = run(filled(c.args));
     EXPECT_EQ(r.code, 1);
     const QStringList lines = r.err.split(u'\n');
-    ASSERT_GE(lines.size(), 2) << qPrintable(r.err);
+    ASSERT_EQ(lines.size(), c.engineSays ? 3 : 2) << qPrintable(r.err);
     EXPECT_EQ(lines.first(), FormatText(EnglishLanText(c.key), filled(c.fill)));
+    if (c.engineSays) {
+        EXPECT_EQ(lines[1].count(c.engineSays), 1) << qPrintable(lines[1]);
+        EXPECT_FALSE(lines[1].contains("QMYSQL") || lines[1].contains("QODBC")) << qPrintable(lines[1]);
+    }
     EXPECT_TRUE(lines.last().isEmpty()) << "the last line ends";
     for (const QString& line : lines.mid(0, lines.size() - 1))
         EXPECT_FALSE(line.trimmed().isEmpty()) << qPrintable(r.err);
@@ -288,7 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
                   TBareFile::Product,
                   {"vars", "set", "MaxFileSize", "12a", "--database", "{db}"},
                   "InvalidValue",
-                  {"MaxFileSize", "12a"}}),
+                  {"MaxFileSize", "12a"}},
+        TBareCase{"NotAnSQLiteFile",
+                  TBareFile::Garbage,
+                  {"version", "--database", "{db}"},
+                  "ConnectFileFailed",
+                  {"{db}", "@ConnectCauseNotSQLite"}},
+        ClosedPortCase("MariaDbClosedPort", "mysql", "MySQL", "Can't connect to server on '127.0.0.1'"),
+        ClosedPortCase("SqlServerClosedPort", "mssql", "SQL Server",
+                       "Adaptive Server is unavailable or does not exist")),
     BareCaseName);
 
 TEST_F(AdminUsageTest, EveryCommandHasItsHelp) {

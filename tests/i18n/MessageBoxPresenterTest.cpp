@@ -19,6 +19,7 @@ struct BoxAnswerer {
     QString text;
     QString title;
     QString defaultButton;
+    QString details = QString();
 
     void armed() {
         QTimer::singleShot(0, [this] { press(); });
@@ -31,6 +32,7 @@ struct BoxAnswerer {
         }
         text = box->text();
         title = box->windowTitle();
+        details = box->detailedText();
         if (box->defaultButton())
             defaultButton = box->defaultButton()->text().remove('&');
         QTest::keyClick(box, key);
@@ -76,6 +78,18 @@ TEST_F(MessageBoxPresenterTest, AnErrorBoxShowsItsCutText) {
     ShowErrorMsg(QString(300, 'x'));
     EXPECT_EQ(enter.text, QString(255, 'x'));
     EXPECT_EQ(enter.title, "Error");
+}
+
+TEST_F(MessageBoxPresenterTest, TheDriversTextWaitsBehindTheDetailsButton) {
+    BoxAnswerer enter{Qt::Key_Return, {}, {}, {}};
+    enter.armed();
+    ShowErrorMsg("Cannot connect to the database.", "[FreeTDS][SQL Server]Login failed for user 'sa'.");
+    EXPECT_EQ(enter.text, "Cannot connect to the database.");
+    EXPECT_EQ(enter.details, "[FreeTDS][SQL Server]Login failed for user 'sa'.");
+
+    enter.armed();
+    ShowErrorMsg("Cannot connect to the database.");
+    EXPECT_TRUE(enter.details.isEmpty());
 }
 
 } // namespace

@@ -68,6 +68,8 @@ MsgAnswer showModal(const MsgRequest& request) {
     QMessageBox box(toIcon(request.icon), request.caption, request.text, toButtons(request.buttons),
                     QApplication::activeWindow());
     box.setDefaultButton(toButton(request.defaultButton));
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     const MsgAnswer escapeAnswer = request.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
     return fromButton(box.exec(), escapeAnswer);
 }
