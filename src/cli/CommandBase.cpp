@@ -1,7 +1,6 @@
 #include "CommandBase.h"
 
 #include "db/DBConnPoolFunc.h"
-#include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
 #include "schema/ProductCheck.h"
 
@@ -46,7 +45,7 @@ std::optional<qint8> typeFrom(const QString& type) {
 QString refusalOf(const TProductCheck& check, bool anyVersion) {
     const QString versions = QStringLiteral("%1 to %2").arg(CurrentDBVersion, NewestAcceptedDBVersion);
     if (check.State == TProductState::NotProduct)
-        return GetLanStr(QStringLiteral("NotaValidDatabase"), QStringLiteral("This is not a product database."));
+        return ProductStateMessage(check.State);
     if (check.Version == 0)
         return QStringLiteral("The database has no readable version mark: it is not a product database.");
     if (anyVersion || check.State == TProductState::Usable)
@@ -149,6 +148,8 @@ ConsoleMessages::ConsoleMessages(Console& console) {
         console.endProgressLine();
         QTextStream& to = (r.icon == MsgIcon::Error || r.icon == MsgIcon::Warning) ? console.err : console.out;
         to << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
+        if (!r.details.isEmpty())
+            to << r.details << Qt::endl;
         return r.buttons == MsgButtons::Ok || r.buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
     });
 }

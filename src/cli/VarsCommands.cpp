@@ -57,7 +57,9 @@ int reportSet(Context& c, TSetVarResult result, const QString& name, const QStri
         c.err() << "The variable \"" << name << "\" cannot be changed." << Qt::endl;
         break;
     case TSetVarResult::InvalidValue:
-        c.err() << FormatText(GetLanStr(QStringLiteral("InvalidValue"), QStringLiteral("Invalid value: %s = %s")),
+        c.err() << FormatText(GetLanStr(QStringLiteral("InvalidValue"),
+                                        QStringLiteral("The value of \"%s\" is invalid: \"%s\" does not match the "
+                                                       "type of the variable.")),
                               {name, value})
                 << Qt::endl;
         break;

@@ -1,7 +1,6 @@
 #include "DBConnPoolFunc.h"
 
 #include "DBSQLFunc.h"
-#include "i18n/LanStr.h"
 #include "support/Cipher.h"
 #include "support/DateTimeFunc.h"
 #include "support/PathFunc.h"
@@ -103,8 +102,8 @@ bool IsInDBPool(const TConnInfo* c) {
     return std::any_of(DBPool().cbegin(), DBPool().cend(), [c](const TConnInfoPtr& p) { return p.get() == c; });
 }
 
-bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QString& errorMsg) {
-    errorMsg.clear();
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, TOpenError& error) {
+    error = TOpenError();
     bool result = false;
     try {
         c->Close();
@@ -128,8 +127,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
         c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
         if (sqliteFile && !QFileInfo::exists(LiteralFilePath(d.DBName))) {
             if (options.MustExist) {
-                errorMsg = FormatText(GetLanStr(QStringLiteral("FileNotFound"), QStringLiteral("File %s not found.")),
-                                      {d.DBName});
+                error = DescribeMissingFile(d);
                 SortDBPool();
                 return false;
             }
@@ -142,9 +140,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
             LoadVarList(*c, d);
         }
     } catch (const EDatabaseError& e) {
-        errorMsg = FormatText(
-            GetLanStr(QStringLiteral("ConnectToDBFailed"), QStringLiteral("Connect to database [%s] failed. %s")),
-            {isFileDatabase(d) ? d.DBName : d.ServerName + u'.' + d.DBName, e.message()});
+        error = DescribeConnectFailure(d, e);
         if (c->RecordHistory || c == WorkConnInfo())
             c->ActiveWhenExit = false;
         else
@@ -153,6 +149,13 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
     // Closing and connecting marked the object's time of last use.
     SortDBPool();
     return result;
+}
+
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QString& errorMsg) {
+    TOpenError error;
+    const bool opened = OpenDB(c, d, options, error);
+    errorMsg = error.joined();
+    return opened;
 }
 
 void ReloadVarList(TConnInfo& c) { LoadVarList(c, c.DBInfo); }

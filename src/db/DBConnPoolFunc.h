@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnInfo.h"
+#include "ConnectFailure.h"
 
 class Registry;
 
@@ -33,8 +34,11 @@ struct TOpenOptions {
 };
 
 // Points the object at the database and connects. Afterwards: true and the object connected; or false with the
-// reason in errorMsg ("ConnectToDBFailed" with the engine's message, or "FileNotFound"). A failed object that is
-// neither WorkConnInfo nor recorded for history leaves the pool (the caller's reference keeps it alive).
+// reason in error (a sentence about the database and the likely cause, with the engine's text as the details, or
+// "FileNotFound"). A failed object that is neither WorkConnInfo nor recorded for history leaves the pool (the
+// caller's reference keeps it alive).
+bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, TOpenError& error);
+// The same with the reason as one text: the sentence, then the engine's text on a line of its own.
 bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QString& errorMsg);
 // Reads the database's variables into the object's VarList again, changed marks off (an empty list without a
 // dbinfo table); errors propagate.

@@ -71,11 +71,16 @@ QString FileNameRefusal(const QString& name);
 // The one error type of the data layer: the engine's message.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EDatabaseError(const QString& message, const QString& engineText = QString())
+        : std::runtime_error(message.toStdString()), FMessage(message), FEngineText(engineText) {}
     const QString& message() const { return FMessage; }
+    // What the engine or its driver said, once, without the words of Qt's driver layer; empty for the console's own
+    // refusals.
+    const QString& engineText() const { return FEngineText; }
 
 private:
     QString FMessage;
+    QString FEngineText;
 };
 
 // One database variable (a row of dbinfo).

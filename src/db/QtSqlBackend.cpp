@@ -18,7 +18,12 @@ QString nextConnectionName() {
     QString message = error.text().trimmed();
     if (message.isEmpty())
         message = QStringLiteral("The database reported an error without a message.");
-    throw EDatabaseError(message);
+    // Qt's text joins the engine's words with a summary of its own ("QODBC: Unable to connect"); the engine's words
+    // alone say what happened, and say it once.
+    QString engineText = error.databaseText().trimmed();
+    if (engineText.isEmpty())
+        engineText = error.driverText().trimmed();
+    throw EDatabaseError(message, engineText.isEmpty() ? message : engineText);
 }
 
 // A value in the driver's connection string. FreeTDS ends a braced value at a "}" followed by ";" (doubling the "}"

@@ -10,6 +10,8 @@ constexpr qsizetype MaxMsgLength = 255;
 
 MsgAnswer writeToStdErr(const MsgRequest& request) {
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+    if (!request.details.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(request.details));
     std::fflush(stderr);
     return request.defaultButton;
 }
@@ -19,8 +21,8 @@ MsgPresenter& presenter() {
     return current;
 }
 
-MsgAnswer showWithOk(MsgIcon icon, const QString& caption, const QString& text) {
-    return ShowMsg({icon, caption, text, MsgButtons::Ok, MsgAnswer::Ok});
+MsgAnswer showWithOk(MsgIcon icon, const QString& caption, const QString& text, const QString& details = QString()) {
+    return ShowMsg({icon, caption, text, MsgButtons::Ok, MsgAnswer::Ok, details});
 }
 
 } // namespace
@@ -40,7 +42,9 @@ void ShowInfoMsg(const QString& text) { showWithOk(MsgIcon::Information, LanCapt
 
 void ShowWarningMsg(const QString& text) { showWithOk(MsgIcon::Warning, LanCaptions().DlgWarning, text); }
 
-void ShowErrorMsg(const QString& text) { showWithOk(MsgIcon::Error, LanCaptions().DlgError, text); }
+void ShowErrorMsg(const QString& text, const QString& details) {
+    showWithOk(MsgIcon::Error, LanCaptions().DlgError, text, details);
+}
 
 void ShowErrorIfAny(const QString& text) {
     if (!text.isEmpty())

@@ -18,6 +18,9 @@ struct MsgRequest {
     QString text;
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultButton = MsgAnswer::Ok;
+    // A technical text that only those who ask for it see (a driver's message): behind the box's details button, on
+    // its own line on a terminal. Empty for none.
+    QString details = QString();
 };
 
 using MsgPresenter = std::function<MsgAnswer(const MsgRequest&)>;
@@ -32,7 +35,7 @@ MsgAnswer ShowMsg(MsgRequest request);
 // loaded).
 void ShowInfoMsg(const QString& text);
 void ShowWarningMsg(const QString& text);
-void ShowErrorMsg(const QString& text);
+void ShowErrorMsg(const QString& text, const QString& details = QString());
 // An error box for an operation that reports its failure as a text: nothing when the text is empty.
 void ShowErrorIfAny(const QString& text);
 // OK and Cancel; Cancel is the default button unless okIsDefault. True exactly when OK was pressed.

@@ -5,6 +5,7 @@
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
 #include "support/ProductInfo.h"
+#include "support/ui/QtTheme.h"
 #include "support/ui/ShellExec.h"
 
 #include <QLabel>
@@ -13,7 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMap>
+
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -101,6 +105,97 @@ TEST_F(AboutBoxTest, UnderADarkSkinEveryLineCanBeRead) {
         EXPECT_GT(StrongestContrast(shown, area), 120) << name;
     }
 }
+
+// The skins the box is seen in (the console always wears one): the built-in default and the dark one that ships
+// with the console.
+struct SkinCase {
+    const char* name;
+    std::function<void()> wear;
+};
+
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
+
+class AboutSkinTest : public AboutBoxTest, public ::testing::WithParamInterface<SkinCase> {
+protected:
+    void SetUp() override {
+        AboutBoxTest::SetUp();
+        FPreviousSheet = qApp->styleSheet();
+        // Longer than its box: the beginning is what must show.
+        AboutSources().System = [] {
+            return QStringLiteral("Debian GNU/Linux 12 (bookworm) on a machine with a long name, linux 6.1.0-28-amd64");
+        };
+        GetParam().wear();
+    }
+    void TearDown() override {
+        qApp->setStyleSheet(FPreviousSheet);
+        AboutBoxTest::TearDown();
+    }
+
+private:
+    QString FPreviousSheet;
+};
+
+// The colour that most pixels of the area have.
+QColor CommonestColour(const QImage& image, const QRect& area) {
+    QMap<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    return QColor::fromRgb(std::max_element(counts.cbegin(), counts.cend()).key());
+}
+
+// The pixels on the area's top, bottom and left edges that differ from the colour: a frame where there should be
+// none. (A line longer than its box runs into the right edge.)
+int FramePixelsOtherThan(const QImage& image, const QRect& area, const QColor& colour) {
+    int other = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+        other += (image.pixelColor(x, area.top()) != colour) + (image.pixelColor(x, area.bottom()) != colour);
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        other += image.pixelColor(area.left(), y) != colour;
+    return other;
+}
+
+// The description lines read like the rest of the window: no frame, the window's own background, readable text.
+TEST_P(AboutSkinTest, TheDescriptionLinesLookLikeTheWindow) {
+    TfrmAbout box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QImage shown = box.grab().toImage();
+    for (const char* name : {"edtSystem", "edtMemory", "edtCopyRight"}) {
+        const QLineEdit* line = find<QLineEdit>(&box, name);
+        const QRect area(line->mapTo(&box, QPoint(0, 0)), line->size());
+        // The window beside the line, in the margin left of the rows.
+        const QColor window = shown.pixelColor(2, area.center().y());
+        EXPECT_EQ(CommonestColour(shown, area), window) << name;
+        EXPECT_EQ(FramePixelsOtherThan(shown, area, window), 0) << name;
+        EXPECT_GT(StrongestContrast(shown, area), 120) << name;
+    }
+}
+
+// Opening the box or going through it with the keyboard leaves every line showing its beginning.
+TEST_P(AboutSkinTest, EveryLineShowsItsBeginning) {
+    TfrmAbout box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    for (int press = 0; press < 4; ++press) {
+        for (const char* name : {"edtSystem", "edtMemory", "edtCopyRight"}) {
+            const QLineEdit* line = find<QLineEdit>(&box, name);
+            EXPECT_EQ(line->cursorPosition(), 0) << name << " after " << press << " Tab";
+            EXPECT_FALSE(line->hasSelectedText()) << name << " after " << press << " Tab";
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(box.focusWidget(), find<QPushButton>(&box, "btnOk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, AboutSkinTest,
+                         ::testing::Values(SkinCase{"DefaultSkin", [] { SetSkin(QString()); }},
+                                           SkinCase{"DarkSkin",
+                                                    [] {
+                                                        qApp->setStyleSheet(QString::fromUtf8(
+                                                            ReadFile(QPW_SOURCE_DIR "/resources/Skins/Midnight.skn")));
+                                                    }}),
+                         [](const ::testing::TestParamInfo<SkinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AboutBoxTest, DescribesTheProductAndTheComputer) {
     SetLanguageStrs({{"DlgAbout", "dlgabout", "About the console"}});

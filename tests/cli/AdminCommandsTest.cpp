@@ -4,6 +4,7 @@
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
 #include "security/SecurityFunc.h"
+#include "support/StrFunc.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 
 namespace {
 
@@ -262,6 +264,116 @@ TEST_F(AdminUsageTest, WithoutLanguageFilesTheMessagesAreTheBuiltInOnes) {
     EXPECT_TRUE(r.err.startsWith("The database could not be created.\n")) << qPrintable(r.err);
     EXPECT_FALSE(r.err.contains("\n\n")) << qPrintable(r.err);
 }
+
+// What lies in the database file before a command runs on a machine without language files.
+enum class TBareFile { None, Product, Foreign, Garbage };
+
+// A message the program prints without language files: its text is the English language file's text of the key,
+// filled with the arguments ("@Key": the English text of another key; "{db}": the database file; "{port}": a port
+// on which nothing listens). Where the driver had something to say, its words follow once on the next line.
+struct TBareCase {
+    const char* name;
+    TBareFile file;
+    QStringList args;
+    const char* key;
+    QStringList fill;
+    const char* engineSays = nullptr;
+};
+
+// A server of the type on a port where nothing listens.
+TBareCase ClosedPortCase(const char* name, const char* type, const char* engine, const char* engineSays) {
+    return {name,
+            TBareFile::None,
+            {"version", "--type", type, "--server", "127.0.0.1", "--port", "{port}", "--database", "docs"},
+            "ConnectServerFailed",
+            {engine, "docs", "127.0.0.1", "{port}", "@ConnectCauseRefused"},
+            engineSays};
+}
+
+std::string BareCaseName(const ::testing::TestParamInfo<TBareCase>& info) { return info.param.name; }
+void PrintTo(const TBareCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminBareTest : public AdminUsageTest, public ::testing::WithParamInterface<TBareCase> {
+protected:
+    void SetUp() override {
+        AdminUsageTest::SetUp();
+        setEnv("QPW_OEM_CODEPAGE", "437"); // the product's English name in %AppName%
+        QDir().mkpath(path("bare"));
+        ASSERT_TRUE(QFile::copy(ADMIN_PATH, bare()));
+        QFile::setPermissions(bare(), QFile::ReadOwner | QFile::ExeOwner);
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        FClosedPort = QString::number(closed.serverPort());
+    }
+    QString bare() const { return path("bare/paperwell-admin"); }
+    QString database() const { return path("docs.qpw"); }
+    RunResult run(const QStringList& args) { return admin(args, QString(), bare()); }
+    QStringList filled(const QStringList& list) const {
+        QStringList out;
+        for (const QString& item : list)
+            out.append(item.startsWith(u'@')
+                           ? EnglishLanText(item.mid(1))
+                           : QString(item).replace("{db}", database()).replace("{port}", FClosedPort));
+        return out;
+    }
+    void prepare(TBareFile file) {
+        if (file == TBareFile::Product)
+            ASSERT_EQ(run({"create", "--database", database()}).code, 0);
+        if (file == TBareFile::Garbage)
+            WriteFile(database(), "no database, only a few words of text");
+        if (file == TBareFile::Foreign) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+                db.setDatabaseName(database());
+                ASSERT_TRUE(db.open());
+                ASSERT_TRUE(QSqlQuery(db).exec("create table notes (id integer)"));
+            }
+            QSqlDatabase::removeDatabase("foreign");
+        }
+    }
+
+private:
+    QString FClosedPort;
+};
+
+TEST_P(AdminBareTest, EachMessageIsTheEnglishTextAndNoLineIsEmpty) {
+    const TBareCase& c = GetParam();
+    prepare(c.file);
+    const RunResult r = run(filled(c.args));
+    EXPECT_EQ(r.code, 1);
+    const QStringList lines = r.err.split(u'\n');
+    ASSERT_EQ(lines.size(), c.engineSays ? 3 : 2) << qPrintable(r.err);
+    EXPECT_EQ(lines.first(), FormatText(EnglishLanText(c.key), filled(c.fill)));
+    if (c.engineSays) {
+        EXPECT_EQ(lines[1].count(c.engineSays), 1) << qPrintable(lines[1]);
+        EXPECT_FALSE(lines[1].contains("QMYSQL") || lines[1].contains("QODBC")) << qPrintable(lines[1]);
+    }
+    EXPECT_TRUE(lines.last().isEmpty()) << "the last line ends";
+    for (const QString& line : lines.mid(0, lines.size() - 1))
+        EXPECT_FALSE(line.trimmed().isEmpty()) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, AdminBareTest,
+    ::testing::Values(
+        TBareCase{"MissingFile", TBareFile::None, {"version", "--database", "{db}"}, "FileNotFound", {"{db}"}},
+        TBareCase{
+            "NotAProductDatabase", TBareFile::Foreign, {"vars", "list", "--database", "{db}"}, "NotaValidDatabase", {}},
+        TBareCase{"ValueOfTheWrongType",
+                  TBareFile::Product,
+                  {"vars", "set", "MaxFileSize", "12a", "--database", "{db}"},
+                  "InvalidValue",
+                  {"MaxFileSize", "12a"}},
+        TBareCase{"NotAnSQLiteFile",
+                  TBareFile::Garbage,
+                  {"version", "--database", "{db}"},
+                  "ConnectFileFailed",
+                  {"{db}", "@ConnectCauseNotSQLite"}},
+        ClosedPortCase("MariaDbClosedPort", "mysql", "MySQL", "Can't connect to server on '127.0.0.1'"),
+        ClosedPortCase("SqlServerClosedPort", "mssql", "SQL Server",
+                       "Adaptive Server is unavailable or does not exist")),
+    BareCaseName);
 
 TEST_F(AdminUsageTest, EveryCommandHasItsHelp) {
     RunResult r = admin({"--help"});

@@ -65,4 +65,18 @@ TEST(LineProgressEndTest, AMessageDuringProgressStartsOnALineOfItsOwn) {
     EXPECT_EQ(out, "Created.\n");
 }
 
+TEST(ConsoleMessagesTest, TheDriversTextFollowsOnALineOfItsOwn) {
+    QString out, err, none;
+    QTextStream outStream(&out), errStream(&err), inStream(&none);
+    Admin::Console console{outStream, errStream, inStream, false};
+    {
+        Admin::ConsoleMessages messages(console);
+        ShowErrorMsg("Cannot connect to the database.", "Unknown database 'docs'");
+        ShowErrorMsg("The file was not found.");
+    }
+    errStream.flush();
+    EXPECT_EQ(err, "Cannot connect to the database.\nUnknown database 'docs'\nThe file was not found.\n");
+    EXPECT_TRUE(out.isEmpty());
+}
+
 } // namespace

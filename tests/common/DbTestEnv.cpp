@@ -95,8 +95,11 @@ TConnInfoPtr DbTestEnv::openDatabase() {
 
 void TRecordingBackend::open() {
     FLog->calls.append({QStringLiteral("<open>"), {}});
-    if (FLog->refuseOpen)
-        throw EDatabaseError(QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'."));
+    if (FLog->refuseOpen) {
+        // As the driver refuses: the server's words, which Qt follows with a summary of its own.
+        const QString server = QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'.");
+        throw EDatabaseError(server + QStringLiteral(" QODBC: Unable to connect"), server);
+    }
     FOpen = true;
 }
 

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "i18n/LanStr.h"
+#include "i18n/ProfileFile.h"
 #include "support/RegistryStore.h"
 
 #include <QDir>
@@ -59,4 +60,10 @@ void UseTestTexts(const QList<std::pair<QString, QString>>& texts) {
     for (const auto& [key, text] : texts)
         strs.append({key, key.toLower(), text});
     SetLanguageStrs(strs);
+}
+
+QString EnglishLanText(const QString& key) {
+    const ProfileFile file(QStringLiteral(QPW_SOURCE_DIR "/resources/Language/English.dlg"));
+    EXPECT_TRUE(file.hasKey(QStringLiteral("Language"), key)) << qPrintable(key);
+    return DecodeLanText(file.readString(QStringLiteral("Language"), key, QString()));
 }

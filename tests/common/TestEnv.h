@@ -33,6 +33,9 @@ private:
 
 // Puts these texts (key, text) in place of a language's message texts.
 void UseTestTexts(const QList<std::pair<QString, QString>>& texts);
+// The text of a key in the English dialog language file that ships with the console, as the console shows it; a
+// failure of the test when the file has no such key.
+QString EnglishLanText(const QString& key);
 
 // Writes a file with the given bytes, creating its folder; fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& data);

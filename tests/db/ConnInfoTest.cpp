@@ -138,11 +138,13 @@ TEST_P(ConnInfoLiveTest, AFailedOpenLeavesARememberedEntryInThePool) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(IsInDBPool(c.get()));
     EXPECT_FALSE(c->ActiveWhenExit);
-    const QString where = isMariaDB() ? d.ServerName + "." + d.DBName : d.DBName;
-    EXPECT_TRUE(error.startsWith("Connect to database [" + where + "] failed. ")) << qPrintable(error);
-    EXPECT_GT(error.size(), QString("Connect to database [" + where + "] failed. ").size() + 5) << qPrintable(error);
+    // The sentence names the database; the engine's text follows on a line of its own.
+    const QStringList lines = error.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << qPrintable(error);
+    EXPECT_TRUE(lines[0].contains("\"" + d.DBName + "\"")) << qPrintable(error);
+    EXPECT_GT(lines[1].size(), 5) << qPrintable(error);
     if (isMariaDB()) {
-        EXPECT_TRUE(error.contains("Access denied")) << qPrintable(error);
+        EXPECT_TRUE(lines[1].contains("Access denied")) << qPrintable(error);
     }
 }
 
@@ -189,7 +191,7 @@ TEST_F(SQLiteFileTest, AMissingFileIsMadeOnlyWhenItNeedNotExist) {
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     QString error;
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
-    EXPECT_EQ(error, "File " + path("new.qpw") + " not found.");
+    EXPECT_EQ(error, "The file \"" + path("new.qpw") + "\" was not found.");
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
     EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
     EXPECT_TRUE(d.UserPassword.isEmpty()); // a file has no password
@@ -216,8 +218,8 @@ TEST_F(SQLiteFileTest, NamesAreFilesOnly) {
         TConnInfoPtr c = AddConnInfo(d, QString(), true);
         QString error;
         EXPECT_FALSE(OpenDB(c, d, {.MustExist = false}, error)) << qPrintable(name);
-        EXPECT_TRUE(error.startsWith("Connect to database [" + name + "] failed. ")) << qPrintable(error);
-        EXPECT_GT(error.size(), QString("Connect to database [" + name + "] failed. ").size() + 5);
+        EXPECT_TRUE(error.startsWith("Cannot open the database file \"" + name + "\": ")) << qPrintable(error);
+        EXPECT_GT(error.size(), QString("Cannot open the database file \"" + name + "\": ").size() + 5);
     }
 
     for (const QString& name : {QString(":notes.qpw"), QString("file:kept.qpw?mode=memory")}) {
@@ -252,7 +254,8 @@ TEST_F(SQLiteFileTest, UnsupportedDatabasesSayWhy) {
         TConnInfoPtr c = AddConnInfo(d, QString(), false);
         QString error;
         EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
-        EXPECT_TRUE(error.contains("not supported") || error.contains("cannot be opened")) << qPrintable(error);
+        EXPECT_TRUE(error.contains("not supported") || error.contains("not an SQLite database file"))
+            << qPrintable(error);
     }
     FreeDBPool();
 }

@@ -30,7 +30,10 @@ void LoadTestTexts() {
         {"DBOldVersion", "Too old"},
         {"DBNewVersion", "Too new"},
         {"FileNotFound", "Missing: %s"},
-        {"ConnectToDBFailed", "Failed [%s] %s"},
+        {"ConnectServerFailed", "Failed [%s %s %s:%s] %s"},
+        {"ConnectFileFailed", "Failed [%s] %s"},
+        {"ConnectCauseLoginRefused", "wrong login"},
+        {"ConnectCauseNotSQLite", "no SQLite file"},
     };
     UseTestTexts(texts);
 }
@@ -275,8 +278,9 @@ TEST_F(DBConfigDialogTest, AFailedLoginKeepsTheDialogOpenWithTheFocusOnThePasswo
     enterServer("db-host", "docs", "sa", "wrong");
     find<QPushButton>("btnok")->setFocus();
     click("btnok");
-    EXPECT_EQ(recorder->texts(),
-              QStringList({"Failed [db-host.docs] [FreeTDS][SQL Server]Login failed for user 'sa'."}));
+    // One sentence about the database and the cause; the server's words only behind the box's details.
+    EXPECT_EQ(recorder->texts(), QStringList({"Failed [SQL Server docs db-host:1500] wrong login"}));
+    EXPECT_EQ(recorder->boxes().value(0).details, "[FreeTDS][SQL Server]Login failed for user 'sa'.");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->focusWidget(), edit("Edtpassword")->edit());

@@ -31,7 +31,10 @@ void LoadTestTexts() {
     const QList<std::pair<QString, QString>> texts = {
         {"TestConnectionSuccess", "Test passed"},
         {"FileNotFound", "Missing: %s"},
-        {"ConnectToDBFailed", "Failed [%s] %s"},
+        {"ConnectServerFailed", "Failed [%s %s %s:%s] %s"},
+        {"ConnectFileFailed", "Failed [%s] %s"},
+        {"ConnectCauseLoginRefused", "wrong login"},
+        {"ConnectCauseNotSQLite", "no SQLite file"},
         {"FileWillBeCreated", "Will make: %s"},
     };
     UseTestTexts(texts);
@@ -452,27 +455,32 @@ TEST_P(DatabaseChooserLiveTest, TestConnectsWithoutMakingAnythingAndClosesAgain)
     EXPECT_EQ(DBPool().size(), entries);
 }
 
-TEST_P(DatabaseChooserLiveTest, ATestThatFailsShowsTheEnginesMessage) {
+TEST_P(DatabaseChooserLiveTest, ATestThatFailsSaysWhyWithTheEnginesMessageBehindIt) {
     show();
     TDBInfo wrong = dbInfo();
-    QString where, engineSays;
+    QString sentence, engineSays;
     if (isMariaDB()) {
         wrong.UserPassword = "not the password";
         enterServer(TDatabaseChooser::scMySQL, wrong, QString::number(wrong.Port));
-        where = wrong.ServerName + "." + wrong.DBName;
-        engineSays = "Access denied";
+        sentence = QString("Failed [MySQL %1 %2:%3] wrong login").arg(wrong.DBName, wrong.ServerName).arg(wrong.Port);
+        engineSays = "Access denied for user";
     } else {
+        // The console refuses such a file by itself: there is no driver's text behind it.
         WriteFile(wrong.DBName, "plain text, no database");
         enterFile(wrong.DBName);
-        where = wrong.DBName;
-        engineSays = "not an SQLite database file";
+        sentence = "Failed [" + wrong.DBName + "] no SQLite file";
     }
     chooser->TestConnection();
     ASSERT_EQ(recorder->boxes().size(), 1);
     const MsgRequest& box = recorder->boxes()[0];
     EXPECT_EQ(box.icon, MsgIcon::Error);
-    EXPECT_TRUE(box.text.startsWith("Failed [" + where + "] ")) << qPrintable(box.text);
-    EXPECT_TRUE(box.text.contains(engineSays)) << qPrintable(box.text);
+    EXPECT_EQ(box.text, sentence);
+    if (engineSays.isEmpty()) {
+        EXPECT_TRUE(box.details.isEmpty()) << qPrintable(box.details);
+    } else {
+        EXPECT_EQ(box.details.count(engineSays), 1) << qPrintable(box.details);
+    }
+    EXPECT_FALSE(box.details.contains("QMYSQL")) << qPrintable(box.details);
     EXPECT_FALSE(WorkConnInfo()->Connected());
 }
 

@@ -60,7 +60,10 @@ TEST_F(SqlServerTest, ARefusedLoginNamesServerAndDatabase) {
     TConnInfoPtr c = AddServerHistory(d, true);
     QString error;
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
-    EXPECT_EQ(error, "Connect to database [sql01.paperwell] failed. [FreeTDS][SQL Server]Login failed for user 'sa'.");
+    EXPECT_EQ(error,
+              "Cannot connect to the SQL Server database \"paperwell\" on the server sql01, port 1433: the server "
+              "refused the login; check the user name and the password.\n"
+              "[FreeTDS][SQL Server]Login failed for user 'sa'.");
     EXPECT_TRUE(IsInDBPool(c.get()));
     EXPECT_FALSE(c->ActiveWhenExit);
 }
@@ -203,7 +206,7 @@ TEST_P(SqlServerValueTest, AValueCannotNameAnotherPort) {
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
     EXPECT_FALSE(lure.contacted()) << "the value named the port";
     EXPECT_FALSE(given.contacted()) << "the value was not refused before connecting";
-    EXPECT_TRUE(error.contains("] failed. The " + GetParam().Label + " cannot be given to the SQL Server driver"))
+    EXPECT_TRUE(error.contains(": The " + GetParam().Label + " cannot be given to the SQL Server driver"))
         << qPrintable(error);
     EXPECT_EQ(error.contains(hostile), GetParam().Field == &TDBInfo::ServerName || GetParam().Field == &TDBInfo::DBName)
         << "only the server and database name the connection";
@@ -234,8 +237,11 @@ TEST_F(SqlServerTest, UnreachableServersFailWithTheDriversMessage) {
         TConnInfoPtr c = AddServerHistory(d, false);
         QString error;
         EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error)) << port;
-        EXPECT_TRUE(error.startsWith("Connect to database [127.0.0.1.paperwell] failed. ")) << qPrintable(error);
-        EXPECT_GT(error.size(), QString("Connect to database [127.0.0.1.paperwell] failed. ").size() + 5);
+        const QString sentence = QString("Cannot connect to the SQL Server database \"paperwell\" on the server "
+                                         "127.0.0.1, port %1: ")
+                                     .arg(port);
+        EXPECT_TRUE(error.startsWith(sentence)) << qPrintable(error);
+        EXPECT_TRUE(error.section(u'\n', 1).startsWith("[FreeTDS]")) << qPrintable(error);
     }
     SetLoginTimeoutSeconds(15);
 }

@@ -76,6 +76,23 @@ TEST_F(MsgBoxTest, WithoutAWindowBoxesGoToStandardError) {
     EXPECT_FALSE(confirmed); // the default button, Cancel
 }
 
+// The driver's text is never cut and follows the message on a line of its own.
+TEST_F(MsgBoxTest, DetailsGoWithTheBoxUncut) {
+    MsgRecorder boxes;
+    const QString details = QString(300, 'd');
+    ShowErrorMsg("Cannot connect.", details);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, "Cannot connect.");
+    EXPECT_EQ(boxes.boxes()[0].details, details);
+
+    const MsgPresenter recorder = SetMsgPresenter(nullptr);
+    ::testing::internal::CaptureStderr();
+    ShowErrorMsg("Cannot connect.", "Access denied for user 'ann'");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    SetMsgPresenter(recorder);
+    EXPECT_EQ(out, "Error: Cannot connect.\nAccess denied for user 'ann'\n");
+}
+
 TEST_F(MsgBoxTest, CaptionsComeFromTheLanguage) {
     SetLanguageStrs({{"DLGERROR", "dlgerror", "#Fehler #"}, {"DlgInfo", "dlginfo", "Hinweis"}});
     MsgRecorder boxes;

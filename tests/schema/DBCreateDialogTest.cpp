@@ -30,7 +30,10 @@ void LoadTestTexts() {
         {"TestConnectionSuccess", "Test passed"},
         {"FileNotFound", "Missing: %s"},
         {"FileWillBeCreated", "Will make: %s"},
-        {"ConnectToDBFailed", "Failed [%s] %s"},
+        {"ConnectServerFailed", "Failed [%s %s %s:%s] %s"},
+        {"ConnectFileFailed", "Failed [%s] %s"},
+        {"ConnectCauseLoginRefused", "wrong login"},
+        {"ConnectCauseNotSQLite", "no SQLite file"},
         {"DBCreateFail", "Creation failed."},
         {"DBCreateSuccess", "Created"},
         {"DBExists", "Exists"},
@@ -462,6 +465,7 @@ struct OpenFailureCase {
     const char* label;
     bool file; // an empty file path, else the SQL Server database
     const char* text;
+    const char* details; // the driver's text behind the box
 };
 
 class DBCreateDialogOpenFailureTest : public DBCreateDialogTest,
@@ -481,6 +485,7 @@ TEST_P(DBCreateDialogOpenFailureTest, ShowsTheConnectionErrorAndWritesNothing) {
     EXPECT_EQ(recorder->boxes()[0].icon, MsgIcon::Error);
     EXPECT_EQ(recorder->boxes()[0].caption, "Error!");
     EXPECT_EQ(recorder->boxes()[0].text, GetParam().text);
+    EXPECT_EQ(recorder->boxes()[0].details, GetParam().details);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(CountConnInfo(true), 0);
@@ -490,10 +495,10 @@ TEST_P(DBCreateDialogOpenFailureTest, ShowsTheConnectionErrorAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DBCreateDialogOpenFailureTest,
-    ::testing::Values(OpenFailureCase{"RefusedLogin", false,
-                                      "Failed [sql01.paperwell] [FreeTDS][SQL Server]Login failed for user 'sa'."},
+    ::testing::Values(OpenFailureCase{"RefusedLogin", false, "Failed [SQL Server paperwell sql01:1433] wrong login",
+                                      "[FreeTDS][SQL Server]Login failed for user 'sa'."},
                       // An empty path would give an SQLite database in memory, which nobody could open again.
-                      OpenFailureCase{"EmptyFilePath", true, "Missing: "}),
+                      OpenFailureCase{"EmptyFilePath", true, "Missing: ", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------------------------------

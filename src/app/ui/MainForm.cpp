@@ -90,7 +90,6 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     SetMainForm(this);
     ApplyFormsLanguage(this);
     ApplyThemeColor(this, CurTheme());
-    QApplication::setApplicationDisplayName(GetAppName());
 
     // The connection dialog asks the main window to close the current database (and, once the upgrade exists, to
     // offer it); database files are looked for in the program's folder when nothing is typed yet.

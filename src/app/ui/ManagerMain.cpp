@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     InstallQtPrinterLayer();
     InitializeAtLoad();
     LoadSettings();
-    QApplication::setApplicationDisplayName(GetProductName(PrgSingleUser, false));
+    // No display name: the platform would append it to every window's title, and the windows that should name the
+    // product carry the name in their own titles.
     InstallMessageBoxPresenter();
     UseOptionsForForms();
 

@@ -96,7 +96,19 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         ui->edtCopyRight->setText(edition.CopyRight);
         ui->lblhomepage->setVisible(edition.ShowHomePage);
     }
+    showDescriptionAsText();
     setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
+}
+
+void TfrmAbout::showDescriptionAsText() {
+    // The lines read like the rest of the window: no frame, the window's own background, each from its beginning,
+    // where the system's name stands. The keyboard passes them by, so that the box opens on OK and Tab never
+    // selects a line (which would show its end); a click still lets the text be selected and copied.
+    for (QLineEdit* line : {ui->edtSystem, ui->edtMemory, ui->edtCopyRight}) {
+        line->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0px; }"));
+        line->setFocusPolicy(Qt::ClickFocus);
+        line->setCursorPosition(0);
+    }
 }
 
 TfrmAbout::~TfrmAbout() = default;
@@ -108,8 +120,6 @@ void TfrmAbout::fillDescription() {
         ui->productname->setText(GeneralVar().Caption);
         ui->edtCopyRight->setText(MakerLine(GetOEMCodePage()));
         ui->edtSystem->setText(AboutSources().System());
-        // A description longer than the box shows its beginning, where the system's name stands.
-        ui->edtSystem->setCursorPosition(0);
         const std::optional<quint64> memory = AboutSources().TotalMemory();
         if (memory)
             ui->edtMemory->setText(ui->edtMemory->text() + FormatMemoryMB(*memory, QLocale()));

@@ -45,6 +45,7 @@ protected:
 
 private:
     void fillDescription();
+    void showDescriptionAsText();
 
     std::unique_ptr<Ui::frmAbout> ui;
 };

@@ -257,12 +257,12 @@ void TDatabaseChooser::TestConnection() {
                                {d.DBName}));
         return;
     }
-    QString error;
+    TOpenError error;
     // A test never makes a file: a file that is not there yet fails with "FileNotFound".
     if (OpenDB(work, d, {}, error))
         ShowInfoMsg(
             GetLanStr(QStringLiteral("TestConnectionSuccess"), QStringLiteral("The connection test succeeded.")));
     else
-        ShowErrorMsg(error);
+        ShowErrorMsg(error.Text, error.Details);
     work->Close();
 }

@@ -78,10 +78,10 @@ void TfrmDBConfig::btnokClick() {
     if (CurConnInfo())
         CurConnInfo()->Close();
     // A database file is opened, never made: a mistyped path must not leave an empty file behind.
-    QString error;
+    TOpenError error;
     if (!OpenDB(c, d, {.RecordHistory = true}, error)) {
         chooser()->focusFirstBox();
-        ShowErrorMsg(error);
+        ShowErrorMsg(error.Text, error.Details);
         return;
     }
     const TProductCheck check = CheckProductDatabase(*c);

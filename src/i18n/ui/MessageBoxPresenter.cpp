@@ -2,6 +2,7 @@
 
 #include "i18n/MsgBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -68,6 +69,11 @@ MsgAnswer showModal(const MsgRequest& request) {
     QMessageBox box(toIcon(request.icon), request.caption, request.text, toButtons(request.buttons),
                     QApplication::activeWindow());
     box.setDefaultButton(toButton(request.defaultButton));
+    // The console's other buttons carry no icons; a desktop style would give these theirs.
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     const MsgAnswer escapeAnswer = request.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
     return fromButton(box.exec(), escapeAnswer);
 }

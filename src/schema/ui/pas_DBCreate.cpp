@@ -49,9 +49,9 @@ void TForm_DBCreate::btnCreateDBClick() {
     const TConnInfoPtr c = AddConnInfo(d, QString(), false);
     // A new file is made, but an empty path is no file (SQLite would give a database in memory).
     const bool newFile = serverChoice() == TDatabaseChooser::scSQLiteFile && !d.DBName.isEmpty();
-    QString error;
+    TOpenError error;
     if (!OpenDB(c, d, {.RecordHistory = true, .MustExist = !newFile}, error)) {
-        ShowErrorMsg(error);
+        ShowErrorMsg(error.Text, error.Details);
         return;
     }
     // Each step shows its own failure, "DBExists" and "DBCreateSuccess"; after a failure the dialog stays open.
