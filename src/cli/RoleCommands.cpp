@@ -15,9 +15,7 @@ int runRole(Context& c, bool create) {
         return code;
     // The reason is a refusal, so it goes where refusals go.
     if (!HasServerLogins(*conn)) {
-        c.err() << GetLanStr(QStringLiteral("SQLiteHasNoLogins"),
-                             QStringLiteral("An SQLite file has no logins or roles."))
-                << Qt::endl;
+        c.err() << NoLoginsText() << Qt::endl;
         return Failed;
     }
     try {

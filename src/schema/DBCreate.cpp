@@ -249,9 +249,12 @@ void createSystemFolders(THalf& half, bool serverDatabase) {
         half.exec(QStringLiteral("insert into filecontent(fileid) values(%1)").arg(n));
 }
 
+// The built-in texts are the English language file's: they stand in where no language file lies beside the program.
+QString builtInText(const char* key, const QString& english) { return GetLanStr(QLatin1String(key), english); }
+
 QString failText(const QString& message) {
-    // Built-in texts stand in when no language file is there (the command line on a bare machine).
-    return GetLanStr(QStringLiteral("DBCreateFail"), QStringLiteral("The database could not be created.")) +
+    return builtInText("DBCreateFail", QStringLiteral("The database could not be created. The changes of the failed "
+                                                      "step were rolled back.")) +
            QStringLiteral("\r\n") + message;
 }
 
@@ -279,8 +282,6 @@ TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TS
     return result;
 }
 
-QString builtInText(const char* key, const QString& english) { return GetLanStr(QLatin1String(key), english); }
-
 // The second half on a database whose first half is there; a second half that is there already is reported with
 // "DBExists" and made stays false. No notice of success: the caller says when the whole work is done.
 TCreateResult makeSecondHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, bool& made) {
@@ -291,8 +292,10 @@ TCreateResult makeSecondHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, 
         QList<const TTableDef*> present = presentTables(c, SecondHalfTables);
         switch (secondHalfState(c, present)) {
         case THalfState::Complete:
-            ShowInfoMsg(
-                builtInText("DBExists", QStringLiteral("The user, group and permission tables are there already.")));
+            ShowInfoMsg(builtInText("DBExists",
+                                    QStringLiteral("This database already contains the permission table (qx), so the "
+                                                   "user, group and permission tables were not created again. The "
+                                                   "existing tables were left unchanged.")));
             result.Ok = true;
             return result;
         case THalfState::Unfinished:
@@ -332,7 +335,9 @@ TCreateResult makeSecondHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, 
     return result;
 }
 
-void showCreated() { ShowInfoMsg(builtInText("DBCreateSuccess", QStringLiteral("The database has been created."))); }
+void showCreated() {
+    ShowInfoMsg(builtInText("DBCreateSuccess", QStringLiteral("The database has been created successfully.")));
+}
 
 // The product's role on an engine that has roles. The tables are made by then, so a failure says so: running the
 // creation again completes it.

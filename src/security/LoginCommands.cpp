@@ -22,7 +22,7 @@ void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
 bool sayNoLogins(const TConnInfo& c) {
     if (HasServerLogins(c))
         return false;
-    ShowInfoMsg(GetLanStr(QStringLiteral("SQLiteHasNoLogins")));
+    ShowInfoMsg(NoLoginsText());
     return true;
 }
 
@@ -108,6 +108,12 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
     c.DBInfo.UserPassword = typedNewPassword;
     ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
     return TLoginOutcome::Done;
+}
+
+QString NoLoginsText() {
+    return GetLanStr(QStringLiteral("SQLiteHasNoLogins"),
+                     QStringLiteral("An SQLite file database has no server logins or roles; this command does nothing "
+                                    "here."));
 }
 
 QString RoleNotice(const QString& key, const QString& builtIn) {

@@ -54,6 +54,9 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
 // create). Grant failures propagate. Nothing for files.
 void CreateRoleShowingRefusal(TConnInfo& c);
 
+// "SQLiteHasNoLogins" in the current language, the English text where no language file is there.
+QString NoLoginsText();
+
 // A notice about the role in the current language, naming the role in use: the language texts name the product's
 // role "ROLEPAPERWELL", which QPW_ROLE_NAME may have replaced; a text that names no role gets the name appended.
 // builtIn stands in when no language file has the key.

@@ -204,7 +204,7 @@ TEST_P(AdminCommandsTest, ACreationKilledPartWayIsCompletedByRunningItAgain) {
 
         const RunResult again = admin(QStringList{"create"} + connection(), {}, password());
         if (again.code != 0)
-            EXPECT_TRUE(again.err.contains(GetLanStr("DBIsComplete", "nothing was changed"))) << qPrintable(again.err);
+            EXPECT_TRUE(again.err.contains(EnglishLanText("DBIsComplete"))) << qPrintable(again.err);
         // The check looks for the rights of the program's role.
         const QString testRole = SetRoleName(roleName);
         TConnInfoPtr c = openDatabase();
@@ -258,10 +258,10 @@ TEST_F(AdminUsageTest, WithoutLanguageFilesTheMessagesAreTheBuiltInOnes) {
     const auto run = [&](const QStringList& args) { return admin(args, QString(), bare); };
     RunResult r = run({"create", "--database", path("docs.qpw")});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
-    EXPECT_TRUE(r.out.startsWith("The database has been created")) << qPrintable(r.out);
+    EXPECT_EQ(r.out, EnglishLanText("DBCreateSuccess") + "\n");
     r = run({"create", "--database", path("docs.qpw")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.startsWith("The database could not be created.\n")) << qPrintable(r.err);
+    EXPECT_EQ(r.err, EnglishLanText("DBCreateFail") + "\n" + EnglishLanText("DBIsComplete") + "\n");
     EXPECT_FALSE(r.err.contains("\n\n")) << qPrintable(r.err);
 }
 
@@ -365,6 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"vars", "set", "MaxFileSize", "12a", "--database", "{db}"},
                   "InvalidValue",
                   {"MaxFileSize", "12a"}},
+        TBareCase{
+            "TheRoleOnAFile", TBareFile::Product, {"role", "create", "--database", "{db}"}, "SQLiteHasNoLogins", {}},
         TBareCase{"NotAnSQLiteFile",
                   TBareFile::Garbage,
                   {"version", "--database", "{db}"},

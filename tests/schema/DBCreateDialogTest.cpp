@@ -230,9 +230,7 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     EXPECT_EQ(failure.icon, MsgIcon::Error);
     EXPECT_EQ(failure.caption, "Error!");
     // The database is whole already, and says so.
-    EXPECT_EQ(failure.text, "Creation failed.\r\n" + GetLanStr("DBIsComplete", "This database holds a whole Qir "
-                                                                               "Paperwell database already; nothing "
-                                                                               "was changed."));
+    EXPECT_EQ(failure.text, "Creation failed.\r\n" + EnglishLanText("DBIsComplete"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
 
@@ -453,9 +451,8 @@ TEST_F(DBCreateDialogTest, AFailingGrantIsShownAndKeepsTheDialogOpen) {
     click("btnCreateDB");
     // No notice of success: the error says what was made and what was not.
     ASSERT_EQ(recorder->texts().size(), 1);
-    EXPECT_EQ(recorder->texts()[0], "The tables of the database have been created, but the database role ROLEPAPERWELL "
-                                    "could not be set up. Run the creation again once the cause is mended.\r\n"
-                                    "recorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL");
+    EXPECT_EQ(recorder->texts()[0],
+              EnglishLanText("DBCreateRoleFail") + "\r\nrecorded failure of: grant all on DOCUMENTS to ROLEPAPERWELL");
     EXPECT_EQ(recorder->boxes().value(0).icon, MsgIcon::Error);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);

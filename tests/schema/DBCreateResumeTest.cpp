@@ -146,15 +146,12 @@ TEST_P(DBCreateResumeTest, ARoleStepThatFailsSaysTheTablesWereMade) {
     const CutRun cut = createCutAfter(total - 1); // the role's last grant
     EXPECT_FALSE(cut.ok);
     ASSERT_FALSE(cut.boxes.isEmpty());
-    EXPECT_TRUE(cut.boxes.last().startsWith(
-        RoleNotice("DBCreateRoleFail", "The tables of the database have been created, but the database role "
-                                       "ROLEPAPERWELL could not be set up. Run the creation again once the cause "
-                                       "is mended.") +
-        "\r\n"))
+    EXPECT_TRUE(
+        cut.boxes.last().startsWith(EnglishLanText("DBCreateRoleFail").replace("ROLEPAPERWELL", RoleName()) + "\r\n"))
         << cut.boxes.join(" | ").toStdString();
     EXPECT_TRUE(cut.boxes.last().contains(RoleName()));
     for (const QString& box : cut.boxes)
-        EXPECT_NE(box, GetLanStr("DBCreateSuccess", "The database has been created."));
+        EXPECT_NE(box, EnglishLanText("DBCreateSuccess"));
 }
 
 // A database that is whole, role included, is refused and keeps its rows.
@@ -165,9 +162,7 @@ TEST_P(DBCreateResumeTest, AWholeDatabaseIsRefusedAndLeftAsItIs) {
     ExecSQLText(*c->QueryA, "insert into dw(unitid,unit) values(2,'Accounts')", false);
     const TCreateResult again = CreateProductDatabase(*c);
     EXPECT_FALSE(again.Ok);
-    EXPECT_EQ(boxes.texts().last(), GetLanStr("DBCreateFail", "The database could not be created.") + "\r\n" +
-                                        GetLanStr("DBIsComplete", "This database holds a whole Qir Paperwell "
-                                                                  "database already; nothing was changed."));
+    EXPECT_EQ(boxes.texts().last(), EnglishLanText("DBCreateFail") + "\r\n" + EnglishLanText("DBIsComplete"));
     EXPECT_EQ(count(*c, "dw"), 2);
     ExpectWholeProductDatabase(*c);
 }
