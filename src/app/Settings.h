@@ -46,9 +46,12 @@ void LoadWindowProperty(Registry& reg, TMainWindowProperty& p);
 void SaveWindowProperty(Registry& reg, const TMainWindowProperty& p);
 
 // At program start: the caption, the theme, the run-version check, the options (with "LoginTimeout", the seconds a
-// connection attempt may take), the language (chosen and loaded), the connection history. Values of the wrong kind
-// are deleted and read as their defaults.
+// connection attempt may take, and "QueryTimeout", the seconds a request may wait for the server's answer), the
+// language (chosen and loaded), the connection history. Values of the wrong kind are deleted and read as their
+// defaults.
 void LoadSettings();
+// For a program that reads no other option (the command line): "LoginTimeout" and "QueryTimeout" alone.
+void LoadConnectionSettings();
 // At exit: the theme; the language choice and "SaveSettingsWhenExit" always; the other options only when
 // SaveSettingsWhenExit is on; the connection history always.
 void SaveSettings();
