@@ -173,13 +173,13 @@ void LoadConnectionSettings() {
     loadRows(reg, unused, isConnectionRow);
 }
 
-void SaveSettings() {
+QStringList SaveSettings() {
     const TUserOptions& o = UserOptions();
     SaveTheme(CurTheme(), AppRegKey());
 
     Registry reg;
     if (!reg.openKey(AppRegKey(), true))
-        return;
+        return {};
     saveRows(reg, o, savedAlways);
     saveLanguageChoice(reg, o);
     if (o.SaveSettingsWhenExit) {
@@ -188,5 +188,5 @@ void SaveSettings() {
         SavePrintSettings(printerKey(), PrintSettings());
     }
     reg.closeKey();
-    SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);
+    return SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);
 }

@@ -53,8 +53,9 @@ void LoadSettings();
 // For a program that reads no other option (the command line): "LoginTimeout" and "QueryTimeout" alone.
 void LoadConnectionSettings();
 // At exit: the theme; the language choice and "SaveSettingsWhenExit" always; the other options only when
-// SaveSettingsWhenExit is on; the connection history always.
-void SaveSettings();
+// SaveSettingsWhenExit is on; the connection history always. Returns the server databases ("server.database")
+// whose password was not saved, as it would not read back as it is.
+QStringList SaveSettings();
 
 // A language file's path as stored: relative to the language folder where it can be.
 QString LanguageFileForStorage(const QString& file, const QString& languageDir);
