@@ -10,10 +10,10 @@ class QEventLoop;
 
 // A relay on 127.0.0.1 in front of a MariaDB server that turns into a server that stops answering: it passes the
 // login through, then holds every connection open, reads nothing more from the client and passes nothing more in
-// either direction. It holds from the
-// client's first command on (a command starts a new sequence of packets, numbered from 0, while the login continues
-// the sequence of the server's greeting), or from the moment it is told to. A connection that it has held for a
-// minute it hangs up, so that a client that would wait for ever still returns and the test can tell.
+// either direction. It holds from the client's first command on (a command starts a new sequence of packets,
+// numbered from 0, while the login continues the sequence of the server's greeting), or from the moment it is told
+// to. A connection that it has held for a minute it hangs up, so that a client that would wait for ever still
+// returns and the test can tell.
 class TStallingProxy {
 public:
     enum TWhen { AfterLogin, WhenTold };
