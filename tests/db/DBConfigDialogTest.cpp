@@ -334,8 +334,7 @@ TEST_F(DBConfigDialogTest, AServerThatStopsAnsweringEndsInTheTimeOutsMessage) {
             FAIL() << "QPW_TEST_MARIADB is not set: the MariaDB tests cannot run";
         GTEST_SKIP() << "no MariaDB server (QPW_TEST_MARIADB)";
     }
-    const int previous = QueryTimeoutSeconds();
-    SetQueryTimeoutSeconds(2);
+    const TQueryTimeoutScope timeout(2);
     TStallingProxy relay(server->Host, server->Port, TStallingProxy::AfterLogin);
     showDialog();
     TDBInfo d;
@@ -345,7 +344,6 @@ TEST_F(DBConfigDialogTest, AServerThatStopsAnsweringEndsInTheTimeOutsMessage) {
     d.UserPassword = server->Password;
     ChooserBoxes::enterServer(TDatabaseChooser::scMySQL, d, QString::number(relay.port()));
     click("btnok");
-    SetQueryTimeoutSeconds(previous);
     ASSERT_EQ(recorder->texts().size(), 1);
     EXPECT_TRUE(recorder->texts().first().startsWith("Failed [127.0.0.1.information_schema] The server did not answer "
                                                      "within 2 seconds (the setting \"QueryTimeout\")"))

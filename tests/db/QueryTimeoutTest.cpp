@@ -7,15 +7,6 @@ namespace {
 
 class QueryTimeoutTest : public DbTestEnv {
 protected:
-    void SetUp() override {
-        DbTestEnv::SetUp();
-        FPreviousTimeout = QueryTimeoutSeconds();
-        SetQueryTimeoutSeconds(2);
-    }
-    void TearDown() override {
-        SetQueryTimeoutSeconds(FPreviousTimeout);
-        DbTestEnv::TearDown();
-    }
     // The test's database, reached through the relay.
     TDBInfo behind(const TStallingProxy& relay) const {
         TDBInfo d = dbInfo();
@@ -28,8 +19,7 @@ protected:
                               "request was given up: ");
     }
 
-private:
-    int FPreviousTimeout = 0;
+    const TQueryTimeoutScope timeout{2};
 };
 
 TEST_P(QueryTimeoutTest, AServerSilentFromTheLoginOnEndsTheOpeningWithTheTimeOut) {

@@ -326,8 +326,7 @@ TEST_F(SqlServerTest, UnreachableServersFailWithTheDriversMessage) {
 
 // Real FreeTDS: a server that falls silent after the login ends the statement with the time-out's message.
 TEST_F(SqlServerTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
-    const int previous = QueryTimeoutSeconds();
-    SetQueryTimeoutSeconds(1);
+    const TQueryTimeoutScope timeout(1);
     TFallingSilentServer server;
     TDBInfo d = database();
     d.ServerName = "127.0.0.1";
@@ -347,7 +346,6 @@ TEST_F(SqlServerTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
                                  "request was given up: "))
         << qPrintable(error);
     c->Close();
-    SetQueryTimeoutSeconds(previous);
 }
 
 } // namespace
