@@ -32,10 +32,11 @@ template <auto... Members> OptionField fieldOf() {
 
 template <auto Member> OptionField windowField() { return fieldOf<&TUserOptions::MainWindowProperty, Member>(); }
 
-// The database layer keeps the login timeout, since every connection attempt uses it.
-const OptionField LoginTimeoutField = {
-    [](const TUserOptions&) -> OptionValue { return qint32(LoginTimeoutSeconds()); },
-    [](TUserOptions&, const OptionValue& v) { SetLoginTimeoutSeconds(std::get<qint32>(v)); }};
+// The database layer keeps the time-outs, since every connection uses them.
+template <int (*Get)(), void (*Set)(int)> OptionField dbLayerField() {
+    return {[](const TUserOptions&) -> OptionValue { return qint32(Get()); },
+            [](TUserOptions&, const OptionValue& v) { Set(std::get<qint32>(v)); }};
+}
 
 // Every read deletes a value of the wrong kind, so that it counts as absent from then on.
 OptionValue readOption(Registry& reg, const OptionRow& row) {
@@ -73,6 +74,11 @@ bool isWindowProperty(const OptionRow& row) { return std::string_view(row.key).s
 bool savedAlways(const OptionRow& row) { return row.saving == OptionSaving::Always; }
 
 bool savedWhenAsked(const OptionRow& row) { return row.saving == OptionSaving::WhenAsked; }
+
+bool isConnectionRow(const OptionRow& row) {
+    const std::string_view key(row.key);
+    return key == "LoginTimeout" || key == "QueryTimeout";
+}
 
 void loadLanguage(Registry& reg, TUserOptions& o) {
     const TLanguageFiles files = ResolveLanguageFiles(AppLanguageTag, reg, o.AutoSetLanguage, AppDirInfo().LanguageDir);
@@ -113,7 +119,9 @@ const QList<OptionRow>& OptionTable() {
         {"WindowProperty.Top", Int, 25, WhenAsked, windowField<&W::Top>()},
         {"WindowProperty.Width", Int, 750, WhenAsked, windowField<&W::Width>()},
         {"WindowProperty.Height", Int, 550, WhenAsked, windowField<&W::Height>()},
-        {"LoginTimeout", Int, 15, WhenAsked, LoginTimeoutField, 1, 600},
+        {"LoginTimeout", Int, 15, WhenAsked, dbLayerField<LoginTimeoutSeconds, SetLoginTimeoutSeconds>(), 1, 600},
+        // Up to a day: a single statement of an upgrade on a large database may run for long.
+        {"QueryTimeout", Int, 300, WhenAsked, dbLayerField<QueryTimeoutSeconds, SetQueryTimeoutSeconds>(), 1, 86400},
     };
     return rows;
 }
@@ -157,13 +165,21 @@ void LoadSettings() {
     LoadDBPool(AppRegKey(), AppDirInfo().AppDir);
 }
 
-void SaveSettings() {
+void LoadConnectionSettings() {
+    Registry reg;
+    if (!reg.openKey(AppRegKey(), false))
+        return;
+    TUserOptions unused;
+    loadRows(reg, unused, isConnectionRow);
+}
+
+QStringList SaveSettings() {
     const TUserOptions& o = UserOptions();
     SaveTheme(CurTheme(), AppRegKey());
 
     Registry reg;
     if (!reg.openKey(AppRegKey(), true))
-        return;
+        return {};
     saveRows(reg, o, savedAlways);
     saveLanguageChoice(reg, o);
     if (o.SaveSettingsWhenExit) {
@@ -172,5 +188,5 @@ void SaveSettings() {
         SavePrintSettings(printerKey(), PrintSettings());
     }
     reg.closeKey();
-    SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);
+    return SaveDBPool(AppRegKey(), o.SavePassword, o.MaxDBHistoryList);
 }

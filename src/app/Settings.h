@@ -46,12 +46,16 @@ void LoadWindowProperty(Registry& reg, TMainWindowProperty& p);
 void SaveWindowProperty(Registry& reg, const TMainWindowProperty& p);
 
 // At program start: the caption, the theme, the run-version check, the options (with "LoginTimeout", the seconds a
-// connection attempt may take), the language (chosen and loaded), the connection history. Values of the wrong kind
-// are deleted and read as their defaults.
+// connection attempt may take, and "QueryTimeout", the seconds a request may wait for the server's answer), the
+// language (chosen and loaded), the connection history. Values of the wrong kind are deleted and read as their
+// defaults.
 void LoadSettings();
+// For a program that reads no other option (the command line): "LoginTimeout" and "QueryTimeout" alone.
+void LoadConnectionSettings();
 // At exit: the theme; the language choice and "SaveSettingsWhenExit" always; the other options only when
-// SaveSettingsWhenExit is on; the connection history always.
-void SaveSettings();
+// SaveSettingsWhenExit is on; the connection history always. Returns the server databases ("server.database")
+// whose password was not saved, as it would not read back as it is.
+QStringList SaveSettings();
 
 // A language file's path as stored: relative to the language folder where it can be.
 QString LanguageFileForStorage(const QString& file, const QString& languageDir);

@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "Commands.h"
+#include "app/Settings.h"
 #include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
@@ -96,6 +97,8 @@ int Run(const QStringList& args, Console& console) {
         return UsageError;
     }
     loadLanguage();
+    // The time-outs the console is set to hold here as well: a command must not wait for ever either.
+    LoadConnectionSettings();
     const QStringList words = parser.positionalArguments();
     const auto [command, used] = findCommand(words);
     if (!command)

@@ -292,7 +292,8 @@ namespace {
 
 QString valueName(int k, const char* field) { return QStringLiteral("DBPool[%1].%2").arg(k).arg(QLatin1String(field)); }
 
-void writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
+// Returns false when the password was to be saved but was left out, as it would not read back as it is.
+bool writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
     const TDBInfo& d = c.DBInfo;
     reg.writeInteger(valueName(k, "DBType"), d.DBType);
     if (!d.ServerName.isEmpty())
@@ -303,11 +304,13 @@ void writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
         reg.writeString(valueName(k, "UserName"), d.UserName);
     if (d.Port != 0)
         reg.writeString(valueName(k, "Port"), QString::number(d.Port));
-    const QString stored = StrEncrypt(savePassword ? d.UserPassword : QString());
+    // A password that read back otherwise would fail every later opening with a password nobody typed.
+    const std::optional<QString> stored = StrEncryptIntact(savePassword ? d.UserPassword : QString());
     if (d.DBType != dbtAccess)
-        WriteStrOrDelete(reg, valueName(k, "UserPassword"), stored, true);
+        WriteStrOrDelete(reg, valueName(k, "UserPassword"), stored.value_or(QString()), true);
     reg.writeString(valueName(k, "LastOpenTime"), DateTimeToStrSep(u'.', c.LastOpenTime));
     reg.writeInteger(valueName(k, "ActiveWhenExit"), c.ActiveWhenExit ? 1 : 0);
+    return stored || d.DBType == dbtAccess;
 }
 
 void readEntry(Registry& reg, int k, const QString& appDir) {
@@ -352,20 +355,22 @@ void seedSamples(const QString& appDir, bool chineseFirst, bool activeWhenSeeded
 
 } // namespace
 
-void SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
+QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
     SortDBPool();
     LimitDBHistory(max);
     const QString key = settingsKey + QStringLiteral("\\DBPool");
     ClearKeyValues(Registry::CurrentUser, key);
     Registry reg;
     if (!reg.openKey(key, true))
-        return;
+        return {};
+    QStringList unsaved;
     int k = 1;
     for (qsizetype i = 1; i < DBPool().size(); ++i) {
         const TConnInfo& c = *DBPool()[i];
-        if (ConnInfoExists(&c) && c.RecordHistory)
-            writeEntry(reg, k++, c, savePassword);
+        if (ConnInfoExists(&c) && c.RecordHistory && !writeEntry(reg, k++, c, savePassword))
+            unsaved.append(c.DBInfo.ServerName + u'.' + c.DBInfo.DBName);
     }
+    return unsaved;
 }
 
 void LoadDBPool(const QString& settingsKey, const QString& appDir) {

@@ -57,7 +57,9 @@ int CountConnInfo(bool onlyConnected);
 int CountFileConnInfo(bool onlyConnected);
 // Marks all but the max most recent file entries and the max most recent server entries as not to be saved.
 void LimitDBHistory(int max);
-void SaveDBPool(const QString& settingsKey, bool savePassword, int max);
+// Saves the history; savePassword: with each server database's password, where it reads back as it is. Returns the
+// server databases ("server.database") whose password was left out because it would not.
+QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max);
 void LoadDBPool(const QString& settingsKey, const QString& appDir);
 
 // At least one history entry is connected, and the object is a server database.

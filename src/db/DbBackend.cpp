@@ -9,6 +9,11 @@ int& loginTimeout() {
     return seconds;
 }
 
+int& queryTimeout() {
+    static int seconds = 300;
+    return seconds;
+}
+
 } // namespace
 
 std::unique_ptr<TDbBackend> MakeEngineBackend(const TDBInfo& info, bool createFile) {
@@ -35,6 +40,10 @@ TBackendFactory& factory() {
 int LoginTimeoutSeconds() { return loginTimeout(); }
 
 void SetLoginTimeoutSeconds(int seconds) { loginTimeout() = qMax(1, seconds); }
+
+int QueryTimeoutSeconds() { return queryTimeout(); }
+
+void SetQueryTimeoutSeconds(int seconds) { queryTimeout() = qMax(1, seconds); }
 
 std::unique_ptr<TDbBackend> MakeBackend(const TDBInfo& info, bool createFile) { return factory()(info, createFile); }
 

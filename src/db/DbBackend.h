@@ -40,6 +40,15 @@ public:
 // How long a connection attempt may take before it gives up, in seconds (15 unless set).
 int LoginTimeoutSeconds();
 void SetLoginTimeoutSeconds(int seconds);
+// How long an open connection waits for the server's answer to one request before it gives the request up, in
+// seconds (300 unless set), so that a server that stops answering ends the operation with an error instead of
+// holding the program for ever. Generous, since a statement that runs longer on a busy server fails as well. What
+// the user waits: on MariaDB the setting (MySQL's own client library reads up to three times, so three times the
+// setting there); on SQL Server twice the setting, as the driver waits as long again for the server to confirm that
+// the request was cancelled. When the server stopped answering, the connection is lost after the time-out: the next
+// statement fails at once.
+int QueryTimeoutSeconds();
+void SetQueryTimeoutSeconds(int seconds);
 
 // Makes the backend for a database: SQL Server through FreeTDS, MariaDB/MySQL, SQLite files. Other types (Access
 // files, Oracle, ASE, DB2) throw EDatabaseError saying that this platform does not support them. createFile: a

@@ -1,6 +1,7 @@
 #include "QtSqlBackend.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -25,6 +26,28 @@ QString nextConnectionName() {
         engineText = error.driverText().trimmed();
     throw EDatabaseError(message, engineText.isEmpty() ? message : engineText);
 }
+
+// A request to the server of an open connection. The drivers report a request that the time-out ended in words of
+// their own ("Lost connection to server during query", "Timeout expired"), which do not tell the user that the
+// server stopped answering nor what to change; a failure that came only once the whole time-out had passed says so.
+// SQLite files have no server to wait for.
+class TRequest {
+public:
+    explicit TRequest(const QSqlDatabase& d) : FServer(d.driverName() != QLatin1String("QSQLITE")) { FClock.start(); }
+    [[noreturn]] void fail(const QSqlError& error) const {
+        const int timeout = QueryTimeoutSeconds();
+        if (!FServer || FClock.elapsed() < qint64(timeout) * 1000)
+            ::fail(error);
+        const QString wait = timeout == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(timeout);
+        throw EDatabaseError(QStringLiteral("The server did not answer within %1 (the setting \"QueryTimeout\"), so "
+                                            "the request was given up: %2")
+                                 .arg(wait, error.text().trimmed()));
+    }
+
+private:
+    const bool FServer;
+    QElapsedTimer FClock;
+};
 
 // A value in the driver's connection string. FreeTDS ends a braced value at a "}" followed by ";" (doubling the "}"
 // escapes nothing), an unbraced one at the next ";", and reads a leading "{" as an opening brace. So a value without
@@ -71,12 +94,14 @@ TQtSqlBackend::~TQtSqlBackend() {
 QSqlDatabase TQtSqlBackend::db() const { return QSqlDatabase::database(FName, false); }
 
 QString TQtSqlBackend::sqlServerConnectString(const TDBInfo& info) {
+    // FreeTDS takes the time-out for the server's answers from "Timeout" of the connection string only: the statement
+    // attribute would need every statement to set it, and the connection's SQL_ATTR_CONNECTION_TIMEOUT it ignores.
     return QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.4;"
-                          "ClientCharset=UTF-8")
+                          "ClientCharset=UTF-8;Timeout=%6")
         .arg(odbcValue(info.ServerName, QStringLiteral("server name")), QString::number(info.Port),
              odbcValue(info.DBName, QStringLiteral("database name")),
              odbcValue(info.UserName, QStringLiteral("user name")),
-             odbcValue(GetConnPassword(info), QStringLiteral("password")));
+             odbcValue(GetConnPassword(info), QStringLiteral("password")), QString::number(QueryTimeoutSeconds()));
 }
 
 void TQtSqlBackend::configure() {
@@ -91,7 +116,10 @@ void TQtSqlBackend::configure() {
         d.setDatabaseName(FInfo.DBName);
         d.setUserName(FInfo.UserName);
         d.setPassword(GetConnPassword(FInfo));
-        d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout));
+        d.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                           "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                                .arg(timeout)
+                                .arg(QueryTimeoutSeconds()));
     } else {
         d.setDatabaseName(LiteralFilePath(FInfo.DBName));
     }
@@ -109,8 +137,14 @@ void TQtSqlBackend::open() {
             throw EDatabaseError(QStringLiteral("The database file %1 does not exist.").arg(FInfo.DBName));
     }
     configure();
-    if (!d.open())
+    const TRequest request(d);
+    if (!d.open()) {
+        // MariaDB's driver sends requests of its own once the login is done (the character set, the database); a
+        // server that stops answering then leaves the connection gone (2006), unlike a failed login.
+        if (d.lastError().nativeErrorCode() == QLatin1String("2006"))
+            request.fail(d.lastError());
         fail(d.lastError());
+    }
     if (d.driverName() == QLatin1String("QMYSQL")) {
         // Every text in utf8mb4; a backslash in a literal is a plain character, as on the other engines.
         exec(QStringLiteral("SET NAMES utf8mb4"), {});
@@ -132,17 +166,18 @@ TDbResult TQtSqlBackend::exec(const QString& sql, const QVariantList& params) {
         throw EDatabaseError(QStringLiteral("The connection is not open."));
     QSqlQuery q(d);
     q.setForwardOnly(true);
+    const TRequest request(d);
     // A statement without values runs as it is: some engines refuse to prepare statements such as GRANT.
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            fail(q.lastError());
+            request.fail(q.lastError());
     } else {
         if (!q.prepare(sql))
-            fail(q.lastError());
+            request.fail(q.lastError());
         for (const QVariant& p : params)
             q.addBindValue(p);
         if (!q.exec())
-            fail(q.lastError());
+            request.fail(q.lastError());
     }
     TDbResult r;
     r.RowsAffected = q.numRowsAffected();
@@ -158,7 +193,7 @@ TDbResult TQtSqlBackend::exec(const QString& sql, const QVariantList& params) {
             r.Rows.append(row);
         }
         if (q.lastError().isValid())
-            fail(q.lastError());
+            request.fail(q.lastError());
     }
     return r;
 }
@@ -182,26 +217,30 @@ QStringList TQtSqlBackend::tables() {
     QSqlDatabase d = db();
     if (!d.isOpen())
         throw EDatabaseError(QStringLiteral("The connection is not open."));
+    const TRequest request(d);
     QStringList names = d.tables(QSql::Tables) + d.tables(QSql::Views);
     if (names.isEmpty() && d.lastError().isValid())
-        fail(d.lastError());
+        request.fail(d.lastError());
     return names;
 }
 
 void TQtSqlBackend::beginTransaction() {
     QSqlDatabase d = db();
+    const TRequest request(d);
     if (!d.transaction())
-        fail(d.lastError());
+        request.fail(d.lastError());
 }
 
 void TQtSqlBackend::commit() {
     QSqlDatabase d = db();
+    const TRequest request(d);
     if (!d.commit())
-        fail(d.lastError());
+        request.fail(d.lastError());
 }
 
 void TQtSqlBackend::rollback() {
     QSqlDatabase d = db();
+    const TRequest request(d);
     if (!d.rollback())
-        fail(d.lastError());
+        request.fail(d.lastError());
 }

@@ -5,6 +5,7 @@
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -112,10 +113,42 @@ QString mariaAccount(TConnInfo& c, const QString& login) {
     return mariaLiteral(c, login) + QStringLiteral("@'%'");
 }
 
+// What MariaDB keeps of a password for mysql_native_password: "*" and the upper-case hexadecimal SHA-1 of the SHA-1
+// of the password's bytes, which are UTF-8 as the connection runs in utf8mb4 (the client logs in with the same
+// bytes); no password is kept empty. Account statements carry this form in place of the password, so that a server
+// that writes its statements to the general log, the binary log or the process list never shows the password.
+QString mariaPasswordHash(const QString& password) {
+    if (password.isEmpty())
+        return QString();
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    return u'*' + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+// " IDENTIFIED BY PASSWORD '<hash>'" of an account statement.
+QString identifiedBy(TConnInfo& c, const QString& password) {
+    return QStringLiteral(" IDENTIFIED BY PASSWORD ") + mariaLiteral(c, mariaPasswordHash(password));
+}
+
+// The session's own account keeps its password for mysql_native_password, unless the first way it authenticates is
+// another plugin (ed25519 keeps a hash of its own and refuses that one). Its own definition is one statement every
+// account may run.
+bool ownAccountTakesNativeHash(TConnInfo& c) {
+    static const QRegularExpression firstPlugin(QStringLiteral("IDENTIFIED VIA (\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const TDbResult definition = c.Conn->exec(QStringLiteral("SHOW CREATE USER CURRENT_USER"), {});
+    const QString text = definition.Rows.isEmpty() ? QString() : definition.Rows.first().value(0).toString();
+    const QRegularExpressionMatch via = firstPlugin.match(text);
+    return !via.hasMatch() || via.captured(1).compare(QLatin1String("mysql_native_password"), Qt::CaseInsensitive) == 0;
+}
+
 // The password of the session's own account, whatever its host: MariaDB lets every session set its own without
-// asking for the old one, and without the CREATE USER right that ALTER USER needs.
+// asking for the old one, and without the CREATE USER right that ALTER USER needs. An account of another plugin can
+// only be given the password itself, for the server to derive its plugin's form.
 void setOwnMariaPassword(TConnInfo& c, const QString& password) {
-    exec(c, QStringLiteral("SET PASSWORD = PASSWORD(%1)").arg(mariaLiteral(c, password)));
+    if (ownAccountTakesNativeHash(c))
+        exec(c, QStringLiteral("SET PASSWORD = ") + mariaLiteral(c, mariaPasswordHash(password)));
+    else
+        exec(c, QStringLiteral("SET PASSWORD = PASSWORD(%1)").arg(mariaLiteral(c, password)));
 }
 
 bool mariaRowExists(TConnInfo& c, const QString& sql, const QVariantList& params) {
@@ -241,7 +274,7 @@ void AddLogin(TConnInfo& c, const QString& login, const QString& password) {
                  {{QStringLiteral("@loginame"), login}, {QStringLiteral("@passwd"), password}});
     else {
         const QString account = mariaAccount(c, login);
-        exec(c, QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(account, mariaLiteral(c, password)));
+        exec(c, QStringLiteral("CREATE USER ") + account + identifiedBy(c, password));
     }
 }
 
@@ -391,7 +424,7 @@ void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldP
         setOwnMariaPassword(c, newPwd);
     else {
         const QString account = mariaAccount(c, login);
-        exec(c, QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, mariaLiteral(c, newPwd)));
+        exec(c, QStringLiteral("ALTER USER ") + account + identifiedBy(c, newPwd));
     }
 }
 

@@ -17,9 +17,10 @@
 // These are the single operations on each engine; the commands that ask and report are in LoginCommands.h.
 //
 // Outside text never becomes part of a statement as it is: SQL Server gets logins and passwords as bound
-// parameters and the database name bracketed; MariaDB gets account names and passwords as string literals with
-// their quotes doubled (the connection runs with NO_BACKSLASH_ESCAPES) and database, table and role names
-// back-quoted.
+// parameters and the database name bracketed; MariaDB gets account names as string literals with their quotes
+// doubled (the connection runs with NO_BACKSLASH_ESCAPES), database, table and role names back-quoted, and
+// passwords as their mysql_native_password hash, so that no server log holds a password (only the own password of
+// an account of another plugin goes as it is, since only the server can derive that plugin's form).
 //
 // The operations that create, change or drop logins and roles never run inside a transaction of the connection:
 // SQL Server refuses several of them there, and MariaDB would commit the transaction on its own. With a transaction

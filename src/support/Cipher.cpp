@@ -103,6 +103,13 @@ QString StrDecrypt(const QString& hex) {
     return FromAnsi(DecryptStr(hex, keys.StrStartKey, keys.StrKey), GetAnsiCodePage());
 }
 
+std::optional<QString> StrEncryptIntact(const QString& text) {
+    QString stored = StrEncrypt(text);
+    if (StrDecrypt(stored) != text)
+        return std::nullopt;
+    return stored;
+}
+
 QString EncryptPassword(const QString& password) { return EncryptPassword(password, CipherKeys().LoginKey); }
 
 QString EncryptPassword(const QString& password, const TEncryptionKey& key) {

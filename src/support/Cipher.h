@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Two keyed byte-stream transforms: every byte is combined by exclusive-or with the high byte of a 16-bit running
 // key, which advances after every byte by a multiplication and an addition (all modulo 65536).
 //  - EncryptPassword: the typed password of a product user to the password that the user's server login receives.
@@ -47,6 +49,10 @@ QByteArray DecryptStr(const QString& hex, quint16 startKey, const TStrKey& key);
 
 QString StrEncrypt(const QString& text);
 QString StrDecrypt(const QString& hex);
+// The stored form of a secret that reads back exactly as it is; nothing for one that would read back otherwise,
+// since the stored form keeps the code page's bytes: a character that the code page cannot hold would come back as
+// "?", and a NUL character as another one.
+std::optional<QString> StrEncryptIntact(const QString& text);
 
 QString EncryptPassword(const QString& password);
 QString EncryptPassword(const QString& password, const TEncryptionKey& key);

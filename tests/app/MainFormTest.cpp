@@ -323,6 +323,35 @@ TEST_F(MainFormTest, ClosingTheWindowSavesTheSettings) {
     EXPECT_TRUE(reg.keyExists("DBPool"));
 }
 
+// A remembered server's password that the code page cannot hold is left out of the settings, and the user is told
+// which database will ask for it again; a password that reads back is saved without a word.
+TEST_F(MainFormTest, ClosingWarnsOfAPasswordThatCouldNotBeSaved) {
+    TDBInfo d;
+    d.DBType = dbtMySQL;
+    d.ServerName = "db1";
+    d.DBName = "docs";
+    d.UserName = "admin";
+    d.UserPassword = QString::fromUtf8("密码");
+    AddServerHistory(d, false);
+    d.ServerName = "db2";
+    d.UserPassword = "plain";
+    AddServerHistory(d, false);
+    Tmainform& w = make();
+    w.show();
+    UserOptions().SaveSettingsWhenExit = true;
+    UserOptions().SavePassword = true;
+    UserOptions().MaxDBHistoryList = 12;
+    MsgRecorder boxes;
+    w.close();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().icon, MsgIcon::Warning);
+    EXPECT_EQ(boxes.texts().first(), "The password of db1.docs was not saved: it holds characters that the system's "
+                                     "code page cannot keep. Type it again when you open the database.");
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly("Software\\Qir Paperwell Manager\\DBPool"));
+    EXPECT_EQ(reg.valueNames().filter("UserPassword").size(), 1);
+}
+
 TEST_F(MainFormTest, ChildWindowsTileBothWays) {
     Tmainform& w = make();
     w.show();

@@ -35,10 +35,12 @@ protected:
         UserOptions() = TUserOptions{};
         GeneralVar() = TGeneralVar{};
         FLoginTimeout = LoginTimeoutSeconds();
+        FQueryTimeout = QueryTimeoutSeconds();
     }
     void TearDown() override {
-        SetLoginTimeoutSeconds(FLoginTimeout); // the database layer keeps it for every later test
-        FinalizeAtExit();                      // the pool goes too
+        SetLoginTimeoutSeconds(FLoginTimeout); // the database layer keeps them for every later test
+        SetQueryTimeoutSeconds(FQueryTimeout);
+        FinalizeAtExit(); // the pool goes too
         SetLanguageStrs({});
         TestEnv::TearDown();
     }
@@ -50,6 +52,7 @@ protected:
 
 private:
     int FLoginTimeout = 0;
+    int FQueryTimeout = 0;
 };
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
@@ -181,6 +184,20 @@ TEST_F(SettingsTest, TheHistoryAndTheLoginTimeoutComeBackAtTheNextStart) {
     EXPECT_TRUE(FindConnInfoByType(dbtMySQL));
     EXPECT_EQ(LoginTimeoutSeconds(), 4);
     SetLoginTimeoutSeconds(15);
+}
+
+// The command line reads the two time-outs and nothing else of the options.
+TEST_F(SettingsTest, TheConnectionSettingsAreTheTimeOutsAlone) {
+    const bool shown = UserOptions().ShowLogo;
+    store([shown](Registry& reg) {
+        reg.writeInteger("LoginTimeout", 7);
+        reg.writeInteger("QueryTimeout", 9);
+        reg.writeInteger("ShowLogo", shown ? 0 : 1);
+    });
+    LoadConnectionSettings();
+    EXPECT_EQ(LoginTimeoutSeconds(), 7);
+    EXPECT_EQ(QueryTimeoutSeconds(), 9);
+    EXPECT_EQ(UserOptions().ShowLogo, shown);
 }
 
 TEST_F(SettingsTest, StoredLanguagePaths) {
@@ -360,6 +377,7 @@ TEST_F(SettingsTest, EveryOptionComesBackAfterASave) {
     SaveSettings();
     UserOptions() = TUserOptions{};
     SetLoginTimeoutSeconds(1);
+    SetQueryTimeoutSeconds(1);
     LoadSettings();
     const QList<OptionRow>& rows = OptionTable();
     for (qsizetype i = 0; i < rows.size(); ++i)

@@ -1,9 +1,11 @@
 // The command line end to end: the real program on real databases.
 #include "common/DbTestEnv.h"
+#include "common/StallingProxy.h"
 #include "common/WholeDatabase.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
 #include "security/SecurityFunc.h"
+#include "support/Registry.h"
 #include "support/StrFunc.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -214,6 +217,35 @@ TEST_P(AdminCommandsTest, ACreationKilledPartWayIsCompletedByRunningItAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdminCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
+
+using AdminOnASilentServerTest = AdminCommandsTest;
+
+// A server that stops answering after the login: the command ends with the time-out the settings give, as one line
+// on standard error and exit code 1, instead of waiting for ever.
+TEST_P(AdminOnASilentServerTest, ACommandEndsWithTheTimeOutOfTheSettings) {
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("Software\\Qir Paperwell Manager", true));
+        reg.writeInteger("QueryTimeout", 2);
+    }
+    TStallingProxy relay(dbInfo().ServerName, dbInfo().Port, TStallingProxy::AfterLogin);
+    QStringList args = QStringList{"version"} + connection();
+    args[args.indexOf("--server") + 1] = "127.0.0.1";
+    args[args.indexOf("--port") + 1] = QString::number(relay.port());
+    const RunResult r = admin(args, {}, password());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    // The report names the database; the reason is one line of its own.
+    EXPECT_TRUE(r.err.contains("127.0.0.1." + dbInfo().DBName)) << qPrintable(r.err);
+    const QStringList reasons =
+        r.err.split('\n').filter(QRegularExpression("^The server did not answer within 2 seconds \\(the setting "
+                                                    "\"QueryTimeout\"\\), so the request was given up: \\S"));
+    EXPECT_EQ(reasons.size(), 1) << qPrintable(r.err);
+    EXPECT_TRUE(relay.heldBack());
+    EXPECT_FALSE(relay.hungUp()) << "the command waited until the server hung up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdminOnASilentServerTest, ::testing::Values(TEngine::MariaDB), EngineName);
 
 class AdminUsageTest : public TestEnv {
 protected:

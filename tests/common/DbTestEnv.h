@@ -46,6 +46,18 @@ private:
     QString FPreviousRole;
 };
 
+// The database layer's query time-out, for the life of the object.
+class TQueryTimeoutScope {
+public:
+    explicit TQueryTimeoutScope(int seconds) : FPrevious(QueryTimeoutSeconds()) { SetQueryTimeoutSeconds(seconds); }
+    ~TQueryTimeoutScope() { SetQueryTimeoutSeconds(FPrevious); }
+    TQueryTimeoutScope(const TQueryTimeoutScope&) = delete;
+    TQueryTimeoutScope& operator=(const TQueryTimeoutScope&) = delete;
+
+private:
+    const int FPrevious;
+};
+
 // Runs statements on a MariaDB server outside the code under test (as the test account).
 void MariaDbAdmin(const QStringList& statements, const QString& database = QString());
 

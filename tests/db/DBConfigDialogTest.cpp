@@ -3,6 +3,7 @@
 #include "common/DbTestEnv.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
+#include "common/StallingProxy.h"
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/DbBackend.h"
@@ -326,6 +327,35 @@ TEST_F(DBConfigDialogTest, AFileWithoutFoldersIsRefusedAndDisconnected) {
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->Connected());
     EXPECT_EQ(dialog->openedWithPassword(), std::nullopt);
+}
+
+// A MariaDB server that stops answering after the login: the dialog shows the time-out's message and stays open
+// for another try, instead of freezing.
+TEST_F(DBConfigDialogTest, AServerThatStopsAnsweringEndsInTheTimeOutsMessage) {
+    const auto server = MariaDbServer();
+    if (!server) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "QPW_TEST_MARIADB is not set: the MariaDB tests cannot run";
+        GTEST_SKIP() << "no MariaDB server (QPW_TEST_MARIADB)";
+    }
+    const TQueryTimeoutScope timeout(2);
+    TStallingProxy relay(server->Host, server->Port, TStallingProxy::AfterLogin);
+    showDialog();
+    TDBInfo d;
+    d.ServerName = "127.0.0.1";
+    d.DBName = "information_schema";
+    d.UserName = server->User;
+    d.UserPassword = server->Password;
+    ChooserBoxes::enterServer(TDatabaseChooser::scMySQL, d, QString::number(relay.port()));
+    click("btnok");
+    ASSERT_EQ(recorder->texts().size(), 1);
+    EXPECT_TRUE(recorder->texts().first().startsWith("Failed [127.0.0.1.information_schema] The server did not answer "
+                                                     "within 2 seconds (the setting \"QueryTimeout\")"))
+        << qPrintable(recorder->texts().first());
+    EXPECT_EQ(recorder->boxes().first().icon, MsgIcon::Error);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(CurConnInfo());
+    EXPECT_FALSE(relay.hungUp()) << "the window waited until the server hung up";
 }
 
 struct VersionCase {

@@ -160,6 +160,58 @@ TEST_F(HistoryTest, PasswordsAreSavedOnlyWhenAsked) {
     EXPECT_EQ(reg.valueNames().filter("UserPassword").size(), 1);
 }
 
+struct TSavedPassword {
+    const char* Name;
+    const char* CodePage; // the OEM code page of the system
+    QString Password;
+    bool ReadsBack; // the code page holds every character of it
+};
+
+std::string SavedPasswordName(const ::testing::TestParamInfo<TSavedPassword>& info) { return info.param.Name; }
+void PrintTo(const TSavedPassword& p, std::ostream* os) { *os << p.Name; }
+
+class SavedPasswordTest : public HistoryTest, public ::testing::WithParamInterface<TSavedPassword> {};
+
+// A password is saved in the form stored files already hold when it reads back as it is; one that would not read
+// back (it would come back as "?" or other characters) is left out, the rest of the entry is saved, and the caller
+// learns which database it was. Never does a remembered database come back with a password nobody typed.
+TEST_P(SavedPasswordTest, ReadsBackIntactOrIsLeftOutAndNamed) {
+    setEnv("QPW_OEM_CODEPAGE", GetParam().CodePage);
+    TDBInfo d = server(dbtMySQL, "srv");
+    d.UserPassword = GetParam().Password;
+    remembered(d, QDateTime::currentDateTime());
+    const QStringList unsaved = SaveDBPool(Key, true, 12);
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKeyReadOnly(Key + "\\DBPool"));
+        if (GetParam().ReadsBack)
+            EXPECT_EQ(reg.readString("DBPool[1].UserPassword"), StrEncrypt(GetParam().Password));
+        else
+            EXPECT_FALSE(reg.valueExists("DBPool[1].UserPassword"));
+    }
+    EXPECT_EQ(unsaved, GetParam().ReadsBack ? QStringList() : QStringList{"srv.docs"});
+    reload();
+    ASSERT_EQ(DBPool().size(), 2 + 2); // the entry and the two sample files
+    const TDBInfo& back = FindConnInfoByType(dbtMySQL)->DBInfo;
+    EXPECT_EQ(back.UserPassword, GetParam().ReadsBack ? GetParam().Password : QString());
+    EXPECT_EQ(back.ServerName, "srv");
+    EXPECT_EQ(back.DBName, "docs");
+    EXPECT_EQ(back.UserName, "admin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, SavedPasswordTest,
+    ::testing::Values(TSavedPassword{"Ascii", "437", "s3cret;'\\ x", true},
+                      TSavedPassword{"WesternEuropean", "437", QString::fromUtf8("pässwörd€"), true},
+                      TSavedPassword{"ChineseOnWestern", "437", QString::fromUtf8("密码abc"), false},
+                      TSavedPassword{"EmojiOnWestern", "437", QString::fromUtf8("pw😀"), false},
+                      TSavedPassword{"NulCharacter", "437", QString("a") + QChar(0) + "b", false},
+                      TSavedPassword{"ChineseOnChinese", "936", QString::fromUtf8("密码abc"), true},
+                      TSavedPassword{"TraditionalOnTraditional", "950", QString::fromUtf8("密碼abc"), true},
+                      TSavedPassword{"KoreanOnChinese", "936", QString::fromUtf8("비밀번호"), false},
+                      TSavedPassword{"EmojiOnChinese", "936", QString::fromUtf8("密码😀"), false}),
+    SavedPasswordName);
+
 TEST_F(HistoryTest, AnEmptyHistoryIsSeeded) {
     for (const char* codePage : {"437", "936"}) {
         setEnv("QPW_OEM_CODEPAGE", codePage);

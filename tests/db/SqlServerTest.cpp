@@ -4,10 +4,12 @@
 #include "db/QtSqlBackend.h"
 #include "schema/DBSchema.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -68,33 +70,74 @@ TEST_F(SqlServerTest, ARefusedLoginNamesServerAndDatabase) {
     EXPECT_FALSE(c->ActiveWhenExit);
 }
 
+// What a client sends on the wire, read by bytes and by whole messages (packets up to the one that ends it).
+QByteArray readBytes(QTcpSocket& s, qint64 n) {
+    QByteArray bytes;
+    while (bytes.size() < n && (s.bytesAvailable() > 0 || s.waitForReadyRead(5000)))
+        bytes += s.read(n - bytes.size());
+    return bytes;
+}
+
+QByteArray readMessage(QTcpSocket& s) {
+    QByteArray message;
+    for (;;) {
+        const QByteArray header = readBytes(s, 8);
+        if (header.size() < 8)
+            return {};
+        message += readBytes(s, qFromBigEndian<quint16>(header.constData() + 2) - 8);
+        if (header[1] & 1)
+            return message;
+    }
+}
+
+// A reply of one packet: a reply, the last packet of its message.
+void reply(QTcpSocket& s, const QByteArray& body) {
+    QByteArray header = QByteArray::fromHex("0401000000000100");
+    qToBigEndian<quint16>(quint16(8 + body.size()), header.data() + 2);
+    s.write(header + body);
+    s.waitForBytesWritten(5000);
+}
+
+// Reads the driver's first message and answers as a server that offers no encryption: the options (the version: 6
+// bytes at 11, encryption: 1 byte at 17, the end mark) and their values ("not supported").
+void answerPrelogin(QTcpSocket& s) {
+    readMessage(s);
+    reply(s, QByteArray::fromHex("00000b0006"
+                                 "0100110001"
+                                 "ff"
+                                 "100000000000"
+                                 "02"));
+}
+
+// Listens on 127.0.0.1 in a thread of its own and hands the first connection to serve; returns the port.
+quint16 ServeOneConnection(std::thread& thread, std::function<void(QTcpSocket&)> serve) {
+    std::promise<quint16> port;
+    std::future<quint16> listening = port.get_future();
+    thread = std::thread([serve = std::move(serve), &port] {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        port.set_value(server.serverPort());
+        if (server.waitForNewConnection(10000))
+            serve(*server.nextPendingConnection());
+    });
+    return listening.get();
+}
+
+// The end of a server's answer: a DONE token with nothing to report.
+const QByteArray Done = QByteArray::fromHex("fd"
+                                            "0000"
+                                            "0000"
+                                            "0000000000000000");
+
 // A SQL Server on the wire as far as the login: it answers the driver's first message as a server that offers no
 // encryption, keeps the login message that follows and hangs up, so that the values the driver sends can be read.
 class TLoginCatcher {
 public:
     TLoginCatcher() {
-        std::promise<quint16> port;
-        std::future<quint16> listening = port.get_future();
-        FThread = std::thread([this, &port] {
-            QTcpServer server;
-            server.listen(QHostAddress::LocalHost);
-            port.set_value(server.serverPort());
-            if (!server.waitForNewConnection(10000))
-                return;
-            QTcpSocket* s = server.nextPendingConnection();
-            readMessage(*s);
-            // The reply's packet header (a reply, the last packet of its message, 26 bytes), its options (the
-            // version: 6 bytes at 11, encryption: 1 byte at 17, the end mark) and their values ("not supported").
-            s->write(QByteArray::fromHex("0401001a00000100"
-                                         "00000b0006"
-                                         "0100110001"
-                                         "ff"
-                                         "100000000000"
-                                         "02"));
-            s->waitForBytesWritten(5000);
-            FLogin = readMessage(*s);
+        FPort = ServeOneConnection(FThread, [this](QTcpSocket& s) {
+            answerPrelogin(s);
+            FLogin = readMessage(s);
         });
-        FPort = listening.get();
     }
     ~TLoginCatcher() {
         if (FThread.joinable())
@@ -111,24 +154,6 @@ public:
     }
 
 private:
-    // One message: packets up to the one that ends it.
-    static QByteArray readMessage(QTcpSocket& s) {
-        QByteArray message;
-        for (;;) {
-            const QByteArray header = readBytes(s, 8);
-            if (header.size() < 8)
-                return {};
-            message += readBytes(s, qFromBigEndian<quint16>(header.constData() + 2) - 8);
-            if (header[1] & 1)
-                return message;
-        }
-    }
-    static QByteArray readBytes(QTcpSocket& s, qint64 n) {
-        QByteArray bytes;
-        while (bytes.size() < n && (s.bytesAvailable() > 0 || s.waitForReadyRead(5000)))
-            bytes += s.read(n - bytes.size());
-        return bytes;
-    }
     // A text of the login by the place of its offset and length; the password's bytes come with swapped halves,
     // XORed with A5.
     QString loginText(int at, bool password) const {
@@ -144,6 +169,65 @@ private:
     std::thread FThread;
     quint16 FPort = 0;
     QByteArray FLogin;
+};
+
+// A SQL Server on the wire that logs the driver in and answers every request with an empty result until it falls
+// silent: from then on it reads what comes and answers nothing. A minute after the first request it left unanswered
+// it hangs up, so that a driver that would wait for ever still returns and the test can tell.
+class TFallingSilentServer {
+public:
+    TFallingSilentServer() {
+        FPort = ServeOneConnection(FThread, [this](QTcpSocket& s) {
+            answerPrelogin(s);
+            readMessage(s);
+            reply(s, loginAck() + Done);
+            serve(s);
+        });
+    }
+    ~TFallingSilentServer() {
+        FStop = true;
+        FThread.join();
+    }
+    quint16 port() const { return FPort; }
+    void fallSilent() { FSilent = true; }
+    bool hungUp() const { return FHungUp; }
+
+private:
+    // The login's acknowledgement: the T-SQL interface, TDS 7.4, the server's name and version (12.0.4000).
+    static QByteArray loginAck() {
+        const QString name = QStringLiteral("Microsoft SQL Server");
+        QByteArray body = QByteArray::fromHex("01"
+                                              "74000004");
+        body += char(name.size());
+        body += QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+        body += QByteArray::fromHex("0c000fa0");
+        QByteArray token(3, char(0xad));
+        qToLittleEndian<quint16>(quint16(body.size()), token.data() + 1);
+        return token + body;
+    }
+    void serve(QTcpSocket& s) {
+        QElapsedTimer silentFor;
+        while (!FStop && s.state() == QAbstractSocket::ConnectedState) {
+            if (silentFor.isValid() && silentFor.elapsed() > 60000) {
+                FHungUp = true;
+                s.abort();
+                return;
+            }
+            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(100))
+                continue;
+            readMessage(s);
+            if (!FSilent)
+                reply(s, Done);
+            else if (!silentFor.isValid())
+                silentFor.start();
+        }
+    }
+
+    std::thread FThread;
+    quint16 FPort = 0;
+    std::atomic<bool> FStop = false;
+    std::atomic<bool> FSilent = false;
+    std::atomic<bool> FHungUp = false;
 };
 
 // A server that takes connections and never answers: the driver's attempt shows without a SQL Server.
@@ -244,6 +328,30 @@ TEST_F(SqlServerTest, UnreachableServersFailWithTheDriversMessage) {
         EXPECT_TRUE(error.section(u'\n', 1).startsWith("[FreeTDS]")) << qPrintable(error);
     }
     SetLoginTimeoutSeconds(15);
+}
+
+// Real FreeTDS: a server that falls silent after the login ends the statement with the time-out's message.
+TEST_F(SqlServerTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
+    const TQueryTimeoutScope timeout(1);
+    TFallingSilentServer server;
+    TDBInfo d = database();
+    d.ServerName = "127.0.0.1";
+    d.Port = server.port();
+    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    QString error;
+    ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
+    ExecSQLText(*c->QueryA, "set nocount on", false); // answered
+    server.fallSilent();
+    try {
+        OpenSQLText(*c->QueryA, "select getdate() as qirsysdate", false);
+    } catch (const EDatabaseError& e) {
+        error = e.message();
+    }
+    EXPECT_FALSE(server.hungUp()) << "the driver waited until the server hung up";
+    EXPECT_TRUE(error.startsWith("The server did not answer within 1 second (the setting \"QueryTimeout\"), so the "
+                                 "request was given up: "))
+        << qPrintable(error);
+    c->Close();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,12 @@ protected:
         return error;
     }
 
+    // The form in which the server keeps a password (its own PASSWORD function; the connection runs in utf8mb4).
+    QString serverHash(const QString& password) {
+        TMyQuery q(*c->Conn);
+        OpenSQLText(q, "select PASSWORD(?) as h", false, {password});
+        return q.asString("h");
+    }
     // The number of rows a query on the test's connection gives.
     int count(const QString& sql, const QVariantList& params = {}) {
         TMyQuery q(*c->Conn);
@@ -135,12 +142,13 @@ TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOn
     EXPECT_EQ(tableGrants(), roleGrants());  // the role alone, on the fourteen tables
     const QString login = name("ann");
     const QString typed = "Se'cr\\et;";
+    const QString hash = serverHash(EncryptPassword(typed));
     log().clear();
     EXPECT_EQ(CreateUserLogin(*c, login, typed, true), TLoginOutcome::Done);
     const QString role = '`' + RoleName() + '`';
     const QString useDb = "USE `" + c->DBInfo.DBName + '`';
-    EXPECT_EQ(log(), (QStringList{"CREATE USER " + account(login) + " IDENTIFIED BY '" + EncryptPassword(typed) + "'",
-                                  useDb, "GRANT " + role + " TO " + account(login), useDb,
+    EXPECT_EQ(log(), (QStringList{"CREATE USER " + account(login) + " IDENTIFIED BY PASSWORD '" + hash + "'", useDb,
+                                  "GRANT " + role + " TO " + account(login), useDb,
                                   "SET DEFAULT ROLE " + role + " FOR " + account(login), useDb, useDb}));
     EXPECT_TRUE(LoginExists(*c, login));
     EXPECT_TRUE(DBUserExists(*c, login));
@@ -410,6 +418,137 @@ TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {
     RollbackTrans(*c);
     EXPECT_EQ(log(), (QStringList{"<begin>", "<rollback>"}));
     EXPECT_EQ(accounts(login), 0);
+}
+
+// Until it stops, the server writes every statement it receives, as received, to its general log (a table); then
+// the log's settings are put back.
+class TGeneralLog {
+public:
+    explicit TGeneralLog(TConnInfo& c) : FConn(c) {
+        TMyQuery q(*c.Conn);
+        OpenSQLText(q, "select @@GLOBAL.general_log as g, @@GLOBAL.log_output as o", false);
+        FWasOn = q.asInteger("g");
+        FOutput = q.asString("o");
+        MariaDbAdmin({"SET GLOBAL log_output = 'TABLE'", "SET GLOBAL general_log = 1"});
+    }
+    ~TGeneralLog() { stop(); }
+    void stop() {
+        if (std::exchange(FStopped, true))
+            return;
+        MariaDbAdmin(
+            {QString("SET GLOBAL general_log = %1").arg(FWasOn), QString("SET GLOBAL log_output = '%1'").arg(FOutput)});
+    }
+    // The statements of the log that contain the text.
+    QStringList containing(const QString& text) {
+        TMyQuery q(*FConn.Conn);
+        OpenSQLText(q, "select argument from mysql.general_log", false);
+        QStringList found;
+        for (; !q.eof(); q.next())
+            if (const QString statement = QString::fromUtf8(q.asBlob("argument")); statement.contains(text))
+                found.append(statement);
+        return found;
+    }
+
+private:
+    TConnInfo& FConn;
+    int FWasOn = 0;
+    QString FOutput;
+    bool FStopped = false;
+};
+
+// Passwords of every script reach the server only as their hash, so that the server's log never holds them, and the
+// account logs in with the password all the same: created, set by the administrator, changed by its own session.
+TEST_P(SecurityMariaDbTest, TheServersLogNeverHoldsAPasswordAndEachPasswordLogsIn) {
+    CreateRole(*c);
+    // The log keeps a statement as its text (quotes doubled) and writes characters beyond three bytes as escapes, so
+    // each password ends in a token of its own, letters and digits that the log keeps as they are and that belong to
+    // this run alone: wherever the log holds a password, it holds its token.
+    const QStringList scripts = {"Se'cr\\et;", QString::fromUtf8("密码Ünï"), QString::fromUtf8("pw😀"), ""};
+    QStringList tokens;
+    auto password = [&](const QString& script, char step) {
+        tokens.append(QString("secret%1%2").arg(step).arg(tokens.size()) + name(""));
+        return script + tokens.last();
+    };
+    QStringList logins;
+    QStringList passwords; // three of each login: as created, as set, as changed by the login itself
+    TGeneralLog serverLog(*c);
+    for (const QString& script : scripts) {
+        SCOPED_TRACE(qPrintable(script));
+        const QString login = name(QString("pw%1_").arg(logins.size()));
+        logins.append(login);
+        const QString first = script.isEmpty() ? QString() : password(script, 'a'); // the last starts without one
+        AddLogin(*c, login, first);
+        GrantDBAccess(*c, login, c->DBInfo.DBName);
+        EXPECT_EQ(runAs(login, first), "");
+        const QString second = password(script, 'b');
+        ChangeLoginPassword(*c, login, "", false, second);
+        EXPECT_EQ(runAs(login, second), "");
+        EXPECT_TRUE(runAs(login, first).contains("Access denied"));
+        const QString third = password(script, 'c');
+        TDBInfo d = dbInfo();
+        d.UserName = login;
+        d.UserPassword = second;
+        TConnInfoPtr own = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
+        ChangeOwnLoginPassword(*own, second, third);
+        own->Close();
+        RemoveConnInfo(own);
+        EXPECT_EQ(runAs(login, third), "");
+        EXPECT_TRUE(runAs(login, second).contains("Access denied"));
+        passwords << first << second << third;
+    }
+    // The log was written: it holds each account statement, with the form the server itself gives the password
+    // (asked once the log is off, as the question holds the password).
+    serverLog.stop();
+    for (qsizetype i = 0; i < logins.size(); ++i) {
+        const QString who = account(logins[i]);
+        const QStringList hashes = {serverHash(passwords[3 * i]), serverHash(passwords[3 * i + 1]),
+                                    serverHash(passwords[3 * i + 2])};
+        EXPECT_EQ(serverLog.containing("CREATE USER " + who + " IDENTIFIED BY PASSWORD '" + hashes[0] + "'").size(), 1);
+        EXPECT_EQ(serverLog.containing("ALTER USER " + who + " IDENTIFIED BY PASSWORD '" + hashes[1] + "'").size(), 1);
+        EXPECT_EQ(serverLog.containing("SET PASSWORD = '" + hashes[2] + "'").size(), 1);
+    }
+    for (const QString& token : tokens)
+        EXPECT_EQ(serverLog.containing(token), QStringList()) << qPrintable(token);
+}
+
+// An account of a plugin that keeps a hash of its own (ed25519) refuses the native hash: its own session gives the
+// server the password itself, for the server to derive its form.
+TEST_P(SecurityMariaDbTest, AnOwnAccountOfAnotherPluginChangesItsPasswordAsWell) {
+    const auto ed25519Active = [&] {
+        return count("select plugin_name from information_schema.plugins where plugin_name='ed25519' and "
+                     "plugin_status='ACTIVE'") == 1;
+    };
+    bool installed = false;
+    if (!ed25519Active()) {
+        try {
+            ExecSQLText(*c->QueryA, "INSTALL SONAME 'auth_ed25519'", false);
+            installed = true;
+        } catch (const EDatabaseError& e) {
+            GTEST_SKIP() << "the server has no ed25519 plugin: " << qPrintable(e.message());
+        }
+    }
+    CreateRole(*c);
+    const QString login = name("ed");
+    ExecSQLText(*c->QueryA, "CREATE USER " + account(login) + " IDENTIFIED VIA ed25519 USING PASSWORD('one')", false);
+    GrantDBAccess(*c, login, c->DBInfo.DBName);
+    TDBInfo d = dbInfo();
+    d.UserName = login;
+    d.UserPassword = "one";
+    TConnInfoPtr own = AddConnInfo(d, QString(), true);
+    QString error;
+    ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
+    log().clear();
+    ChangeOwnLoginPassword(*own, "one", "two");
+    own->Close();
+    RemoveConnInfo(own);
+    EXPECT_EQ(log().last(), "SET PASSWORD = PASSWORD('two')");
+    EXPECT_EQ(runAs(login, "two"), "");
+    EXPECT_TRUE(runAs(login, "one").contains("Access denied"));
+    ExecSQLText(*c->QueryA, "DROP USER " + account(login), false);
+    if (installed)
+        ExecSQLText(*c->QueryA, "UNINSTALL SONAME 'auth_ed25519'", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SecurityMariaDbTest, ::testing::Values(TEngine::MariaDB), EngineName);

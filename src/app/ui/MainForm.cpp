@@ -19,6 +19,7 @@
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/ProductInfo.h"
+#include "support/StrFunc.h"
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
 #include "support/ui/ShellExec.h"
@@ -378,8 +379,15 @@ void Tmainform::tileSubWindows(Qt::Orientation orientation) {
 
 void Tmainform::closeEvent(QCloseEvent* event) {
     if (!FSettingsSaved) {
-        SaveSettings();
+        const QStringList unsaved = SaveSettings();
         FSettingsSaved = true;
+        // Those databases open next time only with the password typed again: the user should know why.
+        if (!unsaved.isEmpty())
+            ShowWarningMsg(FormatText(
+                GetLanStr(QStringLiteral("PasswordNotSaved"),
+                          QStringLiteral("The password of %s was not saved: it holds characters that the system's "
+                                         "code page cannot keep. Type it again when you open the database.")),
+                {unsaved.join(QStringLiteral(", "))}));
     }
     event->accept();
 }
