@@ -1,5 +1,7 @@
 #include "ConnectFailure.h"
 
+#include "DbBackend.h"
+
 #include "i18n/LanStr.h"
 #include "support/StrFunc.h"
 
@@ -95,6 +97,9 @@ TOpenError DescribeConnectFailure(const TDBInfo& d, const EDatabaseError& error)
     // A file that is no SQLite file never reaches a driver: the console refuses it by itself.
     if (d.DBType == dbtAccess && !d.SqliteFormat)
         return {sentence(d, causeText(TConnectCause::NotSQLiteFile)), QString()};
+    // A server that stopped answering: the time-out the user can change is the reason.
+    if (error.timedOut())
+        return {sentence(d, QueryTimeoutText()), error.engineText()};
     // The console's own refusals (a value the driver cannot take, a missing driver) are plain already.
     if (error.engineText().isEmpty())
         return {sentence(d, error.message()), QString()};

@@ -1,5 +1,8 @@
 #include "DbBackend.h"
 
+#include "i18n/LanStr.h"
+#include "support/StrFunc.h"
+
 #include "QtSqlBackend.h"
 
 namespace {
@@ -42,6 +45,13 @@ int LoginTimeoutSeconds() { return loginTimeout(); }
 void SetLoginTimeoutSeconds(int seconds) { loginTimeout() = qMax(1, seconds); }
 
 int QueryTimeoutSeconds() { return queryTimeout(); }
+
+QString QueryTimeoutText() {
+    return FormatText(GetLanStr(QStringLiteral("ConnectCauseQueryTimeout"),
+                                QStringLiteral("the server did not answer within the time-out \"QueryTimeout\" (%s s), "
+                                               "so the request was given up.")),
+                      {QString::number(QueryTimeoutSeconds())});
+}
 
 void SetQueryTimeoutSeconds(int seconds) { queryTimeout() = qMax(1, seconds); }
 

@@ -48,6 +48,9 @@ void SetLoginTimeoutSeconds(int seconds);
 // the request was cancelled. When the server stopped answering, the connection is lost after the time-out: the next
 // statement fails at once.
 int QueryTimeoutSeconds();
+// What a request that the time-out ended tells the user, in the current language, beginning in lower case so that
+// it can end a sentence: "the server did not answer within the time-out "QueryTimeout" (300 s), ...".
+QString QueryTimeoutText();
 void SetQueryTimeoutSeconds(int seconds);
 
 // Makes the backend for a database: SQL Server through FreeTDS, MariaDB/MySQL, SQLite files. Other types (Access

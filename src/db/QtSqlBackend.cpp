@@ -15,17 +15,21 @@ QString nextConnectionName() {
     return QStringLiteral("qpw_%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-[[noreturn]] void fail(const QSqlError& error) {
-    QString message = error.text().trimmed();
-    if (message.isEmpty())
-        message = QStringLiteral("The database reported an error without a message.");
-    // Qt's text joins the engine's words with a summary of its own ("QODBC: Unable to connect"); the engine's words
-    // alone say what happened, and say it once.
+QString messageOf(const QSqlError& error) {
+    const QString message = error.text().trimmed();
+    return message.isEmpty() ? QStringLiteral("The database reported an error without a message.") : message;
+}
+
+// Qt's text joins the engine's words with a summary of its own ("QODBC: Unable to connect"); the engine's words
+// alone say what happened, and say it once.
+QString engineTextOf(const QSqlError& error) {
     QString engineText = error.databaseText().trimmed();
     if (engineText.isEmpty())
         engineText = error.driverText().trimmed();
-    throw EDatabaseError(message, engineText.isEmpty() ? message : engineText);
+    return engineText.isEmpty() ? messageOf(error) : engineText;
 }
+
+[[noreturn]] void fail(const QSqlError& error) { throw EDatabaseError(messageOf(error), engineTextOf(error)); }
 
 // A request to the server of an open connection. The drivers report a request that the time-out ended in words of
 // their own ("Lost connection to server during query", "Timeout expired"), which do not tell the user that the
@@ -35,13 +39,11 @@ class TRequest {
 public:
     explicit TRequest(const QSqlDatabase& d) : FServer(d.driverName() != QLatin1String("QSQLITE")) { FClock.start(); }
     [[noreturn]] void fail(const QSqlError& error) const {
-        const int timeout = QueryTimeoutSeconds();
-        if (!FServer || FClock.elapsed() < qint64(timeout) * 1000)
+        if (!FServer || FClock.elapsed() < qint64(QueryTimeoutSeconds()) * 1000)
             ::fail(error);
-        const QString wait = timeout == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(timeout);
-        throw EDatabaseError(QStringLiteral("The server did not answer within %1 (the setting \"QueryTimeout\"), so "
-                                            "the request was given up: %2")
-                                 .arg(wait, error.text().trimmed()));
+        QString reason = QueryTimeoutText();
+        reason[0] = reason[0].toUpper();
+        throw EDatabaseError(reason + u' ' + messageOf(error), engineTextOf(error), true);
     }
 
 private:

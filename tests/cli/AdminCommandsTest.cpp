@@ -236,11 +236,12 @@ TEST_P(AdminOnASilentServerTest, ACommandEndsWithTheTimeOutOfTheSettings) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     // The report names the database; the reason is one line of its own.
-    EXPECT_TRUE(r.err.contains("127.0.0.1." + dbInfo().DBName)) << qPrintable(r.err);
-    const QStringList reasons =
-        r.err.split('\n').filter(QRegularExpression("^The server did not answer within 2 seconds \\(the setting "
-                                                    "\"QueryTimeout\"\\), so the request was given up: \\S"));
-    EXPECT_EQ(reasons.size(), 1) << qPrintable(r.err);
+    const QStringList reports = r.err.split('\n').filter(
+        QString("database \"%1\" on the server 127.0.0.1, port %2: the server did not answer within the time-out "
+                "\"QueryTimeout\" (2 s), so the request was given up.")
+            .arg(dbInfo().DBName)
+            .arg(relay.port()));
+    EXPECT_EQ(reports.size(), 1) << qPrintable(r.err);
     EXPECT_TRUE(relay.heldBack());
     EXPECT_FALSE(relay.hungUp()) << "the command waited until the server hung up";
 }

@@ -349,9 +349,11 @@ TEST_F(DBConfigDialogTest, AServerThatStopsAnsweringEndsInTheTimeOutsMessage) {
     ChooserBoxes::enterServer(TDatabaseChooser::scMySQL, d, QString::number(relay.port()));
     click("btnok");
     ASSERT_EQ(recorder->texts().size(), 1);
-    EXPECT_TRUE(recorder->texts().first().startsWith("Failed [127.0.0.1.information_schema] The server did not answer "
-                                                     "within 2 seconds (the setting \"QueryTimeout\")"))
-        << qPrintable(recorder->texts().first());
+    EXPECT_EQ(recorder->texts().first(), QString("Failed [MySQL information_schema 127.0.0.1:%1] the server did not "
+                                                 "answer within the time-out \"QueryTimeout\" (2 s), so the request "
+                                                 "was given up.")
+                                             .arg(relay.port()));
+    EXPECT_FALSE(recorder->boxes().first().details.isEmpty());
     EXPECT_EQ(recorder->boxes().first().icon, MsgIcon::Error);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(CurConnInfo());

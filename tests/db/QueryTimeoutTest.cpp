@@ -15,8 +15,8 @@ protected:
         return d;
     }
     static QString timeoutMessage() {
-        return QStringLiteral("The server did not answer within 2 seconds (the setting \"QueryTimeout\"), so the "
-                              "request was given up: ");
+        return QStringLiteral("The server did not answer within the time-out \"QueryTimeout\" (2 s), so the request "
+                              "was given up. ");
     }
 
     const TQueryTimeoutScope timeout{2};
@@ -30,9 +30,15 @@ TEST_P(QueryTimeoutTest, AServerSilentFromTheLoginOnEndsTheOpeningWithTheTimeOut
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
     EXPECT_TRUE(relay.heldBack()) << "the login itself did not get through";
     EXPECT_FALSE(relay.hungUp()) << "the client waited until the server hung up";
-    EXPECT_TRUE(error.startsWith("Connect to database [127.0.0.1." + d.DBName + "] failed. " + timeoutMessage()))
-        << qPrintable(error);
-    EXPECT_FALSE(error.contains('\n'));
+    // One sentence that names the database and the time-out, and the engine's words on the line after it.
+    const QStringList lines = error.split('\n');
+    ASSERT_EQ(lines.size(), 2) << qPrintable(error);
+    EXPECT_EQ(lines[0], QString("Cannot connect to the MySQL database \"%1\" on the server 127.0.0.1, port %2: the "
+                                "server did not answer within the time-out \"QueryTimeout\" (2 s), so the request was "
+                                "given up.")
+                            .arg(d.DBName)
+                            .arg(relay.port()));
+    EXPECT_FALSE(lines[1].isEmpty());
 }
 
 // A server that stops answering in the middle of the work: a statement fails with the time-out's message, whether

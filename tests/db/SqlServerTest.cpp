@@ -348,8 +348,8 @@ TEST_F(SqlServerTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
         error = e.message();
     }
     EXPECT_FALSE(server.hungUp()) << "the driver waited until the server hung up";
-    EXPECT_TRUE(error.startsWith("The server did not answer within 1 second (the setting \"QueryTimeout\"), so the "
-                                 "request was given up: "))
+    EXPECT_TRUE(error.startsWith("The server did not answer within the time-out \"QueryTimeout\" (1 s), so the request "
+                                 "was given up. "))
         << qPrintable(error);
     c->Close();
 }
