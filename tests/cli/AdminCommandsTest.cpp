@@ -206,8 +206,9 @@ TEST_P(AdminCommandsTest, ACreationKilledPartWayIsCompletedByRunningItAgain) {
         ASSERT_TRUE(progress.contains(line)) << progress.toStdString();
 
         const RunResult again = admin(QStringList{"create"} + connection(), {}, password());
-        if (again.code != 0)
+        if (again.code != 0) {
             EXPECT_TRUE(again.err.contains(EnglishLanText("DBIsComplete"))) << qPrintable(again.err);
+        }
         // The check looks for the rights of the program's role.
         const QString testRole = SetRoleName(roleName);
         TConnInfoPtr c = openDatabase();
@@ -350,8 +351,9 @@ protected:
         return out;
     }
     void prepare(TBareFile file) {
-        if (file == TBareFile::Product)
+        if (file == TBareFile::Product) {
             ASSERT_EQ(run({"create", "--database", database()}).code, 0);
+        }
         if (file == TBareFile::Garbage)
             WriteFile(database(), "no database, only a few words of text");
         if (file == TBareFile::Foreign) {
