@@ -93,6 +93,25 @@ TConnInfoPtr DbTestEnv::openDatabase() {
     return c;
 }
 
+QString RunAs(TDBInfo database, const QString& login, const QString& password, const QString& sql, int* rows) {
+    database.UserName = login;
+    database.UserPassword = password;
+    TConnInfoPtr u = AddConnInfo(database, QString(), true);
+    QString error;
+    if (!OpenDB(u, database, {.SkipLookups = true}, error))
+        return error.isEmpty() ? QStringLiteral("not opened") : error;
+    try {
+        OpenSQLText(*u->QueryA, sql, false);
+        if (rows)
+            *rows = u->QueryA->asInteger(QStringLiteral("n"));
+    } catch (const EDatabaseError& e) {
+        error = e.message();
+    }
+    u->Close();
+    RemoveConnInfo(u);
+    return error;
+}
+
 void TRecordingBackend::open() {
     FLog->calls.append({QStringLiteral("<open>"), {}});
     if (FLog->refuseOpen) {

@@ -58,6 +58,11 @@ private:
     const int FPrevious;
 };
 
+// Logs in to the database as the login and runs the query through that session: empty when it worked, else the
+// error. rows receives the count that the query gives as "n".
+QString RunAs(TDBInfo database, const QString& login, const QString& password,
+              const QString& sql = QStringLiteral("select count(*) as n from czy"), int* rows = nullptr);
+
 // Runs statements on a MariaDB server outside the code under test (as the test account).
 void MariaDbAdmin(const QStringList& statements, const QString& database = QString());
 

@@ -1,0 +1,110 @@
+#include "UserCommands.h"
+
+#include "UnitFunc.h"
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
+#include "support/StrFunc.h"
+
+namespace {
+
+QString text(const char* key, const QString& english) { return GetLanStr(QLatin1String(key), english); }
+
+TUserOutcome refuse(TUserOutcome outcome) {
+    switch (outcome) {
+    case TUserOutcome::Incomplete:
+        ShowWarningMsg(text("IncompleteInfo", QStringLiteral("Please enter the login name and the name, and select a "
+                                                             "group.")));
+        break;
+    case TUserOutcome::PasswordsDiffer:
+        ShowErrorMsg(text("PasswordNotEqual", QStringLiteral("The two passwords do not match. Please type the same "
+                                                             "password in both fields.")));
+        break;
+    case TUserOutcome::TooLong:
+        ShowErrorMsg(text("UserInfoTooLong", QStringLiteral("The login name and the name can have at most 20 "
+                                                            "characters each.")));
+        break;
+    case TUserOutcome::UnitNotValid:
+        ShowErrorMsg(text("UnitNotValid", QStringLiteral("The selected group no longer exists. Please select another "
+                                                         "group.")));
+        break;
+    default:
+        break;
+    }
+    return outcome;
+}
+
+// The checks that both dialogs make, in their order, before anything is written. The edit dialog does not change the
+// login, so only a new one is measured.
+TUserOutcome checkUser(TConnInfo& c, const QString& login, const QString& name, qint32 unitId, bool passwordsMatch,
+                       bool newLogin) {
+    if (login.isEmpty() || name.isEmpty() || unitId <= 0)
+        return TUserOutcome::Incomplete;
+    if (!passwordsMatch)
+        return TUserOutcome::PasswordsDiffer;
+    if ((newLogin && login.size() > MaxLoginNameLength) || name.size() > MaxUserNameLength)
+        return TUserOutcome::TooLong;
+    if (!UnitExists(c, unitId))
+        return TUserOutcome::UnitNotValid;
+    return TUserOutcome::Done;
+}
+
+// Takes back the login made for a user whose row could not be written. Should that fail as well, the administrator
+// learns which login is left.
+void dropLoginAgain(TConnInfo& c, const QString& login) {
+    try {
+        RevokeDBAccess(c, login);
+        DropServerLogin(c, login);
+        UseDatabase(c, c.DBInfo.DBName);
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(
+            FormatText(text("DeleteLoginError", QStringLiteral("The login %s could not be deleted.")), {login}) +
+            QStringLiteral("\r\n") + e.message());
+    }
+}
+
+} // namespace
+
+TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user) {
+    user.LoginName = user.LoginName.trimmed();
+    user.UserName = user.UserName.trimmed();
+    user.Password = user.Password.trimmed();
+    user.Confirmation = user.Confirmation.trimmed();
+    const TUserOutcome outcome =
+        checkUser(c, user.LoginName, user.UserName, user.UnitID, user.Password == user.Confirmation, true);
+    if (outcome != TUserOutcome::Done)
+        return refuse(outcome);
+    const bool loginMade =
+        CreateUserLogin(c, user.LoginName, user.Password, user.CreateLogin) == TLoginOutcome::Done && user.CreateLogin;
+    try {
+        TTransGuard trans(c);
+        InsertUser(c, {GetNewUserID(c), user.UnitID, user.LoginName, user.UserName});
+        trans.commit();
+    } catch (const EDatabaseError& e) {
+        if (loginMade)
+            dropLoginAgain(c, user.LoginName);
+        ShowErrorMsg(text("AddUserFail", QStringLiteral("The user could not be added.")) + QStringLiteral("\r\n") +
+                     e.message());
+        return TUserOutcome::Failed;
+    }
+    ShowInfoMsg(text("AddUserSuccess", QStringLiteral("The user has been added.")));
+    return TUserOutcome::Done;
+}
+
+TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userName, qint32 unitId) {
+    userName = userName.trimmed();
+    if (const TUserOutcome outcome = checkUser(c, user.LoginName, userName, unitId, true, false);
+        outcome != TUserOutcome::Done)
+        return refuse(outcome);
+    try {
+        TTransGuard trans(c);
+        UpdateUser(c, userName, unitId, user.Userid);
+        trans.commit();
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(text("SaveUserInfoFail", QStringLiteral("The user information could not be saved.")) +
+                     QStringLiteral("\r\n") + e.message());
+        return TUserOutcome::Failed;
+    }
+    return TUserOutcome::Done;
+}

@@ -1,0 +1,81 @@
+// SQL Server: the statements on groups and users, pinned through the recording stand-in (no SQL Server runs here).
+// Every name travels as a bound value.
+#include "common/DbTestEnv.h"
+#include "common/MsgRecorder.h"
+#include "users/UnitFunc.h"
+#include "users/UserCommands.h"
+
+namespace {
+
+const QString Hostile = QStringLiteral("o'hare'); drop table dw; --");
+
+class UsersSqlServerTest : public PoolTestEnv {
+protected:
+    void SetUp() override {
+        PoolTestEnv::SetUp();
+        TDBInfo d;
+        d.DBType = dbtSQLServer;
+        d.ServerName = "sql01";
+        d.DBName = "paperwell";
+        c = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
+        scope.log->calls.clear();
+    }
+    // The recorded calls, each as its text and then its values.
+    QStringList calls() const {
+        QStringList out;
+        for (const auto& call : scope.log->calls) {
+            QStringList values;
+            for (const QVariant& v : call.params)
+                values.append(v.toString());
+            out.append(values.isEmpty() ? call.sql : call.sql + " <- " + values.join(" | "));
+        }
+        return out;
+    }
+    // The statement answers with one row of the column.
+    void answer(const QString& statement, const QString& column, const QVariant& value) {
+        TDbResult r;
+        r.Columns = QStringList{column};
+        r.Rows.append(QVariantList{value});
+        scope.log->rules.append({statement, r});
+    }
+
+    TRecordingScope scope;
+    TConnInfoPtr c;
+};
+
+TEST_F(UsersSqlServerTest, GroupStatements) {
+    answer("select max(unitid) as maxid from dw", "maxid", 4);
+    EXPECT_EQ(AddUnit(*c, Hostile).UnitID, 5);
+    RenameUnit(*c, 5, Hostile + Hostile);
+    UnitHasUsers(*c, 5);
+    DeleteUnitRow(*c, 5);
+    EXPECT_EQ(calls(), (QStringList{"<begin>", "select max(unitid) as maxid from dw",
+                                    "insert into dw(unitid,unit) values(?,?) <- 5 | " + Hostile, "<commit>", "<begin>",
+                                    "update dw set unit=? where unitid=? <- " + (Hostile + Hostile).left(50) + " | 5",
+                                    "<commit>", "select * from czy where unitid=? <- 5", "<begin>",
+                                    "delete from dw  where unitid=? <- 5", "<commit>"}));
+}
+
+TEST_F(UsersSqlServerTest, UserStatements) {
+    answer("select max(userid) as maxuserid from czy", "maxuserid", 6);
+    answer("select * from dw where unitid=?", "unitid", 2);
+    TNewUser user{"ann", Hostile.left(20), "pw", "pw", 2, false};
+    MsgRecorder boxes;
+    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    QString name = "Ann";
+    ASSERT_EQ(EditUserCommand(*c, {7, 2, "ann", Hostile.left(20)}, name, 2), TUserOutcome::Done);
+    RenameUser(*c, 7, Hostile.left(20));
+    DeleteUserRow(*c, 7);
+    EXPECT_EQ(calls(), (QStringList{"select * from dw where unitid=? <- 2", "Use [paperwell]", "<begin>",
+                                    "select max(userid) as maxuserid from czy",
+                                    "insert into czy(userid,loginname,username,unitid)  values(?,?,?,?) <- 7 | ann | " +
+                                        Hostile.left(20) + " | 2",
+                                    "<commit>", "select * from dw where unitid=? <- 2", "<begin>",
+                                    "update czy set username=?,unitid=? where userid=?  <- Ann | 2 | 7", "<commit>",
+                                    "update czy set username=? where userid=? <- " + Hostile.left(20) + " | 7",
+                                    "delete  from czy where userid=? <- 7"}));
+}
+
+} // namespace
