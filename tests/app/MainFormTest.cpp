@@ -20,9 +20,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -216,6 +219,37 @@ TEST_F(MainFormTest, TheConnectionDialogsOutcomeGoesIntoTheConsolesRecords) {
     w.openDatabase();
     EXPECT_TRUE(GeneralVar().DialogCanceled);
     EXPECT_EQ(GlobalVar().UserPassword, "kept");
+}
+
+// "Group Manager" (menu and tool bar) opens the group manager on the current database.
+TEST_F(MainFormTest, TheGroupManagerOpensOnTheCurrentDatabase) {
+    makeProductFile(path("product.qpw"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "groups");
+        db.setDatabaseName(path("product.qpw"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("create table dw (unitid integer primary key, unit varchar(50) not null)"));
+        ASSERT_TRUE(q.exec("insert into dw(unitid,unit) values(1,'Sales')"));
+    }
+    QSqlDatabase::removeDatabase("groups");
+    Tmainform& w = make();
+    w.show();
+    QTimer::singleShot(0, [this] { openFileOnModal(path("product.qpw")); });
+    w.openDatabase();
+    ASSERT_TRUE(ConnInfoActive(CurConnInfo().get()));
+    for (const char* command : {"mGroupManager", "btnGroupManager"}) {
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* tree = modal ? modal->findChild<QTreeWidget*>("TvUnit") : nullptr)
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    shown.append(tree->topLevelItem(i)->text(0));
+            pressOnModal(Qt::Key_Escape);
+        });
+        action(command)->trigger();
+        EXPECT_EQ(shown, QStringList{"Sales"}) << command;
+    }
 }
 
 TEST_F(MainFormTest, DatabaseFilesAreLookedForInTheProgramsFolderWhenNothingIsTyped) {

@@ -23,6 +23,7 @@
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
 #include "support/ui/ShellExec.h"
+#include "users/ui/pas_UnitManager.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -122,6 +123,8 @@ void Tmainform::connectCommands() {
     on(ui->mFilePrinterSetup, [this] { PrinterSetupCommand(this); });
     on(ui->mDBCreateRole, [this] { roleCommand(true); });
     on(ui->mDBDropRole, [this] { roleCommand(false); });
+    on(ui->mGroupManager, &Tmainform::groupManager);
+    on(ui->btnGroupManager, &Tmainform::groupManager);
     on(ui->mOptionsDBSettings, &Tmainform::databaseSettings);
     on(ui->btnDBSettings, &Tmainform::databaseSettings);
     on(ui->mFilePageSetup, [this] { PageSetupCommand(this); });
@@ -295,6 +298,13 @@ void Tmainform::roleCommand(bool create) {
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
+}
+
+void Tmainform::groupManager() {
+    if (!ConnInfoActive(CurConnInfo().get()))
+        return;
+    TFrmUnitManager dialog(*CurConnInfo(), this);
+    dialog.exec();
 }
 
 void Tmainform::databaseSettings() {
