@@ -1,0 +1,104 @@
+#include "pas_AddUser.h"
+
+#include "ui_pas_AddUser.h"
+
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "i18n/ui/ApplyLanguage.h"
+#include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
+#include "support/Theme.h"
+#include "support/ui/EnterMovesFocus.h"
+#include "support/ui/QtTheme.h"
+#include "users/UnitFunc.h"
+#include "users/UserCommands.h"
+
+#include <QShowEvent>
+
+TFrmAddUser::TFrmAddUser(TConnInfo& c, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::FrmAddUser>()), FConn(c) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    PlaceDialog(this);
+    for (TLabeledEdit* password : {ui->EdtPassword, ui->EdtPasswordRetry})
+        password->edit()->setEchoMode(QLineEdit::Password);
+    TEnterMovesFocus::install({ui->EdtLoginName->edit(), ui->EdtName->edit(), ui->EdtPassword->edit(),
+                               ui->EdtPasswordRetry->edit(), ui->cbDW});
+    if (!HasServerLogins(FConn)) {
+        ui->cbCreateDBUser->setChecked(false);
+        ui->cbCreateDBUser->setEnabled(false);
+        ui->qt_lblNoLogins->setText(NoLoginsText());
+        ui->qt_lblNoLogins->setVisible(true);
+    }
+    connect(ui->BtnOk, &QPushButton::clicked, this, &TFrmAddUser::BtnOkClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyFormsLanguage(this);
+    Getunit();
+}
+
+TFrmAddUser::~TFrmAddUser() = default;
+
+void TFrmAddUser::Getunit() {
+    ui->cbDW->clear();
+    slunitid.clear();
+    try {
+        for (const TUnit& unit : ReadUnits(FConn, false)) {
+            ui->cbDW->addItem(unit.Unit);
+            slunitid.append(QString::number(unit.UnitID));
+        }
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(e.message());
+    }
+}
+
+qint32 TFrmAddUser::GetCurunitid() const {
+    const int index = ui->cbDW->currentIndex();
+    return index < 0 ? 0 : slunitid.value(index).toInt();
+}
+
+void TFrmAddUser::showEvent(QShowEvent* event) {
+    ApplyThemeColor(this, CurTheme());
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    ui->EdtLoginName->setText(QString());
+    ui->EdtName->setText(QString());
+    const bool groups = ui->cbDW->count() > 0;
+    for (QWidget* w :
+         QList<QWidget*>{ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry, ui->cbDW, ui->BtnOk})
+        w->setEnabled(groups);
+    if (!groups) {
+        ShowErrorMsg(GetLanStr(QStringLiteral("NoUnitDefined"),
+                               QStringLiteral("No group has been defined yet. Create a group in the Group Manager "
+                                              "first.")));
+        return;
+    }
+    if (ui->cbDW->currentIndex() < 0)
+        ui->cbDW->setCurrentIndex(0);
+    ui->EdtLoginName->edit()->setFocus();
+}
+
+void TFrmAddUser::BtnOkClick() {
+    TNewUser user{ui->EdtLoginName->text(),     ui->EdtName->text(), ui->EdtPassword->text(),
+                  ui->EdtPasswordRetry->text(), GetCurunitid(),      ui->cbCreateDBUser->isChecked()};
+    TUserOutcome outcome = TUserOutcome::Failed;
+    try {
+        outcome = AddUserCommand(FConn, user);
+    } catch (const EDatabaseError& e) {
+        // The server refused the login: nothing was written, the fields stay for another try.
+        ShowErrorMsg(e.message());
+        return;
+    }
+    // The trimmed texts, as they were checked and written.
+    ui->EdtLoginName->setText(user.LoginName);
+    ui->EdtName->setText(user.UserName);
+    ui->EdtPassword->setText(user.Password);
+    ui->EdtPasswordRetry->setText(user.Confirmation);
+    if (outcome == TUserOutcome::PasswordsDiffer)
+        ui->EdtPassword->edit()->setFocus();
+    if (outcome != TUserOutcome::Done)
+        return;
+    for (TLabeledEdit* field : {ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry})
+        field->setText(QString());
+    ui->EdtLoginName->edit()->setFocus();
+}
