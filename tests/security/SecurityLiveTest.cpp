@@ -75,22 +75,7 @@ protected:
         TDBInfo d = dbInfo();
         if (!database.isEmpty())
             d.DBName = database;
-        d.UserName = login;
-        d.UserPassword = password;
-        TConnInfoPtr u = AddConnInfo(d, QString(), true);
-        QString error;
-        if (!OpenDB(u, d, {.SkipLookups = true}, error))
-            return error.isEmpty() ? QStringLiteral("not opened") : error;
-        try {
-            OpenSQLText(*u->QueryA, sql, false);
-            if (rows)
-                *rows = u->QueryA->asInteger("n");
-        } catch (const EDatabaseError& e) {
-            error = e.message();
-        }
-        u->Close();
-        RemoveConnInfo(u);
-        return error;
+        return RunAs(d, login, password, sql, rows);
     }
 
     // The form in which the server keeps a password (its own PASSWORD function; the connection runs in utf8mb4).

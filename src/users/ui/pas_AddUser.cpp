@@ -10,14 +10,14 @@
 #include "support/Theme.h"
 #include "support/ui/EnterMovesFocus.h"
 #include "support/ui/QtTheme.h"
-#include "users/UnitFunc.h"
 #include "users/UserCommands.h"
 
 #include <QShowEvent>
 
 TFrmAddUser::TFrmAddUser(TConnInfo& c, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::FrmAddUser>()), FConn(c) {
+    : QDialog(parent), ui(std::make_unique<Ui::FrmAddUser>()), FConn(c), FUnits(nullptr) {
     ui->setupUi(this);
+    FUnits = TUnitChoice(ui->cbDW);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     PlaceDialog(this);
     for (TLabeledEdit* password : {ui->EdtPassword, ui->EdtPasswordRetry})
@@ -33,28 +33,10 @@ TFrmAddUser::TFrmAddUser(TConnInfo& c, QWidget* parent)
     connect(ui->BtnOk, &QPushButton::clicked, this, &TFrmAddUser::BtnOkClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormsLanguage(this);
-    Getunit();
+    FUnits.Getunit(FConn);
 }
 
 TFrmAddUser::~TFrmAddUser() = default;
-
-void TFrmAddUser::Getunit() {
-    ui->cbDW->clear();
-    slunitid.clear();
-    try {
-        for (const TUnit& unit : ReadUnits(FConn, false)) {
-            ui->cbDW->addItem(unit.Unit);
-            slunitid.append(QString::number(unit.UnitID));
-        }
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
-}
-
-qint32 TFrmAddUser::GetCurunitid() const {
-    const int index = ui->cbDW->currentIndex();
-    return index < 0 ? 0 : slunitid.value(index).toInt();
-}
 
 void TFrmAddUser::showEvent(QShowEvent* event) {
     ApplyThemeColor(this, CurTheme());
@@ -63,14 +45,12 @@ void TFrmAddUser::showEvent(QShowEvent* event) {
         return;
     ui->EdtLoginName->setText(QString());
     ui->EdtName->setText(QString());
-    const bool groups = ui->cbDW->count() > 0;
+    const bool groups = !FUnits.isEmpty();
     for (QWidget* w :
          QList<QWidget*>{ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry, ui->cbDW, ui->BtnOk})
         w->setEnabled(groups);
     if (!groups) {
-        ShowErrorMsg(GetLanStr(QStringLiteral("NoUnitDefined"),
-                               QStringLiteral("No group has been defined yet. Create a group in the Group Manager "
-                                              "first.")));
+        TUnitChoice::SayNoUnits();
         return;
     }
     if (ui->cbDW->currentIndex() < 0)
@@ -79,8 +59,8 @@ void TFrmAddUser::showEvent(QShowEvent* event) {
 }
 
 void TFrmAddUser::BtnOkClick() {
-    TNewUser user{ui->EdtLoginName->text(),     ui->EdtName->text(), ui->EdtPassword->text(),
-                  ui->EdtPasswordRetry->text(), GetCurunitid(),      ui->cbCreateDBUser->isChecked()};
+    TNewUser user{ui->EdtLoginName->text(),     ui->EdtName->text(),   ui->EdtPassword->text(),
+                  ui->EdtPasswordRetry->text(), FUnits.GetCurunitid(), ui->cbCreateDBUser->isChecked()};
     TUserOutcome outcome = TUserOutcome::Failed;
     try {
         outcome = AddUserCommand(FConn, user);

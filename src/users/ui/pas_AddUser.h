@@ -1,9 +1,9 @@
 #pragma once
 
+#include "UnitChoice.h"
 #include "db/ConnInfo.h"
 
 #include <QDialog>
-#include <QStringList>
 
 #include <memory>
 
@@ -24,13 +24,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The group list cbDW with its ids slunitid, in the database's order.
-    void Getunit();
-    // The id of the chosen group; 0 when none is chosen.
-    qint32 GetCurunitid() const;
     void BtnOkClick();
 
     std::unique_ptr<Ui::FrmAddUser> ui;
     TConnInfo& FConn;
-    QStringList slunitid;
+    TUnitChoice FUnits;
 };

@@ -1,0 +1,33 @@
+#include "UnitChoice.h"
+
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "users/UnitFunc.h"
+
+#include <QComboBox>
+
+void TUnitChoice::Getunit(TConnInfo& c) {
+    FBox->clear();
+    slunitid.clear();
+    try {
+        for (const TUnit& unit : ReadUnits(c, false)) {
+            FBox->addItem(unit.Unit);
+            slunitid.append(QString::number(unit.UnitID));
+        }
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(e.message());
+    }
+}
+
+qint32 TUnitChoice::GetCurunitid() const {
+    const int index = FBox->currentIndex();
+    return index < 0 ? 0 : slunitid.value(index).toInt();
+}
+
+void TUnitChoice::select(qint32 unitId) { FBox->setCurrentIndex(int(slunitid.indexOf(QString::number(unitId)))); }
+
+void TUnitChoice::SayNoUnits() {
+    ShowErrorMsg(
+        GetLanStr(QStringLiteral("NoUnitDefined"),
+                  QStringLiteral("No group has been defined yet. Create a group in the Group Manager first.")));
+}

@@ -1,0 +1,65 @@
+#include "pas_EditUser.h"
+
+#include "ui_pas_EditUser.h"
+
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "i18n/ui/ApplyLanguage.h"
+#include "support/Theme.h"
+#include "support/ui/EnterMovesFocus.h"
+#include "support/ui/QtTheme.h"
+#include "users/UserCommands.h"
+
+#include <QShowEvent>
+
+TFrmEditUser::TFrmEditUser(TConnInfo& c, const TUserInfo& user, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::FrmEditUser>()), FConn(c), FUser(user), FUnits(nullptr) {
+    ui->setupUi(this);
+    FUnits = TUnitChoice(ui->cbDW);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    PlaceDialog(this);
+    ui->EdtLoginName->edit()->setReadOnly(true);
+    TEnterMovesFocus::install({ui->EdtUserName->edit(), ui->cbDW});
+    connect(ui->BtnOk, &QPushButton::clicked, this, &TFrmEditUser::BtnOkClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyFormsLanguage(this);
+    FUnits.Getunit(FConn);
+    UserName = FUser.UserName;
+    UnitID = FUser.UnitID;
+}
+
+TFrmEditUser::~TFrmEditUser() = default;
+
+void TFrmEditUser::showEvent(QShowEvent* event) {
+    ApplyThemeColor(this, CurTheme());
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    DataChanged = false;
+    ui->EdtLoginName->setText(FUser.LoginName);
+    ui->EdtUserName->setText(UserName);
+    FUnits.select(UnitID);
+    const bool groups = !FUnits.isEmpty();
+    for (QWidget* w : QList<QWidget*>{ui->EdtUserName, ui->cbDW, ui->BtnOk})
+        w->setEnabled(groups);
+    if (!groups) {
+        TUnitChoice::SayNoUnits();
+        return;
+    }
+    if (ui->cbDW->currentIndex() < 0)
+        ui->cbDW->setCurrentIndex(0);
+    ui->EdtUserName->edit()->setFocus();
+}
+
+void TFrmEditUser::BtnOkClick() {
+    QString name = ui->EdtUserName->text();
+    const qint32 unitId = FUnits.GetCurunitid();
+    const TUserOutcome outcome = EditUserCommand(FConn, FUser, name, unitId);
+    ui->EdtUserName->setText(name);
+    if (outcome != TUserOutcome::Done)
+        return;
+    UserName = name;
+    UnitID = unitId;
+    DataChanged = true;
+    accept();
+}
