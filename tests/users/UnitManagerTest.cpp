@@ -22,6 +22,8 @@ class UnitManagerTest : public DbTestEnv {
 protected:
     void SetUp() override {
         DbTestEnv::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         UseTestTexts({{"NewUnitName", "New Group"},
                       {"DefUnit", "Default group"},
                       {"UnitNotEmpty", "Has users"},
