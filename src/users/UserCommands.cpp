@@ -18,8 +18,7 @@ TUserOutcome refuse(TUserOutcome outcome) {
                                                              "group.")));
         break;
     case TUserOutcome::PasswordsDiffer:
-        ShowErrorMsg(text("PasswordNotEqual", QStringLiteral("The two passwords do not match. Please type the same "
-                                                             "password in both fields.")));
+        ShowErrorMsg(PasswordNotEqualText());
         break;
     case TUserOutcome::TooLong:
         ShowErrorMsg(text("UserInfoTooLong", QStringLiteral("The login name and the name can have at most 20 "
@@ -65,6 +64,11 @@ void dropLoginAgain(TConnInfo& c, const QString& login) {
 }
 
 } // namespace
+
+QString PasswordNotEqualText() {
+    return text("PasswordNotEqual",
+                QStringLiteral("The two passwords do not match. Please type the same password in both fields."));
+}
 
 TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user) {
     user.LoginName = user.LoginName.trimmed();

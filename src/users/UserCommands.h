@@ -16,6 +16,9 @@ enum class TUserOutcome {
     Failed,          // "AddUserFail" / "SaveUserInfoFail" with the database's message
 };
 
+// "PasswordNotEqual" in the current language: a password and its confirmation differ.
+QString PasswordNotEqualText();
+
 struct TNewUser {
     QString LoginName;
     QString UserName;

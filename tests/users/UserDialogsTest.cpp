@@ -8,8 +8,10 @@
 #include "support/Cipher.h"
 #include "support/ui/LabeledEdit.h"
 #include "users/UnitFunc.h"
+#include "users/UserCommands.h"
 #include "users/UserFunc.h"
 #include "users/ui/pas_AddUser.h"
+#include "users/ui/pas_ChangeUserPassword.h"
 #include "users/ui/pas_EditUser.h"
 
 #include <QApplication>
@@ -170,6 +172,29 @@ TEST_P(UserDialogsTest, AnEditThatIsRefusedKeepsTheDialogOpen) {
     EXPECT_TRUE(edit.isVisible());
     EXPECT_FALSE(edit.DataChanged);
     EXPECT_EQ(ReadUser(*c, 4)->UserName, "Kim");
+}
+
+// A user's password typed twice; the caption names the user, and the login takes the password's transformed form.
+TEST_P(UserDialogsTest, AUsersPasswordIsChangedWhenTypedTwiceAlike) {
+    MsgRecorder boxes;
+    TNewUser kim{login, "Kim", "old", "old", 1, true};
+    ASSERT_EQ(AddUserCommand(*c, kim), TUserOutcome::Done);
+    TFrmChangeUserPassword change(*c, *ReadUser(*c, 1));
+    change.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&change));
+    EXPECT_TRUE(change.windowTitle().endsWith(" - Kim")) << change.windowTitle().toStdString();
+    change.findChild<TLabeledEdit*>("edtnewpassword")->setText("new");
+    change.findChild<TLabeledEdit*>("edtConfirmNewPassword")->setText("new ");
+    QTest::mouseClick(change.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts().last(), "Not equal");
+    EXPECT_TRUE(change.isVisible());
+    change.findChild<TLabeledEdit*>("edtConfirmNewPassword")->setText("new");
+    QTest::mouseClick(change.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    EXPECT_EQ(change.result(), QDialog::Accepted);
+    if (isMariaDB()) {
+        EXPECT_EQ(RunAs(dbInfo(), login, EncryptPassword("new")), "");
+        EXPECT_NE(RunAs(dbInfo(), login, EncryptPassword("old")), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UserDialogsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
