@@ -11,6 +11,7 @@
 #include "users/UserCommands.h"
 #include "users/UserFunc.h"
 #include "users/ui/pas_AddUser.h"
+#include "users/ui/pas_ChangePassword.h"
 #include "users/ui/pas_ChangeUserPassword.h"
 #include "users/ui/pas_EditUser.h"
 
@@ -33,6 +34,7 @@ protected:
         UseTestTexts({{"DefUnit", "Default group"},
                       {"NoUnitDefined", "No groups"},
                       {"PasswordNotEqual", "Not equal"},
+                      {"PasswordError", "Wrong password"},
                       {"AddUserSuccess", "Added"}});
         forms.use(path("none.ini"));
         SetMainFormReady(true);
@@ -195,6 +197,49 @@ TEST_P(UserDialogsTest, AUsersPasswordIsChangedWhenTypedTwiceAlike) {
         EXPECT_EQ(RunAs(dbInfo(), login, EncryptPassword("new")), "");
         EXPECT_NE(RunAs(dbInfo(), login, EncryptPassword("old")), "");
     }
+}
+
+// The administrator's own password: checked against the one in use, changed on the server, and the connection goes
+// on with the new one, also after reconnecting.
+TEST_P(UserDialogsTest, TheOwnPasswordChangesAndTheConnectionKeepsWorking) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no logins";
+    MsgRecorder boxes;
+    TNewUser admin{login, "Admin", "old", "old", 1, true};
+    ASSERT_EQ(AddUserCommand(*c, admin), TUserOutcome::Done);
+    TDBInfo d = dbInfo();
+    d.UserName = login;
+    d.UserPassword = EncryptPassword("old");
+    TConnInfoPtr own = AddConnInfo(d, QString(), true);
+    QString error;
+    ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
+
+    TFrmChangePassword change(*own);
+    change.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&change));
+    const auto type = [&](const QString& old, const QString& fresh, const QString& again) {
+        change.findChild<TLabeledEdit*>("edtoldpassword")->setText(old);
+        change.findChild<TLabeledEdit*>("edtNewPassword")->setText(fresh);
+        change.findChild<TLabeledEdit*>("edtConfirmNewPassword")->setText(again);
+        QTest::mouseClick(change.findChild<QPushButton*>("btnok"), Qt::LeftButton);
+    };
+    type(d.UserPassword, "n'ew", "n'ew ");
+    EXPECT_EQ(boxes.texts().last(), "Not equal");
+    type("wrong", "n'ew", "n'ew");
+    EXPECT_EQ(boxes.texts().last(), "Wrong password");
+    EXPECT_TRUE(change.isVisible());
+    type(d.UserPassword, "n'ew", "n'ew");
+    EXPECT_EQ(change.result(), QDialog::Accepted);
+    EXPECT_EQ(own->DBInfo.UserPassword, "n'ew");
+    own->Close();
+    own->ConnectNow();
+    int rows = -1;
+    OpenSQLText(*own->QueryA, "select count(*) as n from czy", false);
+    rows = own->QueryA->asInteger("n");
+    EXPECT_EQ(rows, 1);
+    EXPECT_NE(RunAs(dbInfo(), login, EncryptPassword("old")), "");
+    own->Close();
+    RemoveConnInfo(own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UserDialogsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

@@ -23,6 +23,7 @@
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
 #include "support/ui/ShellExec.h"
+#include "users/ui/pas_ChangePassword.h"
 #include "users/ui/pas_UnitManager.h"
 
 #include <QActionGroup>
@@ -123,6 +124,7 @@ void Tmainform::connectCommands() {
     on(ui->mFilePrinterSetup, [this] { PrinterSetupCommand(this); });
     on(ui->mDBCreateRole, [this] { roleCommand(true); });
     on(ui->mDBDropRole, [this] { roleCommand(false); });
+    on(ui->mFileChangePassword, &Tmainform::changePassword);
     on(ui->mGroupManager, &Tmainform::groupManager);
     on(ui->btnGroupManager, &Tmainform::groupManager);
     on(ui->mOptionsDBSettings, &Tmainform::databaseSettings);
@@ -298,6 +300,15 @@ void Tmainform::roleCommand(bool create) {
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
+}
+
+void Tmainform::changePassword() {
+    if (!ConnInfoActive(CurConnInfo().get()))
+        return;
+    TFrmChangePassword dialog(*CurConnInfo(), this);
+    // The console's record of the password follows the login's, so that the database opens again with it.
+    if (dialog.exec() == QDialog::Accepted)
+        GlobalVar().UserPassword = CurConnInfo()->DBInfo.UserPassword;
 }
 
 void Tmainform::groupManager() {

@@ -40,6 +40,7 @@ public:
     // Create or drop the product's role on the current database.
     void roleCommand(bool create);
     // The variable editor on the current database.
+    void changePassword();
     void groupManager();
     void databaseSettings();
     void showOptions();
