@@ -5,6 +5,7 @@
 #include "users/UnitFunc.h"
 
 #include <QComboBox>
+#include <QWidget>
 
 void TUnitChoice::Getunit(TConnInfo& c) {
     FBox->clear();
@@ -26,8 +27,17 @@ qint32 TUnitChoice::GetCurunitid() const {
 
 void TUnitChoice::select(qint32 unitId) { FBox->setCurrentIndex(int(slunitid.indexOf(QString::number(unitId)))); }
 
-void TUnitChoice::SayNoUnits() {
-    ShowErrorMsg(
-        GetLanStr(QStringLiteral("NoUnitDefined"),
-                  QStringLiteral("No group has been defined yet. Create a group in the Group Manager first.")));
+bool TUnitChoice::Offer(const QList<QWidget*>& fields) {
+    const bool groups = !slunitid.isEmpty();
+    for (QWidget* field : fields)
+        field->setEnabled(groups);
+    if (!groups) {
+        ShowErrorMsg(GetLanStr(QStringLiteral("NoUnitDefined"),
+                               QStringLiteral("No group has been defined yet. Create a group in the Group Manager "
+                                              "first.")));
+        return false;
+    }
+    if (FBox->currentIndex() < 0)
+        FBox->setCurrentIndex(0);
+    return true;
 }

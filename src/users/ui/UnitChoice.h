@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QWidget;
 
 // The group list of the user dialogs: the group names in a drop-down list ("cbDW") and their ids beside them, in the
 // same order ("slunitid"), read in the database's order.
@@ -18,9 +19,9 @@ public:
     qint32 GetCurunitid() const;
     // Chooses the group of that id; no choice when it is not in the list.
     void select(qint32 unitId);
-    bool isEmpty() const { return slunitid.isEmpty(); }
-    // Without groups no user can be added or edited: "NoUnitDefined".
-    static void SayNoUnits();
+    // As a dialog shows: with groups, the fields are enabled and a group is chosen (the first when none is); without
+    // them no user can be added or edited, so the fields are disabled and "NoUnitDefined" says why. True with groups.
+    bool Offer(const QList<QWidget*>& fields);
 
 private:
     QComboBox* FBox;

@@ -45,17 +45,8 @@ void TFrmAddUser::showEvent(QShowEvent* event) {
         return;
     ui->EdtLoginName->setText(QString());
     ui->EdtName->setText(QString());
-    const bool groups = !FUnits.isEmpty();
-    for (QWidget* w :
-         QList<QWidget*>{ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry, ui->cbDW, ui->BtnOk})
-        w->setEnabled(groups);
-    if (!groups) {
-        TUnitChoice::SayNoUnits();
-        return;
-    }
-    if (ui->cbDW->currentIndex() < 0)
-        ui->cbDW->setCurrentIndex(0);
-    ui->EdtLoginName->edit()->setFocus();
+    if (FUnits.Offer({ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry, ui->cbDW, ui->BtnOk}))
+        ui->EdtLoginName->edit()->setFocus();
 }
 
 void TFrmAddUser::BtnOkClick() {

@@ -39,16 +39,8 @@ void TFrmEditUser::showEvent(QShowEvent* event) {
     ui->EdtLoginName->setText(FUser.LoginName);
     ui->EdtUserName->setText(UserName);
     FUnits.select(UnitID);
-    const bool groups = !FUnits.isEmpty();
-    for (QWidget* w : QList<QWidget*>{ui->EdtUserName, ui->cbDW, ui->BtnOk})
-        w->setEnabled(groups);
-    if (!groups) {
-        TUnitChoice::SayNoUnits();
-        return;
-    }
-    if (ui->cbDW->currentIndex() < 0)
-        ui->cbDW->setCurrentIndex(0);
-    ui->EdtUserName->edit()->setFocus();
+    if (FUnits.Offer({ui->EdtUserName, ui->cbDW, ui->BtnOk}))
+        ui->EdtUserName->edit()->setFocus();
 }
 
 void TFrmEditUser::BtnOkClick() {
