@@ -19,7 +19,8 @@ namespace {
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> all = [] {
         std::map<QString, Command> byName;
-        for (const auto& group : {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands()})
+        for (const auto& group :
+             {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(), UsersCommands()})
             for (const Command& command : group)
                 byName.emplace(command.name, command);
         return byName;

@@ -125,6 +125,55 @@ TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion) {
     return nullptr;
 }
 
+int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work) {
+    int code = Success;
+    TConnInfoPtr conn = OpenProductDatabase(c, code);
+    if (!conn)
+        return code;
+    try {
+        return work(*conn);
+    } catch (const EDatabaseError& e) {
+        c.err() << e.message() << Qt::endl;
+        return Failed;
+    }
+}
+
+std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what) {
+    bool ok = false;
+    const qint32 number = text.toInt(&ok);
+    if (ok)
+        return number;
+    c.err() << what << " must be a whole number, not \"" << text << "\"." << Qt::endl;
+    return std::nullopt;
+}
+
+const char NewPasswordHelp[] =
+    "The new password of the login comes from the environment variable QPW_NEW_PASSWORD, or with\n"
+    "--new-password-stdin from a line of standard input: the first line, or the second when --password-stdin\n"
+    "takes the first for the administrator's password. It is never accepted on the command line.";
+
+namespace {
+const QString NewPasswordStdin = QStringLiteral("new-password-stdin");
+const char NewPasswordVariable[] = "QPW_NEW_PASSWORD";
+} // namespace
+
+bool NewPasswordGiven(Context& c) {
+    if (c.parser.isSet(NewPasswordStdin) || qEnvironmentVariableIsSet(NewPasswordVariable))
+        return true;
+    c.err() << "The new password is missing: set " << NewPasswordVariable << " or give --" << NewPasswordStdin << "."
+            << Qt::endl;
+    return false;
+}
+
+std::optional<QString> ReadNewPassword(Context& c) {
+    if (!c.parser.isSet(NewPasswordStdin))
+        return qEnvironmentVariable(NewPasswordVariable);
+    const QString line = c.console.in.readLine();
+    if (line.isNull())
+        c.err() << "--" << NewPasswordStdin << ": standard input has no line left for the new password." << Qt::endl;
+    return line.isNull() ? std::nullopt : std::optional(line);
+}
+
 void Console::endProgressLine() {
     if (progressLineOpen)
         err << Qt::endl;

@@ -62,6 +62,23 @@ TConnInfoPtr OpenDatabase(Context& c, bool mustExist, int& code);
 // Opens a product database: of a version this console works on, or with anyVersion of any version.
 TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion = false);
 
+// Opens a product database of a version this console works on and runs the work on it. A database error that the
+// work lets through is its reason on standard error and Failed.
+int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work);
+
+// A whole number given as a command word or an option's value; nothing (and what is wrong, naming what, on standard
+// error) otherwise: a usage error.
+std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what);
+
+// A password for a login that a command sets (not the administrator's): from --new-password-stdin, the next line of
+// standard input (after the administrator's, when --password-stdin reads that too), else the environment variable
+// QPW_NEW_PASSWORD. It never comes on the command line, where every user of the machine could read it.
+// NewPasswordGiven says on standard error why not and is false when neither source is given (a usage error, found
+// before the database is opened); ReadNewPassword then takes it, nothing when standard input has no line left.
+bool NewPasswordGiven(Context& c);
+std::optional<QString> ReadNewPassword(Context& c);
+extern const char NewPasswordHelp[];
+
 // Progress on standard error: "what: position/total", rewritten in place on a terminal, a line per step otherwise.
 class LineProgress : public TProgressSink {
 public:
