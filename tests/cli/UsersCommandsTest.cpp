@@ -128,9 +128,9 @@ TEST_P(UsersCommandsTest, HostileNamesComeBackAsGiven) {
         EXPECT_EQ(r.out, QString("%1\t%2\n").arg(id).arg(n.stored));
         EXPECT_TRUE(groups().contains(Group(id, n.stored)));
 
-        // A user's login and name of at most 20 characters, in that group.
-        const QString userName = n.stored.left(20);
-        const QString loginName = n.stored.right(20);
+        // A user's login and name of at most 20 characters, in that group (trimmed, as the dialog trims them).
+        const QString userName = n.stored.left(20).trimmed();
+        const QString loginName = n.stored.right(20).trimmed();
         r = run({"users", "add", loginName, "--name", userName, "--group", QString::number(id), "--no-login"});
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
         ++userId;
@@ -358,5 +358,31 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UsersDeleteWithoutId", {"users", "delete"}, "Usage: paperwell-admin users delete ID"},
         UsageCase{"UsersUnknownCommand", {"users", "remove", "1"}, "Unknown command"}),
     UsageCaseName);
+
+using UsersHelpTest = TestEnv;
+
+// Each command's help says what its plain listing holds and where the new password comes from; the overview keeps
+// every summary in its column, also beside a long usage.
+TEST_F(UsersHelpTest, TheHelpNamesTheColumnsAndThePasswordSources) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QPW_REGISTRY_FILE", registryFile());
+    RunResult r = RunAdmin({"--help"}, env);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains("\n" + QString(44, u' ') + "add a user, with its server login\n")) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains("\n  groups list [--json] [connection options] list the groups")) << qPrintable(r.out);
+    const QList<std::pair<QStringList, QStringList>> helps = {
+        {{"groups", "list"}, {"the id and the name, separated by a tab", "--json"}},
+        {{"users", "list"}, {"the id, the login, the name and the group id", "--json"}},
+        {{"users", "add"}, {"QPW_NEW_PASSWORD", "--new-password-stdin", "--no-login"}},
+        {{"users", "passwd"}, {"QPW_NEW_PASSWORD", "the second when --password-stdin"}},
+    };
+    for (const auto& [words, says] : helps) {
+        r = RunAdmin(words + QStringList{"--help"}, env);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(r.out.startsWith("Usage: paperwell-admin " + words.join(' '))) << qPrintable(r.out);
+        for (const QString& text : says)
+            EXPECT_TRUE(r.out.contains(text)) << qPrintable(words.join(' ')) << ": " << qPrintable(text);
+    }
+}
 
 } // namespace
