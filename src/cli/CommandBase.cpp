@@ -3,6 +3,8 @@
 #include "db/DBConnPoolFunc.h"
 #include "schema/DBSchema.h"
 #include "schema/ProductCheck.h"
+#include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
 
 #include <QFileInfo>
 
@@ -136,6 +138,13 @@ int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work) 
         c.err() << e.message() << Qt::endl;
         return Failed;
     }
+}
+
+bool RefusedWithoutLogins(Context& c, const TConnInfo& conn) {
+    if (HasServerLogins(conn))
+        return false;
+    c.err() << NoLoginsText() << Qt::endl;
+    return true;
 }
 
 std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what) {

@@ -6,6 +6,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTextStream>
 
@@ -65,6 +68,24 @@ TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion = false)
 // Opens a product database of a version this console works on and runs the work on it. A database error that the
 // work lets through is its reason on standard error and Failed.
 int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work);
+
+// True when the database has no server logins (a file), said with "SQLiteHasNoLogins" on standard error, where
+// refusals go; the command then fails.
+bool RefusedWithoutLogins(Context& c, const TConnInfo& conn);
+
+// A listing on standard output: with --json one JSON array of the items' objects, otherwise a plain line per item.
+template <typename T, typename ToJson, typename PrintLine>
+void PrintListing(Context& c, const QList<T>& items, ToJson toJson, PrintLine printLine) {
+    if (!c.parser.isSet(QStringLiteral("json"))) {
+        for (const T& item : items)
+            printLine(c.out(), item);
+        return;
+    }
+    QJsonArray list;
+    for (const T& item : items)
+        list.append(toJson(item));
+    c.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
+}
 
 // A whole number given as a command word or an option's value; nothing (and what is wrong, naming what, on standard
 // error) otherwise: a usage error.

@@ -4,10 +4,6 @@
 #include "users/UnitFunc.h"
 #include "users/UserCommands.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace Admin {
 namespace {
 
@@ -16,16 +12,12 @@ void printGroup(QTextStream& out, const TUnit& unit) { out << unit.UnitID << "\t
 
 int runGroupsList(Context& c) {
     return WithProductDatabase(c, [&c](TConnInfo& conn) {
-        const QList<TUnit> units = ReadUnits(conn);
-        if (c.parser.isSet(QStringLiteral("json"))) {
-            QJsonArray list;
-            for (const TUnit& unit : units)
-                list.append(QJsonObject{{QStringLiteral("id"), unit.UnitID}, {QStringLiteral("name"), unit.Unit}});
-            c.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
-        } else {
-            for (const TUnit& unit : units)
-                printGroup(c.out(), unit);
-        }
+        PrintListing(
+            c, ReadUnits(conn),
+            [](const TUnit& unit) {
+                return QJsonObject{{QStringLiteral("id"), unit.UnitID}, {QStringLiteral("name"), unit.Unit}};
+            },
+            printGroup);
         return Success;
     });
 }

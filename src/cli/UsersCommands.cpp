@@ -5,10 +5,6 @@
 #include "security/SecurityFunc.h"
 #include "users/UserCommands.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace Admin {
 namespace {
 
@@ -22,21 +18,16 @@ void printUser(QTextStream& out, const TUserInfo& user) {
     out << user.Userid << "\t" << user.LoginName << "\t" << user.UserName << "\t" << user.UnitID << "\n";
 }
 
+QJsonObject userObject(const TUserInfo& user) {
+    return {{QStringLiteral("id"), user.Userid},
+            {QStringLiteral("login"), user.LoginName},
+            {QStringLiteral("name"), user.UserName},
+            {QStringLiteral("groupId"), user.UnitID}};
+}
+
 int runUsersList(Context& c) {
     return WithProductDatabase(c, [&c](TConnInfo& conn) {
-        const QList<TUserInfo> users = ReadUsers(conn, 0);
-        if (c.parser.isSet(QStringLiteral("json"))) {
-            QJsonArray list;
-            for (const TUserInfo& user : users)
-                list.append(QJsonObject{{QStringLiteral("id"), user.Userid},
-                                        {QStringLiteral("login"), user.LoginName},
-                                        {QStringLiteral("name"), user.UserName},
-                                        {QStringLiteral("groupId"), user.UnitID}});
-            c.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
-        } else {
-            for (const TUserInfo& user : users)
-                printUser(c.out(), user);
-        }
+        PrintListing(c, ReadUsers(conn, 0), userObject, printUser);
         return Success;
     });
 }
@@ -120,11 +111,8 @@ int runUsersPasswd(Context& c) {
     if (!NewPasswordGiven(c))
         return UsageError;
     return withUser(c, [&c](TConnInfo& conn, const TUserInfo& user) {
-        // The reason is a refusal, so it goes where refusals go.
-        if (!HasServerLogins(conn)) {
-            c.err() << NoLoginsText() << Qt::endl;
+        if (RefusedWithoutLogins(c, conn))
             return int(Failed);
-        }
         const std::optional<QString> password = ReadNewPassword(c);
         if (!password)
             return int(UsageError);
