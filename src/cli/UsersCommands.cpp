@@ -59,8 +59,10 @@ int runUsersAdd(Context& c) {
     if (!addUsage(c, group))
         return UsageError;
     return WithProductDatabase(c, [&](TConnInfo& conn) {
-        TNewUser user{c.words.value(0), c.parser.value(NameOption),    QString(), QString(),
-                      *group,           !c.parser.isSet(NoLoginOption)};
+        TNewUser user{.LoginName = c.words.value(0),
+                      .UserName = c.parser.value(NameOption),
+                      .UnitID = *group,
+                      .CreateLogin = !c.parser.isSet(NoLoginOption)};
         // A file has no logins: there the row alone is written, as the window does, and no password is read.
         if (user.CreateLogin && HasServerLogins(conn)) {
             const std::optional<QString> password = ReadNewPassword(c);
