@@ -59,10 +59,11 @@ int runUsersAdd(Context& c) {
     if (!addUsage(c, group))
         return UsageError;
     return WithProductDatabase(c, [&](TConnInfo& conn) {
-        TNewUser user{.LoginName = c.words.value(0),
-                      .UserName = c.parser.value(NameOption),
-                      .UnitID = *group,
-                      .CreateLogin = !c.parser.isSet(NoLoginOption)};
+        TNewUser user;
+        user.LoginName = c.words.value(0);
+        user.UserName = c.parser.value(NameOption);
+        user.UnitID = *group;
+        user.CreateLogin = !c.parser.isSet(NoLoginOption);
         // A file has no logins: there the row alone is written, as the window does, and no password is read.
         if (user.CreateLogin && HasServerLogins(conn)) {
             const std::optional<QString> password = ReadNewPassword(c);
