@@ -19,7 +19,8 @@ namespace {
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> all = [] {
         std::map<QString, Command> byName;
-        for (const auto& group : {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands()})
+        for (const auto& group :
+             {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(), UsersCommands()})
             for (const Command& command : group)
                 byName.emplace(command.name, command);
         return byName;
@@ -39,8 +40,14 @@ void loadLanguage() {
 void printOverview(QTextStream& to) {
     to << "Usage: paperwell-admin COMMAND [options]\n\n"
        << GetProductName(PrgManager, true) << " " << AppVersion << " on the command line.\n\nCommands:\n";
-    for (const auto& [name, command] : commands())
-        to << "  " << QString(command.usage).leftJustified(42) << command.summary << "\n";
+    constexpr int usageWidth = 42;
+    for (const auto& [name, command] : commands()) {
+        to << "  " << QString(command.usage).leftJustified(usageWidth);
+        // A usage too long for its column has its summary on a line of its own, in the column.
+        if (command.usage.size() >= usageWidth)
+            to << "\n" << QString(usageWidth + 2, u' ');
+        to << command.summary << "\n";
+    }
     to << "\n"
        << ConnectionHelp << "\nRun \"paperwell-admin COMMAND --help\" for a command's help.\n"
        << "Exit codes: 0 success, 1 the operation failed, 2 a usage error.\n";

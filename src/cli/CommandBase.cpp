@@ -3,6 +3,8 @@
 #include "db/DBConnPoolFunc.h"
 #include "schema/DBSchema.h"
 #include "schema/ProductCheck.h"
+#include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
 
 #include <QFileInfo>
 
@@ -123,6 +125,62 @@ TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion) {
     c.err() << why << Qt::endl;
     code = Failed;
     return nullptr;
+}
+
+int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work) {
+    int code = Success;
+    TConnInfoPtr conn = OpenProductDatabase(c, code);
+    if (!conn)
+        return code;
+    try {
+        return work(*conn);
+    } catch (const EDatabaseError& e) {
+        c.err() << e.message() << Qt::endl;
+        return Failed;
+    }
+}
+
+bool RefusedWithoutLogins(Context& c, const TConnInfo& conn) {
+    if (HasServerLogins(conn))
+        return false;
+    c.err() << NoLoginsText() << Qt::endl;
+    return true;
+}
+
+std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what) {
+    bool ok = false;
+    const qint32 number = text.toInt(&ok);
+    if (ok)
+        return number;
+    c.err() << what << " must be a whole number, not \"" << text << "\"." << Qt::endl;
+    return std::nullopt;
+}
+
+const char NewPasswordHelp[] =
+    "The new password of the login comes from the environment variable QPW_NEW_PASSWORD, or with\n"
+    "--new-password-stdin from a line of standard input: the first line, or the second when --password-stdin\n"
+    "takes the first for the administrator's password. It is never accepted on the command line.";
+
+namespace {
+const QString NewPasswordStdin = QStringLiteral("new-password-stdin");
+const char NewPasswordVariable[] = "QPW_NEW_PASSWORD";
+} // namespace
+
+bool NewPasswordGiven(Context& c) {
+    if (c.parser.isSet(NewPasswordStdin) || qEnvironmentVariableIsSet(NewPasswordVariable))
+        return true;
+    c.err() << "The new password is missing: set " << NewPasswordVariable << " or give --" << NewPasswordStdin << "."
+            << Qt::endl;
+    return false;
+}
+
+std::optional<QString> ReadNewPassword(Context& c) {
+    if (!c.parser.isSet(NewPasswordStdin))
+        return qEnvironmentVariable(NewPasswordVariable);
+    const QString line = c.console.in.readLine();
+    if (line.isNull())
+        c.err() << "--" << NewPasswordStdin << ": standard input has no line left for the new password." << Qt::endl;
+    return line.isNull() ? std::nullopt : std::optional(line);
 }
 
 void Console::endProgressLine() {

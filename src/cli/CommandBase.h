@@ -6,6 +6,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTextStream>
 
@@ -61,6 +64,41 @@ std::optional<TDBInfo> DatabaseFrom(Context& c);
 TConnInfoPtr OpenDatabase(Context& c, bool mustExist, int& code);
 // Opens a product database: of a version this console works on, or with anyVersion of any version.
 TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion = false);
+
+// Opens a product database of a version this console works on and runs the work on it. A database error that the
+// work lets through is its reason on standard error and Failed.
+int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work);
+
+// True when the database has no server logins (a file), said with "SQLiteHasNoLogins" on standard error, where
+// refusals go; the command then fails.
+bool RefusedWithoutLogins(Context& c, const TConnInfo& conn);
+
+// A listing on standard output: with --json one JSON array of the items' objects, otherwise a plain line per item.
+template <typename T, typename ToJson, typename PrintLine>
+void PrintListing(Context& c, const QList<T>& items, ToJson toJson, PrintLine printLine) {
+    if (!c.parser.isSet(QStringLiteral("json"))) {
+        for (const T& item : items)
+            printLine(c.out(), item);
+        return;
+    }
+    QJsonArray list;
+    for (const T& item : items)
+        list.append(toJson(item));
+    c.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
+}
+
+// A whole number given as a command word or an option's value; nothing (and what is wrong, naming what, on standard
+// error) otherwise: a usage error.
+std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what);
+
+// A password for a login that a command sets (not the administrator's): from --new-password-stdin, the next line of
+// standard input (after the administrator's, when --password-stdin reads that too), else the environment variable
+// QPW_NEW_PASSWORD. It never comes on the command line, where every user of the machine could read it.
+// NewPasswordGiven says on standard error why not and is false when neither source is given (a usage error, found
+// before the database is opened); ReadNewPassword then takes it, nothing when standard input has no line left.
+bool NewPasswordGiven(Context& c);
+std::optional<QString> ReadNewPassword(Context& c);
+extern const char NewPasswordHelp[];
 
 // Progress on standard error: "what: position/total", rewritten in place on a terminal, a line per step otherwise.
 class LineProgress : public TProgressSink {

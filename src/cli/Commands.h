@@ -10,5 +10,7 @@ QList<Command> CreateCommands();
 QList<Command> VersionCommands();
 QList<Command> VarsCommands();
 QList<Command> RoleCommands();
+QList<Command> GroupsCommands();
+QList<Command> UsersCommands();
 
 } // namespace Admin

@@ -3,28 +3,17 @@
 
 #include "i18n/LanStr.h"
 #include "security/LoginCommands.h"
-#include "security/SecurityFunc.h"
 
 namespace Admin {
 namespace {
 
 int runRole(Context& c, bool create) {
-    int code = Success;
-    TConnInfoPtr conn = OpenProductDatabase(c, code);
-    if (!conn)
-        return code;
-    // The reason is a refusal, so it goes where refusals go.
-    if (!HasServerLogins(*conn)) {
-        c.err() << NoLoginsText() << Qt::endl;
-        return Failed;
-    }
-    try {
-        const TLoginOutcome outcome = create ? CreateRoleCommand(*conn) : DropRoleCommand(*conn);
+    return WithProductDatabase(c, [&c, create](TConnInfo& conn) {
+        if (RefusedWithoutLogins(c, conn))
+            return Failed;
+        const TLoginOutcome outcome = create ? CreateRoleCommand(conn) : DropRoleCommand(conn);
         return outcome == TLoginOutcome::Done ? Success : Failed;
-    } catch (const EDatabaseError& e) {
-        c.err() << e.message() << Qt::endl;
-        return Failed;
-    }
+    });
 }
 
 } // namespace

@@ -5,29 +5,21 @@
 #include "schema/VarFunc.h"
 #include "support/StrFunc.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace Admin {
 namespace {
 
-void printJson(QTextStream& out, const QList<TVarInfo>& vars) {
-    QJsonArray list;
-    for (const TVarInfo& v : vars)
-        list.append(QJsonObject{{QStringLiteral("id"), v.ID},
-                                {QStringLiteral("name"), v.VName},
-                                {QStringLiteral("type"), int(v.VType)},
-                                {QStringLiteral("value"), v.VValue},
-                                {QStringLiteral("description"), v.VInfo},
-                                {QStringLiteral("readOnly"), v.ReadOnly}});
-    out << QJsonDocument(list).toJson(QJsonDocument::Indented);
+QJsonObject varObject(const TVarInfo& v) {
+    return {{QStringLiteral("id"), v.ID},
+            {QStringLiteral("name"), v.VName},
+            {QStringLiteral("type"), int(v.VType)},
+            {QStringLiteral("value"), v.VValue},
+            {QStringLiteral("description"), v.VInfo},
+            {QStringLiteral("readOnly"), v.ReadOnly}};
 }
 
-void printLines(QTextStream& out, const QList<TVarInfo>& vars) {
-    for (const TVarInfo& v : vars)
-        out << v.VName << "\t" << v.VValue << "\t" << VarTypeName(v.VType) << "\t" << v.VInfo
-            << (v.ReadOnly ? "\t(read-only)" : "") << "\n";
+void printVar(QTextStream& out, const TVarInfo& v) {
+    out << v.VName << "\t" << v.VValue << "\t" << VarTypeName(v.VType) << "\t" << v.VInfo
+        << (v.ReadOnly ? "\t(read-only)" : "") << "\n";
 }
 
 int runVarsList(Context& c) {
@@ -35,11 +27,7 @@ int runVarsList(Context& c) {
     TConnInfoPtr conn = OpenProductDatabase(c, code);
     if (!conn)
         return code;
-    const QList<TVarInfo> vars = VarInfosOf(conn->VarList);
-    if (c.parser.isSet(QStringLiteral("json")))
-        printJson(c.out(), vars);
-    else
-        printLines(c.out(), vars);
+    PrintListing(c, VarInfosOf(conn->VarList), varObject, printVar);
     return Success;
 }
 
@@ -68,18 +56,11 @@ int reportSet(Context& c, TSetVarResult result, const QString& name, const QStri
 }
 
 int runVarsSet(Context& c) {
-    int code = Success;
-    TConnInfoPtr conn = OpenProductDatabase(c, code);
-    if (!conn)
-        return code;
-    const QString name = c.words.value(0);
-    const QString value = c.words.value(1);
-    try {
-        return reportSet(c, SetDatabaseVar(*conn, name, value), name, value);
-    } catch (const EDatabaseError& e) {
-        c.err() << e.message() << Qt::endl;
-    }
-    return Failed;
+    return WithProductDatabase(c, [&c](TConnInfo& conn) {
+        const QString name = c.words.value(0);
+        const QString value = c.words.value(1);
+        return reportSet(c, SetDatabaseVar(conn, name, value), name, value);
+    });
 }
 
 } // namespace

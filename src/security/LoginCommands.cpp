@@ -71,9 +71,9 @@ TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
     return TLoginOutcome::Done;
 }
 
-void DeleteUserServerSide(TConnInfo& c, const QString& login) {
+bool DeleteUserServerSide(TConnInfo& c, const QString& login) {
     if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
-        return;
+        return true;
     if (DBUserExists(c, login)) {
         try {
             RevokeDBAccess(c, login);
@@ -88,8 +88,10 @@ void DeleteUserServerSide(TConnInfo& c, const QString& login) {
             UseDatabase(c, c.DBInfo.DBName);
         } catch (const EDatabaseError& e) {
             ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login) + QStringLiteral("\r\n") + e.message());
+            return false;
         }
     }
+    return true;
 }
 
 TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {

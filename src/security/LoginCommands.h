@@ -36,8 +36,9 @@ TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login);
 // The server side of the user manager's "Delete User", after its question and before it deletes the user's rows:
 // the database user and the login go when they exist and the login is not reserved. A failure is shown
 // ("DeleteDBUserError" or "DeleteLoginError" with the server's message) and the work goes on; nothing propagates.
-// For files nothing is done.
-void DeleteUserServerSide(TConnInfo& c, const QString& login);
+// For files nothing is done. False when the server kept a login that it was asked to drop: the caller then keeps
+// the user's rows, so that the login is not left without its user.
+bool DeleteUserServerSide(TConnInfo& c, const QString& login);
 
 // The administrator sets a user's password: the login receives the EncryptPassword result of the typed password (a
 // reserved login the typed password), then "PasswordChanged". A file says "SQLiteHasNoLogins". Failures propagate.

@@ -3,6 +3,7 @@
 #include "UnitFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "permissions/QxFunc.h"
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/StrFunc.h"
@@ -49,6 +50,13 @@ TUserOutcome checkUser(TConnInfo& c, const QString& login, const QString& name, 
     return TUserOutcome::Done;
 }
 
+void showDeleteLoginError(const QString& login, const EDatabaseError& e) {
+    ShowErrorMsg(FormatText(text("DeleteLoginError",
+                                 QStringLiteral("An error occurred while deleting the user with the login \"%s\".")),
+                            {login}) +
+                 QStringLiteral("\r\n") + e.message());
+}
+
 // Takes back the login made for a user whose row could not be written. Should that fail as well, the administrator
 // learns which login is left.
 void dropLoginAgain(TConnInfo& c, const QString& login) {
@@ -57,9 +65,7 @@ void dropLoginAgain(TConnInfo& c, const QString& login) {
         DropServerLogin(c, login);
         UseDatabase(c, c.DBInfo.DBName);
     } catch (const EDatabaseError& e) {
-        ShowErrorMsg(
-            FormatText(text("DeleteLoginError", QStringLiteral("The login %s could not be deleted.")), {login}) +
-            QStringLiteral("\r\n") + e.message());
+        showDeleteLoginError(login, e);
     }
 }
 
@@ -83,8 +89,10 @@ TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user) {
         CreateUserLogin(c, user.LoginName, user.Password, user.CreateLogin) == TLoginOutcome::Done && user.CreateLogin;
     try {
         TTransGuard trans(c);
-        InsertUser(c, {GetNewUserID(c), user.UnitID, user.LoginName, user.UserName});
+        const qint32 userId = GetNewUserID(c);
+        InsertUser(c, {userId, user.UnitID, user.LoginName, user.UserName});
         trans.commit();
+        user.Userid = userId;
     } catch (const EDatabaseError& e) {
         if (loginMade)
             dropLoginAgain(c, user.LoginName);
@@ -111,4 +119,33 @@ TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userN
         return TUserOutcome::Failed;
     }
     return TUserOutcome::Done;
+}
+
+TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user) {
+    // The login goes first, and the rows only once it is gone: a user whose rows went while its login stayed would
+    // leave a login that no list shows and no command reaches. The server's refusal has been shown.
+    if (!DeleteUserServerSide(c, user.LoginName))
+        return TUserOutcome::Failed;
+    try {
+        TTransGuard trans(c);
+        DeleteUserQx(c, user.Userid);
+        DeleteUserRow(c, user.Userid);
+        trans.commit();
+    } catch (const EDatabaseError& e) {
+        showDeleteLoginError(user.LoginName, e);
+        return TUserOutcome::Failed;
+    }
+    return TUserOutcome::Done;
+}
+
+bool DeleteUnitCommand(TConnInfo& c, qint32 unitId, const std::function<bool()>& confirm) {
+    if (UnitHasUsers(c, unitId)) {
+        ShowWarningMsg(text("UnitNotEmpty", QStringLiteral("This group still has users and cannot be deleted. Move its "
+                                                           "users to another group or delete them first.")));
+        return false;
+    }
+    if (confirm && !confirm())
+        return false;
+    DeleteUnitRow(c, unitId);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "UserFunc.h"
 
+#include <functional>
+
 // What the user dialogs and the command line do with users: the same checks in the same order, the same messages
 // (through the message boxes of i18n/MsgBox.h, which the command line prints), the row written in a transaction of
 // its own, and the server login made or dropped through the login commands. Server failures of the login
@@ -26,6 +28,7 @@ struct TNewUser {
     QString Confirmation;
     qint32 UnitID = 0; // 0: no group chosen
     bool CreateLogin = true;
+    qint32 Userid = 0; // the id the user received, once added
 };
 
 // Adds a user. The login, the name, the password and its confirmation are trimmed alike (the dialog shows the
@@ -38,3 +41,14 @@ TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user);
 // Saves a user's name and group. The name is trimmed (userName receives it). "SaveUserInfoFail" with the
 // database's message when the row cannot be written.
 TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userName, qint32 unitId);
+
+// Deletes a user as the user manager does once the administrator has confirmed: first the server side (the
+// database user and the login, unless reserved; failures shown), then the user's permission rows and its row in one
+// transaction. A login that the server would not drop keeps the rows as well (Failed), so that no login is left
+// without its user. "DeleteLoginError" with the database's message when the rows cannot be deleted; they then
+// stay.
+TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user);
+
+// Deletes a group unless some user belongs to it ("UnitNotEmpty", a warning, and false). confirm is asked in
+// between, where there is someone to ask; false from it leaves the group as well. Database errors propagate.
+bool DeleteUnitCommand(TConnInfo& c, qint32 unitId, const std::function<bool()>& confirm = {});

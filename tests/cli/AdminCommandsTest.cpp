@@ -1,5 +1,6 @@
 // The command line end to end: the real program on real databases.
-#include "common/DbTestEnv.h"
+#include "AdminTestEnv.h"
+
 #include "common/StallingProxy.h"
 #include "common/WholeDatabase.h"
 #include "i18n/LanStr.h"
@@ -20,56 +21,6 @@
 #include <QTcpServer>
 
 namespace {
-
-struct RunResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-class AdminCommandsTest : public DbTestEnv {
-protected:
-    RunResult admin(const QStringList& args, const QByteArray& input = {}, const QString& password = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QPW_REGISTRY_FILE", registryFile());
-        env.insert("QPW_OEM_CODEPAGE", "437");
-        env.insert("TEMP", path("tmp"));
-        env.insert("QPW_ROLE_NAME", roleName);
-        if (!password.isNull())
-            env.insert("QPW_PASSWORD", password);
-        else
-            env.remove("QPW_PASSWORD");
-        p.setProcessEnvironment(env);
-        p.start(ADMIN_PATH, args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-    // The connection options of the test's database (the password goes separately).
-    QStringList connection(const QString& database = QString()) const {
-        const TDBInfo d = dbInfo();
-        if (!isMariaDB())
-            return {"--type", "sqlite", "--database", database.isEmpty() ? d.DBName : database};
-        return {"--type",     "mysql",
-                "--server",   d.ServerName,
-                "--port",     QString::number(d.Port),
-                "--database", database.isEmpty() ? d.DBName : database,
-                "--user",     d.UserName};
-    }
-    QString password() const { return isMariaDB() ? dbInfo().UserPassword : QString(""); }
-    void TearDown() override {
-        if (isMariaDB() && MariaDbServer())
-            MariaDbAdmin({"DROP ROLE IF EXISTS " + roleName});
-        DbTestEnv::TearDown();
-    }
-
-    // The test's own role: the server is shared with tests running at the same time.
-    QString roleName = QString("ROLEPW_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
-};
 
 TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
     RunResult r = admin(QStringList{"create"} + connection(), {}, password());

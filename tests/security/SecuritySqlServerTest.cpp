@@ -246,7 +246,7 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
     answers("sp_helplogins");
     {
         MsgRecorder boxes;
-        DeleteUserServerSide(*c, "ann");
+        EXPECT_TRUE(DeleteUserServerSide(*c, "ann"));
         EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_helpuser;1 @name_in_db", {"ann"}),
                                         Call("EXEC sp_revokedbaccess;1 @name_in_db", {"ann"}), UseDb,
                                         Call("EXEC sp_helplogins;1 @LoginNamePattern", {"ann"}),
@@ -257,7 +257,8 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
         scope.log->calls.clear();
         scope.log->failOn = failing;
         MsgRecorder boxes;
-        DeleteUserServerSide(*c, "ann");
+        // Only a login that stays is news for the caller, who then keeps the user's rows.
+        EXPECT_EQ(DeleteUserServerSide(*c, "ann"), QString(failing) != "sp_droplogin") << failing;
         const QString key = QString(failing) == "sp_droplogin" ? "DeleteLoginError" : "DeleteDBUserError";
         const QString failed = QString(failing) == "sp_droplogin" ? Call("EXEC sp_droplogin;1 @loginame")
                                                                   : Call("EXEC sp_revokedbaccess;1 @name_in_db");

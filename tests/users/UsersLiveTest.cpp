@@ -14,8 +14,8 @@
 namespace {
 
 // The messages as their keys, so that a box shows which message it is.
-const char* const MessageKeys[] = {"IncompleteInfo", "PasswordNotEqual", "UserInfoTooLong", "UnitNotValid",
-                                   "AddUserFail",    "AddUserSuccess",   "SaveUserInfoFail"};
+const char* const MessageKeys[] = {"IncompleteInfo", "PasswordNotEqual", "UserInfoTooLong",  "UnitNotValid",
+                                   "AddUserFail",    "AddUserSuccess",   "SaveUserInfoFail", "UnitNotEmpty"};
 
 class UsersLiveTest : public DbTestEnv {
 protected:
@@ -118,6 +118,32 @@ TEST_P(UsersLiveTest, AGroupWithUsersIsKnown) {
     ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
     EXPECT_TRUE(UnitHasUsers(*c, sales.UnitID));
     EXPECT_FALSE(UnitHasUsers(*c, 1));
+}
+
+// A group with users is refused before anyone is asked; an empty one goes only when the question is answered yes.
+TEST_P(UsersLiveTest, AGroupIsDeletedOnlyWithoutUsersAndWhenConfirmed) {
+    const TUnit sales = AddUnit(*c, "Sales");
+    MsgRecorder boxes;
+    TNewUser user{name("hal"), "Hal", "", "", sales.UnitID, false};
+    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    int asked = 0;
+    const auto answer = [&asked](bool yes) {
+        return [&asked, yes] {
+            ++asked;
+            return yes;
+        };
+    };
+    EXPECT_FALSE(DeleteUnitCommand(*c, sales.UnitID, answer(true)));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(boxes.texts().last(), "<UnitNotEmpty>");
+    EXPECT_TRUE(UnitExists(*c, sales.UnitID));
+
+    const TUnit empty = AddUnit(*c, "Empty");
+    EXPECT_FALSE(DeleteUnitCommand(*c, empty.UnitID, answer(false)));
+    EXPECT_TRUE(UnitExists(*c, empty.UnitID));
+    EXPECT_TRUE(DeleteUnitCommand(*c, empty.UnitID, answer(true)));
+    EXPECT_FALSE(UnitExists(*c, empty.UnitID));
+    EXPECT_EQ(asked, 2);
 }
 
 struct RefusalCase {

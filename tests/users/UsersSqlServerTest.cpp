@@ -5,6 +5,8 @@
 #include "users/UnitFunc.h"
 #include "users/UserCommands.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString Hostile = QStringLiteral("o'hare'); drop table dw; --");
@@ -76,6 +78,43 @@ TEST_F(UsersSqlServerTest, UserStatements) {
                                     "update czy set username=?,unitid=? where userid=?  <- Ann | 2 | 7", "<commit>",
                                     "update czy set username=? where userid=? <- " + Hostile.left(20) + " | 7",
                                     "delete  from czy where userid=? <- 7"}));
+}
+
+// The login goes first; the permission rows and the row follow in one transaction, and only once the login is gone.
+TEST_F(UsersSqlServerTest, DeletingAUserDropsItsLoginThenItsRows) {
+    answer("sp_helpuser", "UserName", "ann");
+    answer("sp_helplogins", "LoginName", "ann");
+    const TUserInfo ann{7, 2, "ann", "Ann"};
+    MsgRecorder boxes;
+    ASSERT_EQ(DeleteUserCommand(*c, ann), TUserOutcome::Done);
+    const QStringList all = calls();
+    const QStringList rows = {"<begin>", "delete  from qx where userid=? <- 7", "delete  from czy where userid=? <- 7",
+                              "<commit>"};
+    ASSERT_GE(all.size(), rows.size());
+    EXPECT_EQ(all.mid(all.size() - rows.size()), rows);
+    EXPECT_TRUE(all.indexOf(QRegularExpression("^EXEC sp_droplogin;1 .*<- ann$")) >= 0) << qPrintable(all.join('\n'));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(UsersSqlServerTest, AUserWhoseLoginTheServerKeepsIsKept) {
+    answer("sp_helpuser", "UserName", "ann");
+    answer("sp_helplogins", "LoginName", "ann");
+    scope.log->failOn = "sp_droplogin";
+    MsgRecorder boxes;
+    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "ann", "Ann"}), TUserOutcome::Failed);
+    EXPECT_EQ(calls().filter("delete").size(), 0) << qPrintable(calls().join('\n'));
+    EXPECT_EQ(boxes.texts().size(), 1); // the server's refusal, once
+}
+
+TEST_F(UsersSqlServerTest, RowsThatCannotBeDeletedAreRolledBackAndReported) {
+    scope.log->failOn = "delete  from czy";
+    MsgRecorder boxes;
+    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "sa", "Admin"}), TUserOutcome::Failed);
+    EXPECT_EQ(calls().filter(QRegularExpression("^(<|delete)")),
+              (QStringList{"<begin>", "delete  from qx where userid=? <- 7", "delete  from czy where userid=? <- 7",
+                           "<rollback>"}));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("recorded failure of: delete  from czy")) << qPrintable(boxes.texts()[0]);
 }
 
 } // namespace

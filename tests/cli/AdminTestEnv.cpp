@@ -1,0 +1,47 @@
+#include "AdminTestEnv.h"
+
+#include <QProcess>
+
+RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(ADMIN_PATH, args);
+    EXPECT_TRUE(p.waitForStarted());
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+RunResult AdminCommandsTest::admin(const QStringList& args, const QByteArray& input, const QString& password) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QPW_REGISTRY_FILE", registryFile());
+    env.insert("QPW_OEM_CODEPAGE", "437");
+    env.insert("TEMP", path("tmp"));
+    env.insert("QPW_ROLE_NAME", roleName);
+    env.remove("QPW_NEW_PASSWORD");
+    if (!password.isNull())
+        env.insert("QPW_PASSWORD", password);
+    else
+        env.remove("QPW_PASSWORD");
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        env.insert(it.key(), it.value());
+    return RunAdmin(args, env, input);
+}
+
+QStringList AdminCommandsTest::connection(const QString& database) const {
+    const TDBInfo d = dbInfo();
+    if (!isMariaDB())
+        return {"--type", "sqlite", "--database", database.isEmpty() ? d.DBName : database};
+    return {"--type",     "mysql",
+            "--server",   d.ServerName,
+            "--port",     QString::number(d.Port),
+            "--database", database.isEmpty() ? d.DBName : database,
+            "--user",     d.UserName};
+}
+
+void AdminCommandsTest::TearDown() {
+    if (isMariaDB() && MariaDbServer())
+        MariaDbAdmin({"DROP ROLE IF EXISTS " + roleName});
+    DbTestEnv::TearDown();
+}

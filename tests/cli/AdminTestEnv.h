@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/DbTestEnv.h"
+
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+
+// What a run of the command-line program left: its exit code and its two streams.
+struct RunResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program with the words, in the environment, with what it reads on standard input.
+RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input = {});
+
+// The real program on the test's database (SQLite or MariaDB), with the test's registry and a role of its own.
+class AdminCommandsTest : public DbTestEnv {
+protected:
+    // Runs the program with the words and what it reads on standard input; password, when given, as QPW_PASSWORD.
+    // Variables in environment are set for the run as well.
+    RunResult admin(const QStringList& args, const QByteArray& input = {}, const QString& password = {});
+    // The connection options of the test's database (the password goes separately).
+    QStringList connection(const QString& database = QString()) const;
+    QString password() const { return isMariaDB() ? dbInfo().UserPassword : QString(""); }
+    void TearDown() override;
+
+    // The test's own role: the server is shared with tests running at the same time.
+    QString roleName = QString("ROLEPW_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
+    QMap<QString, QString> environment;
+};
