@@ -9,6 +9,7 @@
 #include "support/Theme.h"
 #include "support/ui/QtTheme.h"
 #include "users/UnitFunc.h"
+#include "users/UserCommands.h"
 
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -107,16 +108,12 @@ void TFrmUnitManager::BtnDeleteClick() {
     if (!node)
         return;
     try {
-        if (UnitHasUsers(FConn, UnitIdOf(node))) {
-            ShowWarningMsg(GetLanStr(QStringLiteral("UnitNotEmpty"),
-                                     QStringLiteral("This group still has users and cannot be deleted.")));
-            return;
-        }
-        if (!ConfirmMsg(FormatText(GetLanStr(QStringLiteral("DeleteUnit"), QStringLiteral("Delete the group \"%s\"?")),
-                                   {node->text(0)})))
-            return;
-        DeleteUnitRow(FConn, UnitIdOf(node));
-        delete node;
+        const auto confirm = [node] {
+            return ConfirmMsg(FormatText(
+                GetLanStr(QStringLiteral("DeleteUnit"), QStringLiteral("Delete the group \"%s\"?")), {node->text(0)}));
+        };
+        if (DeleteUnitCommand(FConn, UnitIdOf(node), confirm))
+            delete node;
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
