@@ -93,6 +93,19 @@ int helpOrUsage(const QCommandLineParser& parser, const QStringList& words, Cons
     return UsageError;
 }
 
+// The first option given that the command does not take: every option is known to the parser, so one meant for
+// another command would otherwise be ignored without a word.
+std::optional<QString> foreignOption(const QCommandLineParser& parser, const Command& command) {
+    QStringList allowed{QStringLiteral("h"), QStringLiteral("help")};
+    for (const QList<QCommandLineOption>& options : {ConnectionOptions(), command.options})
+        for (const QCommandLineOption& option : options)
+            allowed += option.names();
+    for (const QString& name : parser.optionNames())
+        if (!allowed.contains(name))
+            return name;
+    return std::nullopt;
+}
+
 } // namespace
 
 int Run(const QStringList& args, Console& console) {
@@ -113,6 +126,11 @@ int Run(const QStringList& args, Console& console) {
     if (parser.isSet(QStringLiteral("help"))) {
         printCommandHelp(console.out, *command);
         return Success;
+    }
+    if (const std::optional<QString> option = foreignOption(parser, *command)) {
+        console.err << (option->size() == 1 ? "-" : "--") << *option << " is not an option of " << command->name
+                    << ".\nUsage: paperwell-admin " << command->usage << Qt::endl;
+        return UsageError;
     }
     Context context{parser, words.mid(used), console};
     if (context.words.size() < command->minWords || context.words.size() > command->maxWords) {

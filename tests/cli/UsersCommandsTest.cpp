@@ -329,6 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"GroupsRenameIdNoNumber", {"groups", "rename", "one", "x"}, "The group id must be a whole number"},
         UsageCase{"GroupsDeleteIdNoNumber", {"groups", "delete", "1x"}, "The group id must be a whole number"},
         UsageCase{"GroupsListExtraWord", {"groups", "list", "all"}, "Usage: paperwell-admin groups list"},
+        UsageCase{
+            "AnotherCommandsOption", {"groups", "add", "x", "--name", "y"}, "--name is not an option of groups add"},
+        UsageCase{"DeleteWithAnOptionOfAdd", {"users", "delete", "1", "--no-login"}, "--no-login is not an option"},
         UsageCase{"UsersAddWithoutLogin",
                   {"users", "add", "--name", "Bo", "--group", "1", "--no-login"},
                   "Usage: paperwell-admin users add"},
