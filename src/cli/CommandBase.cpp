@@ -147,6 +147,27 @@ bool RefusedWithoutLogins(Context& c, const TConnInfo& conn) {
     return true;
 }
 
+QString PlainField(const QString& text) {
+    QString field;
+    field.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == u'\t')
+            field += QStringLiteral("\\t");
+        else if (ch == u'\n')
+            field += QStringLiteral("\\n");
+        else if (ch == u'\r')
+            field += QStringLiteral("\\r");
+        else if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            field += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QChar(u'0'));
+        else
+            field += ch;
+    }
+    return field;
+}
+
+const char PlainFieldHelp[] = " In the lines, tabs, line breaks and other control characters in a text are written "
+                              "as \\t, \\n, \\r or \\xHH; --json gives the texts exactly.";
+
 std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what) {
     bool ok = false;
     const qint32 number = text.toInt(&ok);

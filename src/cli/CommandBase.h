@@ -87,6 +87,11 @@ void PrintListing(Context& c, const QList<T>& items, ToJson toJson, PrintLine pr
     c.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
 }
 
+// A text as one field of a plain listing line: tabs, line breaks and other control characters are written as escapes
+// (\t, \n, \r, \xHH), so that a hostile name cannot add a field or a line. --json gives the texts exactly.
+QString PlainField(const QString& text);
+extern const char PlainFieldHelp[]; // says so in a listing's help
+
 // A whole number given as a command word or an option's value; nothing (and what is wrong, naming what, on standard
 // error) otherwise: a usage error.
 std::optional<qint32> NumberArgument(Context& c, const QString& text, const QString& what);

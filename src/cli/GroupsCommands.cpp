@@ -8,7 +8,7 @@ namespace Admin {
 namespace {
 
 // A group as the plain listing shows it: id and name, separated by a tab.
-void printGroup(QTextStream& out, const TUnit& unit) { out << unit.UnitID << "\t" << unit.Unit << "\n"; }
+void printGroup(QTextStream& out, const TUnit& unit) { out << unit.UnitID << "\t" << PlainField(unit.Unit) << "\n"; }
 
 int runGroupsList(Context& c) {
     return WithProductDatabase(c, [&c](TConnInfo& conn) {
@@ -63,8 +63,8 @@ QList<Command> GroupsCommands() {
          QStringLiteral("groups list [--json] [connection options]"),
          QStringLiteral("list the groups of the users"),
          QStringLiteral("Lists the groups by name, one per line: the id and the name, separated by a tab. With --json "
-                        "a JSON array of objects with \"id\" and \"name\" (use it where a name may hold a tab or a "
-                        "line break)."),
+                        "a JSON array of objects with \"id\" and \"name\".") +
+             QLatin1String(PlainFieldHelp),
          0,
          0,
          runGroupsList,

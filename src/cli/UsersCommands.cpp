@@ -15,7 +15,8 @@ const QString NewPasswordOption = QStringLiteral("new-password-stdin");
 
 // A user as the plain listing shows it: id, login, name and group id, separated by tabs.
 void printUser(QTextStream& out, const TUserInfo& user) {
-    out << user.Userid << "\t" << user.LoginName << "\t" << user.UserName << "\t" << user.UnitID << "\n";
+    out << user.Userid << "\t" << PlainField(user.LoginName) << "\t" << PlainField(user.UserName) << "\t" << user.UnitID
+        << "\n";
 }
 
 QJsonObject userObject(const TUserInfo& user) {
@@ -144,7 +145,8 @@ QList<Command> UsersCommands() {
          QStringLiteral("list the users"),
          QStringLiteral("Lists the users by name, one per line: the id, the login, the name and the group id, "
                         "separated by tabs. With --json a JSON array of objects with \"id\", \"login\", \"name\" and "
-                        "\"groupId\" (use it where a name may hold a tab or a line break)."),
+                        "\"groupId\".") +
+             QLatin1String(PlainFieldHelp),
          0,
          0,
          runUsersList,

@@ -18,8 +18,8 @@ QJsonObject varObject(const TVarInfo& v) {
 }
 
 void printVar(QTextStream& out, const TVarInfo& v) {
-    out << v.VName << "\t" << v.VValue << "\t" << VarTypeName(v.VType) << "\t" << v.VInfo
-        << (v.ReadOnly ? "\t(read-only)" : "") << "\n";
+    out << PlainField(v.VName) << "\t" << PlainField(v.VValue) << "\t" << VarTypeName(v.VType) << "\t"
+        << PlainField(v.VInfo) << (v.ReadOnly ? "\t(read-only)" : "") << "\n";
 }
 
 int runVarsList(Context& c) {
@@ -71,7 +71,8 @@ QList<Command> VarsCommands() {
          QStringLiteral("vars list [--json] [connection options]"),
          QStringLiteral("list the database variables"),
          QStringLiteral("Lists the variables of a product database: name, value, type and description, one per line "
-                        "separated by tabs, or as JSON with --json."),
+                        "separated by tabs, or as JSON with --json.") +
+             QLatin1String(PlainFieldHelp),
          0,
          0,
          runVarsList,

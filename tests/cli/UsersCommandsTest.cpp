@@ -142,6 +142,16 @@ TEST_P(UsersCommandsTest, HostileNamesComeBackAsGiven) {
     EXPECT_EQ(count("czy"), 4);
 }
 
+// A tab or a line break in a name cannot add a field or a line to a plain listing; --json gives the name exactly.
+TEST_P(UsersCommandsTest, ControlCharactersInNamesStayInTheirField) {
+    const QString typed = "a\tb\nc\x01";
+    RunResult r = run({"groups", "add", typed});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+    const int id = r.out.section('\t', 0, 0).toInt();
+    EXPECT_EQ(r.out, QString("%1\ta\\tb\\nc\\x01\n").arg(id));
+    EXPECT_TRUE(groups().contains(Group(id, typed)));
+}
+
 // A group with users stays, whatever the command line says; an empty one goes without a question.
 TEST_P(UsersCommandsTest, AGroupWithUsersIsRefusedAndAnEmptyOneDeletedWithoutAQuestion) {
     ASSERT_EQ(run({"groups", "add", "Sales"}).code, 0);
