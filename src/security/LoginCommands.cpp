@@ -8,7 +8,12 @@
 
 namespace {
 
-QString formatLan(const QString& key, const QString& arg) { return FormatText(GetLanStr(key), {arg}); }
+const QString ReservedText = QStringLiteral("The login \"%s\" is a reserved server login and was left unchanged.");
+
+// The language text of the key with the login put in; builtIn is the English text where no language file is loaded.
+QString formatLan(const QString& key, const QString& arg, const QString& builtIn) {
+    return FormatText(GetLanStr(key, builtIn), {arg});
+}
 
 // Creates the login with the password and gives it the database and the role, leaving the database current.
 void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
@@ -42,21 +47,23 @@ TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login, const QStrin
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
     if (IsReservedLogin(login, c.DBInfo.DBType)) {
-        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText));
         return TLoginOutcome::Reserved;
     }
     makeLogin(c, login, EncryptPassword(defaultPassword));
-    ShowInfoMsg(formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login));
+    ShowInfoMsg(
+        formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login,
+                  QStringLiteral("The login \"%s\" has been created with the default password of the options.")));
     return TLoginOutcome::Done;
 }
 
 TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
-    if (!ConfirmMsg(formatLan(QStringLiteral("DropLogin"), login)))
+    if (!ConfirmMsg(formatLan(QStringLiteral("DropLogin"), login, QStringLiteral("Delete the server login \"%s\"?"))))
         return TLoginOutcome::Cancelled;
     if (IsReservedLogin(login, c.DBInfo.DBType)) {
-        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login));
+        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText));
         return TLoginOutcome::Reserved;
     }
     try {
@@ -67,7 +74,8 @@ TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
     }
     DropServerLogin(c, login);
     UseDatabase(c, c.DBInfo.DBName);
-    ShowInfoMsg(formatLan(QStringLiteral("LoginDropped"), login));
+    ShowInfoMsg(
+        formatLan(QStringLiteral("LoginDropped"), login, QStringLiteral("The server login \"%s\" has been deleted.")));
     return TLoginOutcome::Done;
 }
 
@@ -79,7 +87,9 @@ bool DeleteUserServerSide(TConnInfo& c, const QString& login) {
             RevokeDBAccess(c, login);
             UseDatabase(c, c.DBInfo.DBName);
         } catch (const EDatabaseError& e) {
-            ShowErrorMsg(formatLan(QStringLiteral("DeleteDBUserError"), login) + QStringLiteral("\r\n") + e.message());
+            ShowErrorMsg(formatLan(QStringLiteral("DeleteDBUserError"), login,
+                                   QStringLiteral("The database user \"%s\" could not be removed from the database.")) +
+                         QStringLiteral("\r\n") + e.message());
         }
     }
     if (LoginExists(c, login)) {
@@ -87,7 +97,9 @@ bool DeleteUserServerSide(TConnInfo& c, const QString& login) {
             DropServerLogin(c, login);
             UseDatabase(c, c.DBInfo.DBName);
         } catch (const EDatabaseError& e) {
-            ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login) + QStringLiteral("\r\n") + e.message());
+            ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login,
+                                   QStringLiteral("The server login \"%s\" could not be deleted.")) +
+                         QStringLiteral("\r\n") + e.message());
             return false;
         }
     }
@@ -99,7 +111,7 @@ TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString&
         return TLoginOutcome::NoServerLogins;
     ChangeLoginPassword(c, login, QString(), true, typedPassword);
     UseDatabase(c, c.DBInfo.DBName);
-    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
+    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged"), QStringLiteral("The password has been changed.")));
     return TLoginOutcome::Done;
 }
 
@@ -108,7 +120,7 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
         return TLoginOutcome::NoServerLogins;
     ChangeOwnLoginPassword(c, typedOldPassword, typedNewPassword);
     c.DBInfo.UserPassword = typedNewPassword;
-    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged")));
+    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged"), QStringLiteral("The password has been changed.")));
     return TLoginOutcome::Done;
 }
 

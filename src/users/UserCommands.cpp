@@ -100,7 +100,6 @@ TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user) {
                      e.message());
         return TUserOutcome::Failed;
     }
-    ShowInfoMsg(text("AddUserSuccess", QStringLiteral("The user has been added.")));
     return TUserOutcome::Done;
 }
 

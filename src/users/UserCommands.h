@@ -35,7 +35,7 @@ struct TNewUser {
 // trimmed texts); the lengths are checked before any server work. With CreateLogin the login is made with the
 // EncryptPassword result of the password, given the database and the role (a reserved login is left alone and the
 // row still written; a file has no logins). Should the row then fail, the login made for it is dropped again, so
-// that no login is ever left without its user. "AddUserSuccess" when done.
+// that no login is ever left without its user. Done says nothing: the caller tells of the new user.
 TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user);
 
 // Saves a user's name and group. The name is trimmed (userName receives it). "SaveUserInfoFail" with the

@@ -216,7 +216,7 @@ TEST_P(UsersCommandsTest, AddingAndEditingMakeTheDialogsChecks) {
     }
     RunResult r = run({"users", "add", " " + bo + " ", "--name", " Bo ", "--group", "1", "--no-login"});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.out, EnglishLanText("AddUserSuccess") + "\n" + QString("1\t%1\tBo\t1\n").arg(bo));
+    EXPECT_EQ(r.out, QString("1\t%1\tBo\t1\n").arg(bo));
     EXPECT_EQ(accounts(bo), 0);
 
     r = run({"users", "edit", "1", "--group", "99"});

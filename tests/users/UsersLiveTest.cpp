@@ -184,8 +184,8 @@ TEST_P(UsersLiveTest, ANewUserGetsTheNextIdAndALoginThatReachesTheProductTables)
     TNewUser user{" " + login + " ", " Cy ", "s'cret ", "s'cret ", 1, true};
     MsgRecorder boxes;
     ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
-    EXPECT_EQ(boxes.texts(), QStringList{"<AddUserSuccess>"});
-    EXPECT_EQ(user.LoginName, login); // the dialog shows the trimmed texts
+    EXPECT_EQ(boxes.texts(), QStringList{}); // the dialog says it was added
+    EXPECT_EQ(user.LoginName, login);        // the dialog shows the trimmed texts
     EXPECT_EQ(user.UserName, "Cy");
     const QList<TUserInfo> users = ReadUsers(*c, 0);
     ASSERT_EQ(users.size(), 1);
@@ -241,7 +241,7 @@ TEST_P(UsersLiveTest, EditingAUserSavesTheTrimmedNameAndGroup) {
     EXPECT_EQ(saved.UserName, "Fay O'Neil");
     EXPECT_EQ(saved.UnitID, sales.UnitID);
     EXPECT_EQ(saved.LoginName, fay.LoginName);
-    EXPECT_EQ(boxes.texts().mid(1), (QStringList{"<UserInfoTooLong>", "<UnitNotValid>"}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"<UserInfoTooLong>", "<UnitNotValid>"}));
 }
 
 TEST_P(UsersLiveTest, UsersAreListedByGroupOrByNameLeavingOutTheExcluded) {

@@ -69,6 +69,8 @@ void TFrmAddUser::BtnOkClick() {
         ui->EdtPassword->edit()->setFocus();
     if (outcome != TUserOutcome::Done)
         return;
+    // The dialog stays open for the next user; the command line says the same by printing the new user.
+    ShowInfoMsg(GetLanStr(QStringLiteral("AddUserSuccess"), QStringLiteral("The user has been added.")));
     for (TLabeledEdit* field : {ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry})
         field->setText(QString());
     ui->EdtLoginName->edit()->setFocus();
