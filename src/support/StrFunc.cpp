@@ -12,6 +12,13 @@ QString EscapeSQLStr(const QString& text, int maxLen) {
     return s.replace(u'\'', QLatin1String("''"));
 }
 
+QString CutText(const QString& text, qsizetype maxLen) {
+    qsizetype length = qMin(text.size(), maxLen);
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 QString UnescapeSQLStr(const QString& text) {
     return QString(text)
         .replace(QLatin1String("''"), QLatin1String("'"))

@@ -9,6 +9,9 @@
 // text is first cut to its first maxLen characters, and a text that is blank after trimming becomes empty. Cutting
 // before doubling keeps what is stored within maxLen characters and never splits a doubled quote.
 QString EscapeSQLStr(const QString& text, int maxLen);
+// The first maxLen UTF-16 units of the text, one fewer when the cut would keep half of a character beyond the Basic
+// Multilingual Plane.
+QString CutText(const QString& text, qsizetype maxLen);
 // Doubled single quotes and doubled double quotes back to single ones, for showing a stored name again.
 QString UnescapeSQLStr(const QString& text);
 // Pieces between whole, case-sensitive occurrences of sep; the last piece is kept even when empty ("a,b," gives

@@ -1,5 +1,7 @@
 #include "UnitFunc.h"
 
+#include "support/StrFunc.h"
+
 namespace {
 
 bool answers(TConnInfo& c, const QString& sql, const QVariantList& params) {
@@ -20,11 +22,7 @@ qint32 nextId(TConnInfo& c, const QString& sql, const QString& field) {
 QString UnitNameToStore(const QString& typed) {
     if (typed.trimmed().isEmpty())
         return QStringLiteral("");
-    qsizetype length = qMin<qsizetype>(typed.size(), MaxUnitNameLength);
-    // A character beyond the Basic Multilingual Plane takes two units: never keep half of it.
-    if (length < typed.size() && typed.at(length - 1).isHighSurrogate())
-        --length;
-    return typed.left(length);
+    return CutText(typed, MaxUnitNameLength);
 }
 
 QList<TUnit> ReadUnits(TConnInfo& c, bool byName) {

@@ -1,0 +1,288 @@
+#include "FolderFunc.h"
+
+#include "QxFunc.h"
+#include "db/DBTypes.h"
+#include "i18n/LanStr.h"
+#include "support/DateTimeFunc.h"
+#include "support/PathFunc.h"
+#include "support/StrFunc.h"
+
+namespace {
+
+// The columns the tree needs, not "select *": at a hundred thousand folders every column more costs time and memory
+// while the rows are held.
+const QString TreeQuery = QStringLiteral(
+    "select folderid,flevel,fatherfolderid,foldername,createddate,createdtime,updateddate,updatedtime from folders "
+    "where folderid>=0 and foldervisible<>0 order by folderid");
+
+qsizetype columnOf(const TDbResult& result, const QString& name) {
+    for (qsizetype i = 0; i < result.Columns.size(); ++i)
+        if (result.Columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+// One node record per visible folder row, in the rows' order.
+std::vector<TNodeData> readTreeRows(TConnInfo& c) {
+    const TDbResult result = c.Conn->exec(TreeQuery, {});
+    const qsizetype id = columnOf(result, QStringLiteral("folderid")),
+                    level = columnOf(result, QStringLiteral("flevel")),
+                    parent = columnOf(result, QStringLiteral("fatherfolderid")),
+                    name = columnOf(result, QStringLiteral("foldername")),
+                    createdDate = columnOf(result, QStringLiteral("createddate")),
+                    createdTime = columnOf(result, QStringLiteral("createdtime")),
+                    updatedDate = columnOf(result, QStringLiteral("updateddate")),
+                    updatedTime = columnOf(result, QStringLiteral("updatedtime"));
+    std::vector<TNodeData> records(size_t(result.Rows.size()));
+    for (qsizetype i = 0; i < result.Rows.size(); ++i) {
+        const QVariantList& row = result.Rows[i];
+        TNodeData& data = records[size_t(i)];
+        data.DBID = row[id].toInt();
+        data.FLevel = row[level].toInt();
+        // The type follows from the id here, not from the foldertype column.
+        data.FileType = data.DBID > LastSystemFolderID ? OrdinaryFolderType : SystemFolderType;
+        data.ParentFolderID = row[parent].toInt();
+        data.Title = row[name].toString();
+        data.CreateDate = IntToDateTime(row[createdDate].toInt(), row[createdTime].toInt(), -1);
+        data.LastModifyDate = IntToDateTime(row[updatedDate].toInt(), row[updatedTime].toInt(), -1);
+        data.Qx = TQXLevel::QxNone;
+    }
+    return records;
+}
+
+// Tells how many folders are placed, whenever the whole-number percentage moves.
+class PlacingProgress {
+public:
+    PlacingProgress(TProgressSink* sink, int count) : FSink(sink), FCount(count) {
+        if (FSink)
+            FSink->start(100, false);
+    }
+    ~PlacingProgress() {
+        if (FSink)
+            FSink->finish();
+    }
+    PlacingProgress(const PlacingProgress&) = delete;
+    PlacingProgress& operator=(const PlacingProgress&) = delete;
+
+    void placed() {
+        ++FPlaced;
+        if (!FSink)
+            return;
+        const int percent = int(qint64(FPlaced) * 100 / FCount);
+        if (percent == FShown)
+            return;
+        FShown = percent;
+        FSink->setHint(QStringLiteral("%1 / %2 ").arg(FPlaced).arg(FCount));
+        FSink->setPosition(percent);
+    }
+
+private:
+    TProgressSink* FSink;
+    int FCount;
+    int FPlaced = 0;
+    int FShown = 0;
+};
+
+// Places the records below start as the tree has always been built, in one pass over the rows grouped by parent.
+// Records of one parent are taken in the rows' order and each placed record is descended into at once: the root
+// (whose parent is its own id) becomes the parent of the records that follow it instead, an ordinary folder goes
+// below the folder being filled and a system folder beside it.
+void placeRecords(TFolderTree& tree, TFolderNode* start, std::vector<TNodeData>& records, TProgressSink* progress) {
+    QHash<qint32, std::vector<qsizetype>> byParent;
+    byParent.reserve(qsizetype(records.size()));
+    for (size_t i = 0; i < records.size(); ++i)
+        byParent[records[i].ParentFolderID].push_back(qsizetype(i));
+    std::vector<bool> placed(records.size(), false);
+    PlacingProgress report(progress, int(records.size()));
+
+    struct Filling {
+        TFolderNode* parent;
+        qint32 parentId;
+        const std::vector<qsizetype>* records;
+        size_t next;
+    };
+    const std::vector<qsizetype> none;
+    const auto recordsOf = [&](qint32 parentId) {
+        const auto it = byParent.constFind(parentId);
+        return it == byParent.cend() ? &none : &it.value();
+    };
+    const qint32 startId = start ? start->Data.DBID : RootFolderID;
+    std::vector<Filling> stack{{start, startId, recordsOf(startId), 0}};
+    while (!stack.empty()) {
+        Filling& filling = stack.back();
+        if (filling.next == filling.records->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const qsizetype index = (*filling.records)[filling.next++];
+        // Each record is placed once: rows whose parents form a loop can never make the load run for ever.
+        if (placed[size_t(index)])
+            continue;
+        placed[size_t(index)] = true;
+        report.placed();
+        TNodeData& data = records[size_t(index)];
+        const qint32 id = data.DBID;
+        TFolderNode* where =
+            data.FileType == SystemFolderType ? (filling.parent ? filling.parent->parent() : nullptr) : filling.parent;
+        TFolderNode* node = tree.add(where, std::move(data));
+        if (!node)
+            continue;
+        if (id == filling.parentId) {
+            filling.parent = node;
+            continue;
+        }
+        stack.push_back({node, id, recordsOf(id), 0});
+    }
+}
+
+} // namespace
+
+void LoadFolderTree(TConnInfo& c, TFolderTree& tree, TFolderNode* start, TProgressSink* progress) {
+    std::vector<TNodeData> records = readTreeRows(c);
+    if (!start)
+        tree.clear();
+    if (records.empty())
+        return;
+    placeRecords(tree, start, records, progress);
+    tree.sort();
+}
+
+qint32 GetNewFolderID(TConnInfo& c) {
+    constexpr qint32 FirstOrdinaryID = LastSystemFolderID + 1;
+    try {
+        TMyQuery& q = *c.QueryA;
+        OpenSQLText(q, QStringLiteral("select max(folderid) as newfolderid from folders"), false);
+        const qint32 next = q.eof() ? FirstOrdinaryID : q.asInteger(QStringLiteral("newfolderid")) + 1;
+        q.close();
+        return qMax(next, FirstOrdinaryID);
+    } catch (const EDatabaseError&) {
+        return FirstOrdinaryID;
+    }
+}
+
+QString FolderTitle(const QString& name) { return CleanFileTitle(name); }
+
+QString InsertFolder(TConnInfo& c, const TNewFolder& folder) {
+    const QString title = FolderTitle(folder.Name);
+    const int date = DateToInt(0, folder.When), time = TimeToInt(folder.When);
+    ExecSQLText(*c.QueryA,
+                QStringLiteral("insert into folders(folderid,flevel,foldername,fatherfolderid,folderauthor,keywords,"
+                               "createddate,createdtime,updateddate,updatedtime,iconid,kz1,kz2,mindex,foldertype,"
+                               "foldervisible,recycled) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
+                false,
+                {folder.Id, folder.Level, title, folder.ParentID, folder.Author, folder.Keywords, date, time, date,
+                 time, folder.IconID, folder.Kz1, folder.Kz2, folder.MIndex, int(folder.FolderType),
+                 folder.Visible ? 1 : 0});
+    if (folder.Marker) {
+        ExecSQLText(*c.QueryA, QStringLiteral("delete from qx where folderid=?"), false, {folder.Id});
+        ExecSQLText(*c.QueryA, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
+                    {-1, folder.Id, int(TQXLevel::QxInherited)});
+    }
+    return title;
+}
+
+QString RenameFolder(TConnInfo& c, qint32 folderId, const QString& typed, const QDateTime& when) {
+    const QString name = CutText(typed.trimmed(), MaxFolderNameLength);
+    ExecSQLText(*c.QueryA,
+                QStringLiteral("update folders set foldername=?,updateddate=? ,updatedtime=? where folderid=?"), false,
+                {name, DateToInt(0, when), TimeToInt(when), folderId});
+    return name;
+}
+
+bool IsFolderEmpty(TConnInfo& c, qint32 folderId) {
+    // Counted, not fetched: a full folder can hold many documents with their contents.
+    const auto count = [&c, folderId](const QString& sql) {
+        TMyQuery& q = *c.QueryA;
+        OpenSQLText(q, sql, false, {folderId});
+        const qint32 n = q.eof() ? 0 : q.asInteger(QStringLiteral("n"));
+        q.close();
+        return n;
+    };
+    try {
+        return count(QStringLiteral("select count(*) as n from documents where folderid=?")) == 0 &&
+               count(QStringLiteral("select count(*) as n from folders where fatherfolderid=?")) == 0;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+void DeleteFolder(TConnInfo& c, qint32 folderId) {
+    ExecSQLText(*c.QueryA, QStringLiteral("delete from folders where folderid=?"), false, {folderId});
+    ExecSQLText(*c.QueryA, QStringLiteral("delete from qx where folderid=?"), false, {folderId});
+}
+
+namespace {
+
+void readFolderRow(const TMyQuery& q, TConnInfo& c, TNodeData& data) {
+    data.DBID = q.asInteger(QStringLiteral("folderid"));
+    data.Author = q.asString(QStringLiteral("folderauthor"));
+    data.FLevel = q.asInteger(QStringLiteral("flevel"));
+    data.Title = q.asString(QStringLiteral("foldername"));
+    data.Password = q.asString(QStringLiteral("folderpassword"));
+    data.Keywords = q.asString(QStringLiteral("keywords"));
+    data.CreateDate =
+        IntToDateTime(q.asInteger(QStringLiteral("createddate")), q.asInteger(QStringLiteral("createdtime")), -1);
+    data.LastModifyDate =
+        IntToDateTime(q.asInteger(QStringLiteral("updateddate")), q.asInteger(QStringLiteral("updatedtime")), -1);
+    data.ParentFolderID = q.asInteger(QStringLiteral("fatherfolderid"));
+    data.MIndex = q.asInteger(QStringLiteral("mindex"));
+    data.IconID = q.asInteger(QStringLiteral("iconid"));
+    data.Kz1 = q.asString(QStringLiteral("kz1"));
+    data.Kz2 = q.asString(QStringLiteral("kz2"));
+    data.Recycled = q.asInteger(QStringLiteral("recycled")) != 0;
+    const bool system = data.DBID >= RootFolderID && data.DBID <= LastSystemFolderID;
+    data.FileType = system ? SystemFolderType : quint8(q.asInteger(QStringLiteral("foldertype")));
+    data.ConnInfo = &c;
+    data.NodeLoaded = false;
+    if (!KeepsPermissions(c))
+        data.Qx = TQXLevel::QxFull;
+    else if (q.columns().contains(QStringLiteral("qx"), Qt::CaseInsensitive))
+        data.Qx = QxLevelFromInt(q.asInteger(QStringLiteral("qx"))).value_or(TQXLevel::QxNone);
+}
+
+void readDocumentRow(const TMyQuery& q, TConnInfo& c, TNodeData& data) {
+    data.DBID = q.asInteger(QStringLiteral("fileid"));
+    data.Title = q.asString(QStringLiteral("filename"));
+    data.ParentFolderID = q.asInteger(QStringLiteral("folderid"));
+    data.ConnInfo = &c;
+}
+
+} // namespace
+
+bool KeepsPermissions(const TConnInfo& c) { return c.DBInfo.DBType != dbtAccess; }
+
+bool ReadNodeRow(TConnInfo& c, bool folder, qint32 id, TNodeData& data) {
+    ClearNodeData(data);
+    TMyQuery& q = *c.QueryC;
+    OpenSQLText(q,
+                folder ? QStringLiteral("select * from folders where folderid=?")
+                       : QStringLiteral("select * from documents where fileid=?"),
+                false, {id});
+    const bool found = !q.eof();
+    if (found) {
+        TNodeData row;
+        if (folder)
+            readFolderRow(q, c, row);
+        else
+            readDocumentRow(q, c, row);
+        CopyNodeData(data, row);
+    }
+    q.close();
+    return found;
+}
+
+TFolderNode* AddFolderNode(TFolderTree& tree, TFolderNode* parent, qint32 newId, const QDateTime& when) {
+    if (!parent)
+        return nullptr;
+    TNodeData data;
+    data.DBID = newId;
+    data.FLevel = parent->Data.FLevel + 1;
+    // What InsertFolder stores for the same text, so that the node shows what the database holds.
+    data.Title = FolderTitle(GetLanStr(QStringLiteral("NewFolderName"), QStringLiteral("New Folder")));
+    data.FileType = OrdinaryFolderType;
+    data.CreateDate = data.LastModifyDate = when;
+    data.ParentFolderID = parent->Data.DBID;
+    data.NodeLoaded = true;
+    data.Qx = TQXLevel::QxInherited;
+    return tree.add(parent, std::move(data));
+}
