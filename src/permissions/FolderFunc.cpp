@@ -25,6 +25,8 @@ qsizetype columnOf(const TDbResult& result, const QString& name) {
 // One node record per visible folder row, in the rows' order.
 std::vector<TNodeData> readTreeRows(TConnInfo& c) {
     const TDbResult result = c.Conn->exec(TreeQuery, {});
+    if (result.Rows.isEmpty())
+        return {};
     const qsizetype id = columnOf(result, QStringLiteral("folderid")),
                     level = columnOf(result, QStringLiteral("flevel")),
                     parent = columnOf(result, QStringLiteral("fatherfolderid")),

@@ -60,10 +60,28 @@ TFolderNode* TFolderTree::add(TFolderNode* parent, TNodeData data) {
     return siblings.back().get();
 }
 
+TFolderTree::~TFolderTree() { clear(); }
+
+// Nodes are released one by one, children taken out first: destroying a chain of folders as deep as the table is
+// long through the nodes' own destructors would nest as deep.
+void TFolderTree::destroy(std::vector<std::unique_ptr<TFolderNode>> nodes) {
+    while (!nodes.empty()) {
+        std::unique_ptr<TFolderNode> node = std::move(nodes.back());
+        nodes.pop_back();
+        for (auto& child : node->FChildren)
+            nodes.push_back(std::move(child));
+    }
+}
+
 void TFolderTree::forget(TFolderNode* node) {
-    FById.remove(node->Data.DBID);
-    for (const auto& child : node->FChildren)
-        forget(child.get());
+    std::vector<TFolderNode*> stack{node};
+    while (!stack.empty()) {
+        TFolderNode* next = stack.back();
+        stack.pop_back();
+        FById.remove(next->Data.DBID);
+        for (const auto& child : next->FChildren)
+            stack.push_back(child.get());
+    }
 }
 
 void TFolderTree::remove(TFolderNode* node) {
@@ -71,14 +89,18 @@ void TFolderTree::remove(TFolderNode* node) {
         return;
     forget(node);
     auto& siblings = siblingsOf(node->FParent);
+    std::vector<std::unique_ptr<TFolderNode>> removed;
+    removed.push_back(std::move(siblings[size_t(node->FRow)]));
     siblings.erase(siblings.begin() + node->FRow);
     for (size_t row = 0; row < siblings.size(); ++row)
         siblings[row]->FRow = int(row);
+    destroy(std::move(removed));
 }
 
 void TFolderTree::clear() {
-    FTop.clear();
     FById.clear();
+    destroy(std::move(FTop));
+    FTop.clear();
 }
 
 namespace {

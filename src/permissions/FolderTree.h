@@ -73,6 +73,7 @@ private:
 class TFolderTree {
 public:
     TFolderTree() = default;
+    ~TFolderTree();
     TFolderTree(const TFolderTree&) = delete;
     TFolderTree& operator=(const TFolderTree&) = delete;
 
@@ -103,6 +104,7 @@ public:
 private:
     std::vector<std::unique_ptr<TFolderNode>>& siblingsOf(TFolderNode* parent);
     void forget(TFolderNode* node);
+    static void destroy(std::vector<std::unique_ptr<TFolderNode>> nodes);
 
     std::vector<std::unique_ptr<TFolderNode>> FTop;
     QHash<qint32, TFolderNode*> FById;

@@ -151,3 +151,33 @@ TRecordingScope::TRecordingScope() {
 }
 
 TRecordingScope::~TRecordingScope() { SetBackendFactory(FPrevious); }
+
+void SqlServerTestEnv::SetUp() {
+    PoolTestEnv::SetUp();
+    TDBInfo d;
+    d.DBType = dbtSQLServer;
+    d.ServerName = "sql01";
+    d.DBName = "paperwell";
+    c = AddConnInfo(d, QString(), true);
+    QString error;
+    ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
+    scope.log->calls.clear();
+}
+
+QStringList SqlServerTestEnv::calls() const {
+    QStringList out;
+    for (const auto& call : scope.log->calls) {
+        QStringList values;
+        for (const QVariant& v : call.params)
+            values.append(v.toString());
+        out.append(values.isEmpty() ? call.sql : call.sql + " <- " + values.join(" | "));
+    }
+    return out;
+}
+
+void SqlServerTestEnv::answer(const QString& statement, const QString& column, const QVariant& value) {
+    TDbResult r;
+    r.Columns = QStringList{column};
+    r.Rows.append(QVariantList{value});
+    scope.log->rules.append({statement, r});
+}

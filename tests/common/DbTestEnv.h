@@ -109,3 +109,16 @@ public:
 private:
     TBackendFactory FPrevious;
 };
+
+// A SQL Server database "paperwell" on server "sql01", opened on the recording stand-in with nothing recorded yet.
+class SqlServerTestEnv : public PoolTestEnv {
+protected:
+    void SetUp() override;
+    // The recorded calls, each as its text and then its values ("sql <- v1 | v2").
+    QStringList calls() const;
+    // The statement answers with one row of the column.
+    void answer(const QString& statement, const QString& column, const QVariant& value);
+
+    TRecordingScope scope;
+    TConnInfoPtr c;
+};

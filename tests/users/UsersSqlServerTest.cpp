@@ -11,41 +11,7 @@ namespace {
 
 const QString Hostile = QStringLiteral("o'hare'); drop table dw; --");
 
-class UsersSqlServerTest : public PoolTestEnv {
-protected:
-    void SetUp() override {
-        PoolTestEnv::SetUp();
-        TDBInfo d;
-        d.DBType = dbtSQLServer;
-        d.ServerName = "sql01";
-        d.DBName = "paperwell";
-        c = AddConnInfo(d, QString(), true);
-        QString error;
-        ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
-        scope.log->calls.clear();
-    }
-    // The recorded calls, each as its text and then its values.
-    QStringList calls() const {
-        QStringList out;
-        for (const auto& call : scope.log->calls) {
-            QStringList values;
-            for (const QVariant& v : call.params)
-                values.append(v.toString());
-            out.append(values.isEmpty() ? call.sql : call.sql + " <- " + values.join(" | "));
-        }
-        return out;
-    }
-    // The statement answers with one row of the column.
-    void answer(const QString& statement, const QString& column, const QVariant& value) {
-        TDbResult r;
-        r.Columns = QStringList{column};
-        r.Rows.append(QVariantList{value});
-        scope.log->rules.append({statement, r});
-    }
-
-    TRecordingScope scope;
-    TConnInfoPtr c;
-};
+using UsersSqlServerTest = SqlServerTestEnv;
 
 TEST_F(UsersSqlServerTest, GroupStatements) {
     answer("select max(unitid) as maxid from dw", "maxid", 4);
