@@ -2,6 +2,7 @@
 
 #include "support/StrFunc.h"
 
+#include <QGridLayout>
 #include <QHelpEvent>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -217,4 +218,53 @@ bool TMyTreeview::viewportEvent(QEvent* event) {
         }
     }
     return QTreeWidget::viewportEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMyCheckGroup
+
+TMyCheckGroup::TMyCheckGroup(QWidget* parent) : QGroupBox(parent) { setLayout(new QGridLayout(this)); }
+
+QStringList TMyCheckGroup::items() const {
+    QStringList captions;
+    for (const QCheckBox* box : FBoxes)
+        captions.append(box->text());
+    return captions;
+}
+
+void TMyCheckGroup::setItems(const QStringList& captions) {
+    for (QCheckBox* box : FBoxes)
+        delete box;
+    FBoxes.clear();
+    for (const QString& caption : captions) {
+        auto* box = new QCheckBox(caption, this);
+        const int index = int(FBoxes.size());
+        connect(box, &QCheckBox::clicked, this, [this, index](bool checked) { emit itemChanged(index, checked); });
+        FBoxes.push_back(box);
+    }
+    layOut();
+}
+
+void TMyCheckGroup::setColumns(int columns) {
+    FColumns = qMax(1, columns);
+    layOut();
+}
+
+// Top to bottom, then the next column, as many rows as the items need.
+void TMyCheckGroup::layOut() {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const int rows = (count() + FColumns - 1) / FColumns;
+    for (int i = 0; i < count(); ++i)
+        grid->addWidget(FBoxes[size_t(i)], i % qMax(1, rows), i / qMax(1, rows));
+}
+
+QCheckBox* TMyCheckGroup::box(int index) const {
+    return index >= 0 && index < count() ? FBoxes[size_t(index)] : nullptr;
+}
+
+bool TMyCheckGroup::isChecked(int index) const { return box(index) && box(index)->isChecked(); }
+
+void TMyCheckGroup::setChecked(int index, bool checked) {
+    if (QCheckBox* b = box(index))
+        b->setChecked(checked);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -89,4 +91,36 @@ private:
 
     bool FEditable = false;
     bool FShowHints = false;
+};
+
+// A group of check boxes laid out in columns, filled from the item captions (designer: the "items" property). Any box
+// may be checked; a click reports itemChanged(index, checked), and a box set from code reports nothing, so that the
+// owner decides what a click means (for example that only one box may be checked).
+class TMyCheckGroup : public QGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QStringList items READ items WRITE setItems)
+    Q_PROPERTY(int columns READ columns WRITE setColumns)
+
+public:
+    explicit TMyCheckGroup(QWidget* parent = nullptr);
+
+    QStringList items() const;
+    void setItems(const QStringList& captions);
+    int columns() const { return FColumns; }
+    void setColumns(int columns);
+
+    int count() const { return int(FBoxes.size()); }
+    QCheckBox* box(int index) const;
+    bool isChecked(int index) const;
+    // Sets the mark without reporting it.
+    void setChecked(int index, bool checked);
+
+signals:
+    void itemChanged(int index, bool checked);
+
+private:
+    void layOut();
+
+    std::vector<QCheckBox*> FBoxes;
+    int FColumns = 1;
 };
