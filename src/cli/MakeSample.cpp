@@ -8,6 +8,7 @@
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/MsgBox.h"
+#include "permissions/QxTypes.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
 #include "support/DateTimeFunc.h"
@@ -25,17 +26,7 @@ enum { Success = 0, Failed = 1, UsageError = 2 };
 // An error box was shown during the run.
 bool ErrorShown = false;
 
-// The stored permission levels (column qx of table qx).
-enum : int {
-    LevelList = 1,
-    LevelRead = 2,
-    LevelEditMemo = 3,
-    LevelEdit = 4,
-    LevelInheritedMarker = 8,
-    LevelFull = 9,
-};
-// The user id of an inheritance marker row.
-constexpr int MarkerUserId = -1;
+using L = TQXLevel;
 
 // A text in both sample languages.
 struct TSampleText {
@@ -89,38 +80,38 @@ const TSampleFolder SampleFolders[] = {
 struct TSampleRight {
     int UserId;
     int FolderId;
-    int Level;
+    TQXLevel Level;
 };
 const TSampleRight SampleRights[] = {
     // The manager may work on the top of the tree.
-    {1, 0, LevelFull},
+    {1, 0, L::QxFull},
     // Sales: the sales people edit, engineering reads; contracts only for the manager and sales.
-    {1, 21, LevelFull},
-    {2, 21, LevelEdit},
-    {3, 21, LevelRead},
-    {1, 23, LevelFull},
-    {2, 23, LevelEditMemo},
+    {1, 21, L::QxFull},
+    {2, 21, L::QxEdit},
+    {3, 21, L::QxRead},
+    {1, 23, L::QxFull},
+    {2, 23, L::QxEditMemo},
     // Engineering: the engineers work, sales may see what is there.
-    {1, 24, LevelFull},
-    {3, 24, LevelFull},
-    {4, 24, LevelEdit},
-    {2, 24, LevelList},
+    {1, 24, L::QxFull},
+    {3, 24, L::QxFull},
+    {4, 24, L::QxEdit},
+    {2, 24, L::QxList},
     // Release notes are readable by sales as well.
-    {1, 26, LevelFull},
-    {3, 26, LevelFull},
-    {4, 26, LevelEdit},
-    {2, 26, LevelRead},
+    {1, 26, L::QxFull},
+    {3, 26, L::QxFull},
+    {4, 26, L::QxEdit},
+    {2, 26, L::QxRead},
     // Shared: everybody reads, the staff adds memos.
-    {1, 28, LevelFull},
-    {2, 28, LevelEditMemo},
-    {3, 28, LevelEditMemo},
-    {4, 28, LevelEditMemo},
-    {5, 28, LevelRead},
-    {1, 30, LevelFull},
-    {2, 30, LevelRead},
-    {3, 30, LevelRead},
-    {4, 30, LevelRead},
-    {5, 30, LevelRead},
+    {1, 28, L::QxFull},
+    {2, 28, L::QxEditMemo},
+    {3, 28, L::QxEditMemo},
+    {4, 28, L::QxEditMemo},
+    {5, 28, L::QxRead},
+    {1, 30, L::QxFull},
+    {2, 30, L::QxRead},
+    {3, 30, L::QxRead},
+    {4, 30, L::QxRead},
+    {5, 30, L::QxRead},
 };
 // These folders take their parent's rights, for every user.
 const int InheritingFolders[] = {22, 25, 27, 29};
@@ -163,9 +154,9 @@ void fillSample(TConnInfo& c, bool chinese) {
 
     const QString insertRight = QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)");
     for (const TSampleRight& r : SampleRights)
-        ExecSQLText(q, insertRight, false, {r.UserId, r.FolderId, r.Level});
+        ExecSQLText(q, insertRight, false, {r.UserId, r.FolderId, int(r.Level)});
     for (int folder : InheritingFolders)
-        ExecSQLText(q, insertRight, false, {MarkerUserId, folder, int(LevelInheritedMarker)});
+        ExecSQLText(q, insertRight, false, {QxMarkerUserID, folder, int(L::QxInherited)});
 
     trans.commit();
 }

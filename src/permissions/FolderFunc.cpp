@@ -178,7 +178,7 @@ QString InsertFolder(TConnInfo& c, const TNewFolder& folder) {
     if (folder.Marker) {
         ExecSQLText(*c.QueryA, QStringLiteral("delete from qx where folderid=?"), false, {folder.Id});
         ExecSQLText(*c.QueryA, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
-                    {-1, folder.Id, int(TQXLevel::QxInherited)});
+                    {QxMarkerUserID, folder.Id, int(TQXLevel::QxInherited)});
     }
     return title;
 }

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr qint32 MarkerUserID = -1;
 constexpr int MarkerLevel = int(TQXLevel::QxInherited);
 
 } // namespace
@@ -102,7 +101,7 @@ void SaveUserQx(TConnInfo& c, qint32 userId, const TFolderTree& tree) {
         if (IsQxInherited(node)) {
             ExecSQLText(q, QStringLiteral("delete from qx where folderid=?"), false, {folderId});
             ExecSQLText(q, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
-                        {MarkerUserID, folderId, MarkerLevel});
+                        {QxMarkerUserID, folderId, MarkerLevel});
             return;
         }
         ExecSQLText(q, QStringLiteral("delete from qx where folderid=? and qx=?"), false, {folderId, MarkerLevel});
@@ -134,7 +133,7 @@ void SaveFolderQx(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQx
     ExecSQLText(q, QStringLiteral("delete from qx where folderid=?"), false, {folderId});
     if (inherited) {
         ExecSQLText(q, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
-                    {MarkerUserID, folderId, MarkerLevel});
+                    {QxMarkerUserID, folderId, MarkerLevel});
         return;
     }
     for (const TQxFolder& entry : list)

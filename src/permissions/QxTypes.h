@@ -20,6 +20,9 @@ enum class TQXLevel : quint8 {
     QxFull = 9,
 };
 
+// The user id of a folder's inheritance marker row (its level is QxInherited).
+inline constexpr qint32 QxMarkerUserID = -1;
+
 // Whether a folder carries its own rights or inherits those of its parent.
 enum class TFolderProperty { FPNone, FPInherited };
 
