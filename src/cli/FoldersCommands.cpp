@@ -43,39 +43,38 @@ int runFoldersList(Context& c) {
 }
 
 // Runs the work on the folder tree with the folder id that is the command's first word; an id that is no number is
-// a usage error. The work prints the folder it leaves behind, or fails.
-int withFolderId(Context& c, const std::function<TFolderNode*(TConnInfo&, TFolderTree&, qint32)>& work) {
+// a usage error.
+int withFolderId(Context& c, const std::function<int(TConnInfo&, TFolderTree&, qint32)>& work) {
     const std::optional<qint32> id = NumberArgument(c, c.words.value(0), QStringLiteral("The folder id"));
     if (!id)
         return UsageError;
-    return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
-        TFolderNode* node = work(conn, tree, *id);
-        if (!node)
-            return int(Failed);
-        printFolder(c.out(), node);
-        return int(Success);
-    });
+    return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) { return work(conn, tree, *id); });
+}
+
+// The folder that a command leaves, printed as the listing shows it; none when the command refused or failed.
+int printed(Context& c, const TFolderNode* node) {
+    if (!node)
+        return Failed;
+    printFolder(c.out(), node);
+    return Success;
 }
 
 int runFoldersAdd(Context& c) {
     return withFolderId(c, [&c](TConnInfo& conn, TFolderTree& tree, qint32 parentId) {
-        return AddFolderCommand(conn, tree, parentId, c.words.value(1));
+        return printed(c, AddFolderCommand(conn, tree, parentId, c.words.value(1)));
     });
 }
 
 int runFoldersRename(Context& c) {
     return withFolderId(c, [&c](TConnInfo& conn, TFolderTree& tree, qint32 id) {
-        return RenameFolderCommand(conn, tree, id, c.words.value(1)) ? tree.find(id) : nullptr;
+        return printed(c, RenameFolderCommand(conn, tree, id, c.words.value(1)) ? tree.find(id) : nullptr);
     });
 }
 
 int runFoldersDelete(Context& c) {
-    const std::optional<qint32> id = NumberArgument(c, c.words.value(0), QStringLiteral("The folder id"));
-    if (!id)
-        return UsageError;
     // No question: the command itself is the administrator's decision.
-    return WithFolderTree(c, [&id](TConnInfo& conn, TFolderTree& tree) {
-        return DeleteFolderCommand(conn, tree, *id) ? Success : Failed;
+    return withFolderId(c, [](TConnInfo& conn, TFolderTree& tree, qint32 id) {
+        return DeleteFolderCommand(conn, tree, id) ? Success : Failed;
     });
 }
 

@@ -30,16 +30,25 @@ bool refusedAtTopLevel(const TFolderNode* node) {
     return true;
 }
 
-// Runs the writes in one transaction; on failure everything is undone and the failure shown through report.
-bool inTransaction(TConnInfo& c, const std::function<void()>& writes,
-                   const std::function<void(const EDatabaseError&)>& report) {
+// How a write that failed is told: the window's message, then the database's after the separator or, where the
+// window shows none, as the box's details.
+struct TFailureText {
+    QString Message;
+    const char* Separator = nullptr;
+};
+
+// Runs the writes in one transaction; on failure everything is undone and the failure shown.
+bool inTransaction(TConnInfo& c, const std::function<void()>& writes, const TFailureText& failure) {
     try {
         TTransGuard trans(c);
         writes();
         trans.commit();
         return true;
     } catch (const EDatabaseError& e) {
-        report(e);
+        if (failure.Separator)
+            ShowErrorMsg(failure.Message + QLatin1String(failure.Separator) + e.message());
+        else
+            ShowErrorMsg(failure.Message, e.message());
         return false;
     }
 }
@@ -74,16 +83,13 @@ TFolderNode* AddFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 parentId, 
     folder.Name = name;
     folder.ParentID = parentId;
     QString stored;
-    const bool ok = inTransaction(
-        c,
-        [&] {
-            folder.Id = GetNewFolderID(c);
-            stored = InsertFolder(c, folder);
-        },
-        [](const EDatabaseError& e) {
-            ShowErrorMsg(text("CreateFolderFail", QStringLiteral("The folder could not be created.\r\n")) +
-                         e.message());
-        });
+    const bool ok =
+        inTransaction(c,
+                      [&] {
+                          folder.Id = GetNewFolderID(c);
+                          stored = InsertFolder(c, folder);
+                      },
+                      {text("CreateFolderFail", QStringLiteral("The folder could not be created.\r\n")), ""});
     if (!ok)
         return nullptr;
     TFolderNode* node = AddFolderNode(tree, parent, folder.Id, folder.When);
@@ -105,11 +111,9 @@ bool RenameFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const
     QString stored;
     const bool ok = inTransaction(
         c, [&] { stored = RenameFolder(c, folderId, typed, now); },
-        [](const EDatabaseError& e) {
-            ShowErrorMsg(text("SaveTitleToDatabaseFailed", QStringLiteral("The new folder name could not be saved; "
-                                                                          "the folder keeps its previous name.")) +
-                         QStringLiteral("\r\n\r\n") + e.message());
-        });
+        {text("SaveTitleToDatabaseFailed",
+              QStringLiteral("The new folder name could not be saved; the folder keeps its previous name.")),
+         "\r\n\r\n"});
     if (ok) {
         node->Data.Title = stored;
         node->Data.LastModifyDate = now;
@@ -134,22 +138,16 @@ bool DeleteFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const
     if (confirm &&
         !confirm(FormatText(text("DeleteAssure", QStringLiteral("Delete the folder \"%s\"?")), {node->Data.Title})))
         return false;
-    const bool ok = inTransaction(
-        c, [&] { DeleteFolder(c, folderId); },
-        [](const EDatabaseError& e) {
-            ShowErrorMsg(text("ErrorDeleting", QStringLiteral("The folder could not be "
-                                                              "deleted.")) +
-                         QStringLiteral("\r\n\r\n") + e.message());
-        });
+    const bool ok =
+        inTransaction(c, [&] { DeleteFolder(c, folderId); },
+                      {text("ErrorDeleting", QStringLiteral("The folder could not be deleted.")), "\r\n\r\n"});
     if (ok)
         tree.remove(node);
     return ok;
 }
 
 bool SaveUserQxCommand(TConnInfo& c, qint32 userId, const TFolderTree& tree) {
-    return inTransaction(
-        c, [&] { SaveUserQx(c, userId, tree); },
-        [](const EDatabaseError& e) { ShowErrorMsg(saveFailedText(), e.message()); });
+    return inTransaction(c, [&] { SaveUserQx(c, userId, tree); }, {saveFailedText()});
 }
 
 bool SetUserQxCommand(TConnInfo& c, TFolderTree& tree, qint32 userId, qint32 folderId, TQXLevel level) {
@@ -168,9 +166,7 @@ bool InheritFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId) {
     TFolderNode* node = ShownFolder(tree, folderId);
     if (!node || refusedAtTopLevel(node))
         return false;
-    const bool ok = inTransaction(
-        c, [&] { SaveFolderQx(c, folderId, true, {}); },
-        [](const EDatabaseError& e) { ShowErrorMsg(saveFailedText(), e.message()); });
+    const bool ok = inTransaction(c, [&] { SaveFolderQx(c, folderId, true, {}); }, {saveFailedText()});
     if (ok)
         SetNodeQxOnly(node, TQXLevel::QxInherited);
     return ok;
@@ -185,13 +181,9 @@ bool RevokeUserQxCommand(TConnInfo& c, qint32 userId, const TConfirm& confirm) {
                                                                 "permissions are deleted from the database at once.")),
                             {user->UserName})))
         return false;
-    return inTransaction(
-        c, [&] { DeleteUserQx(c, userId); },
-        [&user](const EDatabaseError& e) {
-            ShowErrorMsg(FormatText(text("RevokeUserQxError", QStringLiteral("The permissions of the "
-                                                                             "login \"%s\" could not "
-                                                                             "be revoked.")),
-                                    {user->LoginName}) +
-                         QStringLiteral("\r\n") + e.message());
-        });
+    return inTransaction(c, [&] { DeleteUserQx(c, userId); },
+                         {FormatText(text("RevokeUserQxError",
+                                          QStringLiteral("The permissions of the login \"%s\" could not be revoked.")),
+                                     {user->LoginName}),
+                          "\r\n"});
 }

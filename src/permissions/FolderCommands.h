@@ -11,7 +11,9 @@
 // What the user manager and the command line do with folders and folder permissions: the same checks in the same
 // order, the same messages (through the message boxes of i18n/MsgBox.h, which the command line prints), every write
 // in one transaction that is undone whole when one of its statements fails, and the tree kept as the database holds
-// it. Each command returns false (or nothing) when it refused, failed or was not confirmed; it has said why.
+// it. Each command returns false (or nothing) when it refused, failed or was not confirmed; it has said why. Reads
+// that fail before anything is written (the user, the user's levels) propagate as EDatabaseError; the callers show
+// them.
 
 // A question that a command asks before it changes anything, with its text: true goes on. Where nobody is asked (the
 // command line), none is given.

@@ -10,14 +10,6 @@
 
 namespace {
 
-QJsonArray JsonList(const RunResult& r) {
-    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << qPrintable(r.out);
-    return doc.array();
-}
-
 QJsonObject Folder(int id, int parent, const QString& name, int depth, bool system = false) {
     return {{"id", id}, {"parent", parent}, {"name", name}, {"depth", depth}, {"system", system}};
 }
@@ -245,30 +237,14 @@ TEST_P(FoldersCommandsTest, HostileNamesComeBackAsStored) {
 INSTANTIATE_TEST_SUITE_P(Engines, FoldersCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB),
                          EngineName);
 
-// A command line that cannot be meant: exit code 2, what is wrong on standard error, and nothing done.
-struct UsageCase {
-    const char* name;
-    QStringList words;
-    const char* says;
-};
-
-std::string UsageCaseName(const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; }
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
-
-class FoldersUsageTest : public TestEnv, public ::testing::WithParamInterface<UsageCase> {
+class FoldersUsageTest : public AdminUsageTest {
 protected:
     void SetUp() override {
-        TestEnv::SetUp();
+        AdminUsageTest::SetUp();
         ASSERT_EQ(run({"create"}).code, 0);
         ASSERT_EQ(run({"users", "add", "ann", "--name", "Ann", "--group", "1", "--no-login"}).code, 0);
         ASSERT_EQ(run({"folders", "add", "0", "Alpha"}).code, 0);
         ASSERT_EQ(run({"perms", "set", "--user", "1", "--folder", "21", "read"}).code, 0);
-    }
-    RunResult run(const QStringList& words) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QPW_REGISTRY_FILE", registryFile());
-        env.insert("TEMP", path("tmp"));
-        return RunAdmin(words + QStringList{"--database", path("docs.qpw")}, env);
     }
     QString state() {
         return run({"folders", "list", "--json"}).out + run({"perms", "show", "--user", "1", "--json"}).out;
