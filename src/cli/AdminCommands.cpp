@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 
 namespace Admin {
@@ -19,8 +20,8 @@ namespace {
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> all = [] {
         std::map<QString, Command> byName;
-        for (const auto& group :
-             {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(), UsersCommands()})
+        for (const auto& group : {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(),
+                                  UsersCommands(), FoldersCommands(), PermsCommands()})
             for (const Command& command : group)
                 byName.emplace(command.name, command);
         return byName;
@@ -71,7 +72,10 @@ std::pair<const Command*, qsizetype> findCommand(const QStringList& words) {
 void addOptions(QCommandLineParser& parser) {
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.addOptions(ConnectionOptions());
+    // A command may give a connection option a meaning of its own (--user); the parser knows each name once.
     QStringList added;
+    for (const QCommandLineOption& option : ConnectionOptions())
+        added.append(option.names().first());
     for (const auto& [name, command] : commands())
         for (const QCommandLineOption& option : command.options)
             if (!added.contains(option.names().first())) {
@@ -133,6 +137,8 @@ int Run(const QStringList& args, Console& console) {
         return UsageError;
     }
     Context context{parser, words.mid(used), console};
+    context.userIsProductUser = std::any_of(command->options.cbegin(), command->options.cend(),
+                                            [](const QCommandLineOption& o) { return o.names().first() == "user"; });
     if (context.words.size() < command->minWords || context.words.size() > command->maxWords) {
         console.err << "Usage: paperwell-admin " << command->usage << Qt::endl;
         return UsageError;

@@ -1,6 +1,7 @@
 #include "CommandBase.h"
 
 #include "db/DBConnPoolFunc.h"
+#include "permissions/FolderFunc.h"
 #include "schema/DBSchema.h"
 #include "schema/ProductCheck.h"
 #include "security/LoginCommands.h"
@@ -16,7 +17,8 @@ const char ConnectionHelp[] =
     "  --server NAME              the server (mssql, mysql)\n"
     "  --port N                   the server's port (1433 mssql, 3306 mysql)\n"
     "  --database NAME            the database, or the file for sqlite\n"
-    "  --user NAME                the login\n"
+    "  --user NAME                the login (the perms commands take --user for a user's id: give them --login)\n"
+    "  --login NAME               the login, for every command\n"
     "  --password-stdin           read the password from the first line of standard input\n"
     "The password is taken from the environment variable QPW_PASSWORD unless --password-stdin is given; it is\n"
     "never accepted on the command line.\n";
@@ -27,6 +29,7 @@ QList<QCommandLineOption> ConnectionOptions() {
             {QStringLiteral("port"), QString(), QStringLiteral("number")},
             {QStringLiteral("database"), QString(), QStringLiteral("name")},
             {QStringLiteral("user"), QString(), QStringLiteral("name")},
+            {QStringLiteral("login"), QString(), QStringLiteral("name")},
             {QStringLiteral("password-stdin"), QString()}};
 }
 
@@ -59,6 +62,18 @@ QString refusalOf(const TProductCheck& check, bool anyVersion) {
         .arg(VersionToText(check.Version), versions);
 }
 
+// The login of the connection; nothing (said on standard error) when it is given twice over.
+std::optional<QString> loginFrom(Context& c) {
+    const QString login = QStringLiteral("login"), user = QStringLiteral("user");
+    if (!c.parser.isSet(login))
+        return c.userIsProductUser ? QString() : c.parser.value(user);
+    if (!c.userIsProductUser && c.parser.isSet(user)) {
+        c.err() << "--user and --login both name the login: give one of them." << Qt::endl;
+        return std::nullopt;
+    }
+    return c.parser.value(login);
+}
+
 } // namespace
 
 std::optional<TDBInfo> DatabaseFrom(Context& c) {
@@ -85,7 +100,10 @@ std::optional<TDBInfo> DatabaseFrom(Context& c) {
         return d;
     }
     d.ServerName = c.parser.value(QStringLiteral("server"));
-    d.UserName = c.parser.value(QStringLiteral("user"));
+    if (const std::optional<QString> login = loginFrom(c))
+        d.UserName = *login;
+    else
+        return std::nullopt;
     bool ok = true;
     const QString port = c.parser.value(QStringLiteral("port"));
     d.Port = port.isEmpty() ? DefaultPort(d.DBType) : port.toInt(&ok);
@@ -138,6 +156,15 @@ int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work) 
         c.err() << e.message() << Qt::endl;
         return Failed;
     }
+}
+
+int WithFolderTree(Context& c, const std::function<int(TConnInfo&, TFolderTree&)>& work) {
+    c.console.noticesOnErr = true;
+    return WithProductDatabase(c, [&work](TConnInfo& conn) {
+        TFolderTree tree;
+        LoadFolderTree(conn, tree, nullptr, nullptr);
+        return work(conn, tree);
+    });
 }
 
 bool RefusedWithoutLogins(Context& c, const TConnInfo& conn) {
@@ -225,7 +252,8 @@ void LineProgress::finish() { FConsole.endProgressLine(); }
 ConsoleMessages::ConsoleMessages(Console& console) {
     FPrevious = SetMsgPresenter([&console](const MsgRequest& r) {
         console.endProgressLine();
-        QTextStream& to = (r.icon == MsgIcon::Error || r.icon == MsgIcon::Warning) ? console.err : console.out;
+        const bool notice = r.icon == MsgIcon::Information || r.icon == MsgIcon::Question;
+        QTextStream& to = notice && !console.noticesOnErr ? console.out : console.err;
         to << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
         if (!r.details.isEmpty())
             to << r.details << Qt::endl;

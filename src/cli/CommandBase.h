@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class TFolderTree;
+
 // What every command of the administrator's command line shares: its streams, its parsed options, the connection
 // options with the password, opening the database, and progress and message boxes as lines.
 namespace Admin {
@@ -28,6 +30,9 @@ struct Console {
     QTextStream& in;
     bool errIsTerminal = false;    // progress then rewrites one line, else it writes a line per step
     bool progressLineOpen = false; // a progress line on the terminal waits for its end
+    // The command's notices are refusals (it prints its results itself): they go to err with the errors, so that a
+    // script reading the results never takes one for a result.
+    bool noticesOnErr = false;
 
     // Ends a progress line that is rewritten in place, so that what follows starts on a line of its own.
     void endProgressLine();
@@ -37,6 +42,8 @@ struct Context {
     const QCommandLineParser& parser;
     QStringList words; // the command's own words after its name
     Console& console;
+    // The command takes --user for the id of a product user: the connection's login then comes with --login alone.
+    bool userIsProductUser = false;
     QTextStream& out() { return console.out; }
     QTextStream& err() { return console.err; }
 };
@@ -72,6 +79,11 @@ int WithProductDatabase(Context& c, const std::function<int(TConnInfo&)>& work);
 // True when the database has no server logins (a file), said with "SQLiteHasNoLogins" on standard error, where
 // refusals go; the command then fails.
 bool RefusedWithoutLogins(Context& c, const TConnInfo& conn);
+
+// Opens a product database of a version this console works on, loads the whole folder tree as the user manager
+// shows it, and runs the work on them, with the command's notices on standard error (see Console::noticesOnErr). A
+// database error that the work lets through is its reason on standard error and Failed.
+int WithFolderTree(Context& c, const std::function<int(TConnInfo&, TFolderTree&)>& work);
 
 // A listing on standard output: with --json one JSON array of the items' objects, otherwise a plain line per item.
 template <typename T, typename ToJson, typename PrintLine>

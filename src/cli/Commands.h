@@ -12,5 +12,7 @@ QList<Command> VarsCommands();
 QList<Command> RoleCommands();
 QList<Command> GroupsCommands();
 QList<Command> UsersCommands();
+QList<Command> FoldersCommands();
+QList<Command> PermsCommands();
 
 } // namespace Admin

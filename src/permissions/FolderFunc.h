@@ -50,7 +50,9 @@ QString RenameFolder(TConnInfo& c, qint32 folderId, const QString& typed, const 
 bool IsFolderEmpty(TConnInfo& c, qint32 folderId);
 // Deletes the folder's row and its permission rows. Errors propagate.
 void DeleteFolder(TConnInfo& c, qint32 folderId);
-// The database keeps folder permissions: every engine but the Access file (SQLite files do).
+// The database is a server database, whose folders carry the permissions that the document client enforces. A file
+// database (type 0: Access, or SQLite) does not: its new folders get no inheritance marker, and its folder rows read
+// as QxFull. Permission rows can still be read and written there.
 bool KeepsPermissions(const TConnInfo& c);
 // Reads one folder (folder true) or document row into data, as CopyNodeData copies it; false when there is no row.
 bool ReadNodeRow(TConnInfo& c, bool folder, qint32 id, TNodeData& data);

@@ -1,5 +1,6 @@
 #include "AdminTestEnv.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 
 RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input) {
@@ -11,6 +12,27 @@ RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, cons
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QJsonArray JsonList(const RunResult& r) {
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << qPrintable(r.out);
+    return doc.array();
+}
+
+std::string UsageCaseName(const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; }
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+RunResult AdminUsageTest::run(const QStringList& words, bool newPasswordSet) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QPW_REGISTRY_FILE", registryFile());
+    env.insert("TEMP", path("tmp"));
+    env.remove("QPW_NEW_PASSWORD");
+    if (newPasswordSet)
+        env.insert("QPW_NEW_PASSWORD", "secret");
+    return RunAdmin(words + QStringList{"--database", path("docs.qpw")}, env);
 }
 
 RunResult AdminCommandsTest::admin(const QStringList& args, const QByteArray& input, const QString& password) {

@@ -10,14 +10,6 @@
 
 namespace {
 
-QJsonArray JsonList(const RunResult& r) {
-    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << qPrintable(r.out);
-    return doc.array();
-}
-
 QJsonObject Group(int id, const QString& name) { return {{"id", id}, {"name", name}}; }
 QJsonObject User(int id, const QString& login, const QString& name, int groupId) {
     return {{"id", id}, {"login", login}, {"name", name}, {"groupId", groupId}};
@@ -291,32 +283,12 @@ TEST_P(UsersCommandsTest, AUserWithALoginReadsTheProductTablesUntilDeleted) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
-// A command line that cannot be meant: exit code 2, what is wrong on standard error, and nothing done.
-struct UsageCase {
-    const char* name;
-    QStringList words;
-    const char* says;
-    bool newPasswordSet = false; // QPW_NEW_PASSWORD is set
-};
-
-std::string UsageCaseName(const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; }
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
-
-class UsersUsageTest : public TestEnv, public ::testing::WithParamInterface<UsageCase> {
+class UsersUsageTest : public AdminUsageTest {
 protected:
     void SetUp() override {
-        TestEnv::SetUp();
+        AdminUsageTest::SetUp();
         ASSERT_EQ(run({"create"}).code, 0);
         ASSERT_EQ(run({"users", "add", "ann", "--name", "Ann", "--group", "1", "--no-login"}).code, 0);
-    }
-    RunResult run(const QStringList& words, bool newPasswordSet = false) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QPW_REGISTRY_FILE", registryFile());
-        env.insert("TEMP", path("tmp"));
-        env.remove("QPW_NEW_PASSWORD");
-        if (newPasswordSet)
-            env.insert("QPW_NEW_PASSWORD", "secret");
-        return RunAdmin(words + QStringList{"--database", path("docs.qpw")}, env);
     }
 };
 

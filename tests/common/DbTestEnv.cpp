@@ -85,9 +85,9 @@ void DbTestEnv::TearDown() {
     PoolTestEnv::TearDown();
 }
 
-TConnInfoPtr DbTestEnv::openDatabase() {
+TConnInfoPtr DbTestEnv::openDatabase(bool separate) {
     TDBInfo d = FInfo;
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, QString(), separate);
     QString error;
     EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << error.toStdString();
     return c;

@@ -36,8 +36,9 @@ protected:
 
     // The description of the test's database.
     TDBInfo dbInfo() const { return FInfo; }
-    // A new pool entry opened on the test's database (history recording on, lookups done).
-    TConnInfoPtr openDatabase();
+    // A pool entry opened on the test's database (history recording on, lookups done): the test's shared one, or with
+    // separate a new one with a connection of its own.
+    TConnInfoPtr openDatabase(bool separate = false);
     bool isMariaDB() const { return GetParam() == TEngine::MariaDB; }
 
 private:

@@ -1,5 +1,6 @@
 // A creation interrupted at any point, by a kill, a lost connection or a failing statement, is completed by running
 // it again; what holds rows of the product's users is never dropped to make room.
+#include "common/CutBackend.h"
 #include "common/DbTestEnv.h"
 #include "common/MsgRecorder.h"
 #include "common/WholeDatabase.h"
@@ -12,58 +13,6 @@
 #include <QFile>
 
 namespace {
-
-// The calls a connection may still make before it is cut, shared with the test that arms it.
-struct TCut {
-    int callsLeft = -1; // below zero: never cut
-    int callsMade = 0;
-};
-
-// A real engine's connection that is cut after a number of calls: from then on every call fails, as when the program
-// is killed or the server goes away. What the engine committed stays; closing it lets the engine drop the rest.
-class TCutBackend : public TDbBackend {
-public:
-    TCutBackend(std::unique_ptr<TDbBackend> engine, std::shared_ptr<TCut> cut)
-        : FEngine(std::move(engine)), FCut(std::move(cut)) {}
-    void open() override { FEngine->open(); }
-    void close() override { FEngine->close(); }
-    bool isOpen() const override { return FEngine->isOpen(); }
-    TDbResult exec(const QString& sql, const QVariantList& params) override {
-        call();
-        return FEngine->exec(sql, params);
-    }
-    TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override {
-        call();
-        return FEngine->execProcedure(name, params);
-    }
-    QStringList tables() override {
-        call();
-        return FEngine->tables();
-    }
-    void beginTransaction() override {
-        call();
-        FEngine->beginTransaction();
-    }
-    void commit() override {
-        call();
-        FEngine->commit();
-    }
-    void rollback() override {
-        call();
-        FEngine->rollback();
-    }
-
-private:
-    void call() {
-        if (FCut->callsLeft == 0)
-            throw EDatabaseError(QStringLiteral("the connection was cut"));
-        if (FCut->callsLeft > 0)
-            --FCut->callsLeft;
-        ++FCut->callsMade;
-    }
-    std::unique_ptr<TDbBackend> FEngine;
-    std::shared_ptr<TCut> FCut;
-};
 
 class DBCreateResumeTest : public DbTestEnv {
 protected:
@@ -80,9 +29,7 @@ protected:
     // Runs a creation whose connection is cut after the given number of calls (below zero: never).
     CutRun createCutAfter(int calls) {
         auto cut = std::make_shared<TCut>();
-        SetBackendFactory([cut](const TDBInfo& info, bool createFile) {
-            return std::unique_ptr<TDbBackend>(std::make_unique<TCutBackend>(MakeEngineBackend(info, createFile), cut));
-        });
+        TCutScope scope(cut);
         TConnInfoPtr c = openDatabase();
         cut->callsLeft = calls;
         cut->callsMade = 0;
@@ -90,7 +37,6 @@ protected:
         const bool ok = CreateProductDatabase(*c).Ok;
         c->Close();
         RemoveConnInfo(c);
-        SetBackendFactory({});
         return {cut->callsMade, ok, boxes.texts()};
     }
 

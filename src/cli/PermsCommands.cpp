@@ -1,0 +1,195 @@
+// perms show, set, inherit, revoke: the users' permission levels on the folders of the tree.
+#include "Commands.h"
+
+#include "permissions/FolderCommands.h"
+#include "permissions/QxFunc.h"
+
+namespace Admin {
+namespace {
+
+const QString UserOption = QStringLiteral("user");
+const QString FolderOption = QStringLiteral("folder");
+
+// The id given with an option that names a user or a folder; nothing (and what is wrong on standard error) when it
+// is missing, no number or given twice: a usage error.
+std::optional<qint32> idOption(Context& c, const QString& option) {
+    const QStringList values = c.parser.values(option);
+    if (values.isEmpty()) {
+        c.err() << "--" << option << " ID is missing." << Qt::endl;
+        return std::nullopt;
+    }
+    if (values.size() > 1) {
+        c.err() << "--" << option << " is given more than once";
+        if (option == UserOption)
+            c.err() << ": it is the id of the product's user here, and the login comes with --login";
+        c.err() << "." << Qt::endl;
+        return std::nullopt;
+    }
+    return NumberArgument(c, values.first(), "--" + option);
+}
+
+// One user's permission on one folder, as perms show reports it.
+struct TFolderQx {
+    const TFolderNode* Node;
+    TQXLevel Own;       // the level the user manager shows for the folder
+    TQXLevel Effective; // what the folder's ancestors make of it
+    qint32 From;        // the folder whose own level gives the effective one
+};
+
+TFolderQx folderQx(TFolderNode* node) {
+    const TFolderNode* decides = IsQxInherited(node) ? GetQxParent(node) : node;
+    return {node, node->Data.Qx, GetEffectiveQx(node), decides->Data.DBID};
+}
+
+// A permission as the plain listing shows it: folder id, own level, effective level, the folder that decides, and
+// the folder's name, separated by tabs.
+void printFolderQx(QTextStream& out, const TFolderQx& qx) {
+    out << qx.Node->Data.DBID << "\t" << QxLevelName(qx.Own) << "\t" << QxLevelName(qx.Effective) << "\t" << qx.From
+        << "\t" << PlainField(qx.Node->Data.Title) << "\n";
+}
+
+QJsonObject folderQxObject(const TFolderQx& qx) {
+    return {{QStringLiteral("folder"), qx.Node->Data.DBID},
+            {QStringLiteral("own"), QxLevelName(qx.Own)},
+            {QStringLiteral("effective"), QxLevelName(qx.Effective)},
+            {QStringLiteral("from"), qx.From}};
+}
+
+int runPermsShow(Context& c) {
+    const std::optional<qint32> user = idOption(c, UserOption);
+    if (!user)
+        return UsageError;
+    std::optional<qint32> folder;
+    if (c.parser.isSet(FolderOption) && !(folder = idOption(c, FolderOption)))
+        return UsageError;
+    return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
+        if (!QxUser(conn, *user))
+            return int(Failed);
+        std::vector<TFolderNode*> nodes;
+        if (folder) {
+            TFolderNode* node = ShownFolder(tree, *folder);
+            if (!node)
+                return int(Failed);
+            nodes.push_back(node);
+        } else {
+            nodes = tree.nodes();
+        }
+        LoadUserQx(conn, *user, tree);
+        QList<TFolderQx> levels;
+        for (TFolderNode* node : nodes)
+            levels.append(folderQx(node));
+        PrintListing(c, levels, folderQxObject, printFolderQx);
+        return int(Success);
+    });
+}
+
+// The levels perms set writes: those of the user manager's permission boxes, and inherited. The placeholders 5 to 7
+// are never written.
+std::optional<TQXLevel> settableLevel(Context& c, const QString& text) {
+    const std::optional<TQXLevel> level = QxLevelFromText(text);
+    if (level && *level != TQXLevel::Qx5 && *level != TQXLevel::Qx6 && *level != TQXLevel::Qx7)
+        return level;
+    c.err() << "The level must be none, list, read, editmemo, edit, full or inherited (or their numbers 0, 1, 2, 3, "
+               "4, 9 and 8), not \""
+            << text << "\"." << Qt::endl;
+    return std::nullopt;
+}
+
+int runPermsSet(Context& c) {
+    const std::optional<qint32> user = idOption(c, UserOption);
+    const std::optional<qint32> folder = user ? idOption(c, FolderOption) : std::nullopt;
+    const std::optional<TQXLevel> level = folder ? settableLevel(c, c.words.value(0)) : std::nullopt;
+    if (!level)
+        return UsageError;
+    return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
+        if (!SetUserQxCommand(conn, tree, *user, *folder, *level))
+            return int(Failed);
+        printFolderQx(c.out(), folderQx(tree.find(*folder)));
+        return int(Success);
+    });
+}
+
+int runPermsInherit(Context& c) {
+    const std::optional<qint32> folder = idOption(c, FolderOption);
+    if (!folder)
+        return UsageError;
+    return WithFolderTree(c, [&folder](TConnInfo& conn, TFolderTree& tree) {
+        return InheritFolderCommand(conn, tree, *folder) ? Success : Failed;
+    });
+}
+
+int runPermsRevoke(Context& c) {
+    const std::optional<qint32> user = idOption(c, UserOption);
+    if (!user)
+        return UsageError;
+    // No question: the command itself is the administrator's decision.
+    return WithProductDatabase(
+        c, [&user](TConnInfo& conn) { return RevokeUserQxCommand(conn, *user) ? Success : Failed; });
+}
+
+const char LevelHelp[] = "Levels by name or number: none 0, list 1, read 2, editmemo 3, edit 4, qx5 5, qx6 6, qx7 7, "
+                         "inherited 8, full 9.";
+const char LoginHelp[] = "--user is the id of the product's user here: give the server login with --login.";
+
+QString withLevelHelp(const QString& help) {
+    return help + u'\n' + QLatin1String(LevelHelp) + u'\n' + QLatin1String(LoginHelp);
+}
+
+} // namespace
+
+QList<Command> PermsCommands() {
+    const QCommandLineOption user(UserOption, QString(), QStringLiteral("id"));
+    const QCommandLineOption folder(FolderOption, QString(), QStringLiteral("id"));
+    return {
+        {QStringLiteral("perms show"),
+         QStringLiteral("perms show --user ID [--folder ID] [--json] [connection options]"),
+         QStringLiteral("show a user's permission on each folder"),
+         withLevelHelp(
+             QStringLiteral(
+                 "Shows the permissions of the user of the id on every folder that the user manager's tree shows, in "
+                 "its order, or with --folder on that folder alone, one per line: the folder id, the user's own "
+                 "level (inherited where the folder inherits), the effective level, the id of the folder whose own "
+                 "level decides, and the folder's name, separated by tabs. With --json a JSON array of objects with "
+                 "\"folder\", \"own\", \"effective\" and \"from\", the levels by name.") +
+             QLatin1String(PlainFieldHelp)),
+         0,
+         0,
+         runPermsShow,
+         {user, folder, {QStringLiteral("json"), QString()}}},
+        {QStringLiteral("perms set"),
+         QStringLiteral("perms set --user ID --folder ID LEVEL [connection options]"),
+         QStringLiteral("set a user's permission on a folder"),
+         withLevelHelp(QStringLiteral(
+             "Gives the user of the id the level on the folder, as the user manager saves it, and prints the folder "
+             "as perms show does. LEVEL is none, list, read, editmemo, edit, full or inherited. An own level on a "
+             "folder that inherited ends its inheritance for every user; inherited makes the folder inherit for "
+             "every user and removes every user's own level on it. The root and the system folders beside it never "
+             "inherit.")),
+         1,
+         1,
+         runPermsSet,
+         {user, folder}},
+        {QStringLiteral("perms inherit"),
+         QStringLiteral("perms inherit --folder ID [connection options]"),
+         QStringLiteral("make a folder inherit its parent's permissions"),
+         QStringLiteral("Makes the folder of the id inherit the permissions of its parent folder for every user: "
+                        "every user's own level on it is removed. The root and the system folders beside it never "
+                        "inherit (exit code 1)."),
+         0,
+         0,
+         runPermsInherit,
+         {folder}},
+        {QStringLiteral("perms revoke"),
+         QStringLiteral("perms revoke --user ID [connection options]"),
+         QStringLiteral("revoke all permissions of a user"),
+         QStringLiteral("Removes every own permission of the user of the id without asking; folders that inherit "
+                        "keep inheriting.\n") +
+             QLatin1String(LoginHelp),
+         0,
+         0,
+         runPermsRevoke,
+         {user}},
+    };
+}
+
+} // namespace Admin
