@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <ctime>
+
 namespace {
 
 // The date at the wall-clock time. The date and the time are joined in one step: a day on which summer time starts
@@ -85,6 +87,15 @@ QTime IntToTime(int t) {
 }
 
 QDateTime IntToDateTime(int d, int t, int fallback) { return joinDateTime(intDate(d, fallback), IntToTime(t)); }
+
+void PinLocalTimeZone() {
+#ifdef __GLIBC__
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
+}
 
 QString DateToStrSep(QChar sep, const QDateTime& dt) {
     const QDate d = dt.date();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <climits>
 #include <ctime>
 
@@ -148,6 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DateTimeFunc, DottedFormRoundTrips) {
     const QDateTime dt = at(2023, 11, 7, 18, 45, 1);
     EXPECT_EQ(StrToDateTimeSep(DateTimeToStrSep(u'.', dt), false), dt);
+}
+
+class PinLocalTimeZoneTest : public TestEnv {};
+
+// The zone file is named once where TZ was unset: the same zone for the C library and for Qt.
+TEST_F(PinLocalTimeZoneTest, AnUnsetZoneNamesTheZoneFile) {
+    unsetEnv("TZ");
+    tzset();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const qint64 stored = IntToDateTime(20160531, 140309, -1).toMSecsSinceEpoch();
+    PinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), zone);
+    EXPECT_EQ(IntToDateTime(20160531, 140309, -1).toMSecsSinceEpoch(), stored);
+}
+
+TEST_F(PinLocalTimeZoneTest, AZoneThatIsSetStays) {
+    for (const char* zone : {"Europe/Berlin", ""}) {
+        setEnv("TZ", QString::fromLatin1(zone));
+        PinLocalTimeZone();
+        EXPECT_EQ(qgetenv("TZ"), zone);
+    }
+    tzset();
 }
 
 // A stored point in time on a day on which the clock changes to or from summer time, in the zone of that change.
