@@ -313,39 +313,39 @@ void records(benchmark::State& state, TBenchEngine engine, int folders) {
     });
 }
 
+// Builds the tree once per iteration. Taking it down again is the next load's work in the console; it is left out,
+// as the raw fetch has nothing to take down. A build that gives another tree than the console's ends the run.
+template <typename Build>
+void measureTreeBuilds(benchmark::State& state, TBenchEngine engine, int folders, bool compare, Build build) {
+    TFolderTree tree;
+    for (auto _ : state) {
+        build(tree);
+        state.PauseTiming();
+        if (compare && treeOrder(tree) != treeOrder(loadedTree(engine, folders))) {
+            state.SkipWithError("the build gave another tree than the console's");
+            break;
+        }
+        tree.clear();
+        state.ResumeTiming();
+    }
+}
+
 void treeLoad(benchmark::State& state, TBenchEngine engine, int folders) {
     guarded(state, [&] {
-        TBenchDb& db = benchDb(engine, folders);
+        TConnInfo& c = benchDb(engine, folders).conn();
         TSilentProgress progress;
-        TFolderTree tree;
-        for (auto _ : state) {
-            LoadFolderTree(db.conn(), tree, nullptr, &progress);
-            // Taking the old tree down is the next load's work in the console; it is left out here as the raw fetch
-            // has nothing to take down.
-            state.PauseTiming();
-            tree.clear();
-            state.ResumeTiming();
-        }
+        measureTreeBuilds(state, engine, folders, false,
+                          [&](TFolderTree& tree) { LoadFolderTree(c, tree, nullptr, &progress); });
         state.counters["nodes"] = double(loadedTree(engine, folders).size());
     });
 }
 
 void scanningBuild(benchmark::State& state, TBenchEngine engine, int folders) {
     guarded(state, [&] {
-        TBenchDb& db = benchDb(engine, folders);
+        TConnInfo& c = benchDb(engine, folders).conn();
         TSilentProgress progress;
-        TFolderTree tree;
-        for (auto _ : state) {
-            TScanningBuild(tree, ReadFolderRecords(db.conn()), progress).build();
-            state.PauseTiming();
-            // The same tree in the same order, or the comparison means nothing.
-            if (treeOrder(tree) != treeOrder(loadedTree(engine, folders))) {
-                state.SkipWithError("the scanning build gave another tree");
-                break;
-            }
-            tree.clear();
-            state.ResumeTiming();
-        }
+        measureTreeBuilds(state, engine, folders, true,
+                          [&](TFolderTree& tree) { TScanningBuild(tree, ReadFolderRecords(c), progress).build(); });
     });
 }
 
@@ -438,11 +438,16 @@ QString measurementName(const char* what, TBenchEngine engine, int folders) {
     return QStringLiteral("%1/%2/%3").arg(QLatin1String(what), EngineLabel(engine)).arg(folders);
 }
 
+// Each measurement is repeated and its median compared, as other work on the machine disturbs single runs; the
+// scanning build from 100,000 folders on runs once, as one run takes a minute.
 void registerFor(TBenchEngine engine, int folders) {
     const auto add = [&](const char* what, auto function) {
+        const bool once = QLatin1String(what) == QLatin1String("ScanningBuild") && folders >= 100000;
         return benchmark::RegisterBenchmark(measurementName(what, engine, folders).toUtf8().constData(), function)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->Repetitions(once ? 1 : 3)
+            ->ReportAggregatesOnly(!once);
     };
     add("RawFetch", [=](benchmark::State& s) { rawFetch(s, engine, folders); });
     add("ConnectionFetch", [=](benchmark::State& s) { connectionFetch(s, engine, folders); });
