@@ -438,15 +438,24 @@ QString measurementName(const char* what, TBenchEngine engine, int folders) {
     return QStringLiteral("%1/%2/%3").arg(QLatin1String(what), EngineLabel(engine)).arg(folders);
 }
 
-// Each measurement is repeated and its median compared, as other work on the machine disturbs single runs; the
-// scanning build from 100,000 folders on runs once, as one run takes a minute.
+// Each measurement is repeated and its median compared, the repetitions of all measurements in a random order, so
+// that other work on the machine disturbs the two sides of a ratio alike; the scanning build from 100,000 folders on
+// runs once, as one run takes half a minute.
+// The measurements' kinds in the order they are registered, for the summary.
+QStringList& MeasurementKinds() {
+    static QStringList kinds;
+    return kinds;
+}
+
 void registerFor(TBenchEngine engine, int folders) {
     const auto add = [&](const char* what, auto function) {
+        if (!MeasurementKinds().contains(QLatin1String(what)))
+            MeasurementKinds().append(QLatin1String(what));
         const bool once = QLatin1String(what) == QLatin1String("ScanningBuild") && folders >= 100000;
         return benchmark::RegisterBenchmark(measurementName(what, engine, folders).toUtf8().constData(), function)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Repetitions(once ? 1 : 3)
+            ->Repetitions(once ? 1 : 5)
             ->ReportAggregatesOnly(!once);
     };
     add("RawFetch", [=](benchmark::State& s) { rawFetch(s, engine, folders); });
@@ -510,6 +519,29 @@ const TRatio Ratios[] = {
     {"save / bare statements", "Save", "SaveBare", "<= 2x", true, 2},
 };
 
+// The medians in milliseconds, one line per measurement and engine.
+void printMedians(const TKeepingReporter& kept, const std::vector<TBenchEngine>& engines,
+                  const std::vector<int>& sizes) {
+    std::printf("\nMedians of this run, ms\n%-22s %-8s", "", "");
+    for (int folders : sizes)
+        std::printf(" %12d", folders);
+    std::printf("\n");
+    for (const QString& kind : MeasurementKinds()) {
+        for (TBenchEngine engine : engines) {
+            std::printf("%-22s %-8s", qPrintable(kind), qPrintable(EngineLabel(engine)));
+            for (int folders : sizes) {
+                const std::optional<double> s =
+                    kept.seconds(measurementName(kind.toLatin1().constData(), engine, folders));
+                if (s)
+                    std::printf(" %12.3f", *s * 1000);
+                else
+                    std::printf(" %12s", "-");
+            }
+            std::printf("\n");
+        }
+    }
+}
+
 void printRatios(const TKeepingReporter& kept, const std::vector<TBenchEngine>& engines,
                  const std::vector<int>& sizes) {
     std::printf("\nRatios of this run (the targets hold at %d folders)\n", sizes.back());
@@ -556,8 +588,9 @@ int main(int argc, char** argv) {
     qputenv("QPW_REGISTRY_FILE", FilesDir().filePath(QStringLiteral("registry.reg")).toLocal8Bit());
 
     std::vector<int> sizes = {1000, 10000, 100000};
-    std::vector<char*> benchmarkArgs;
-    for (int i = 0; i < argc; ++i) {
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> benchmarkArgs = {argv[0], interleaving};
+    for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QStringLiteral("--folders=")))
             sizes = parseSizes(arg.mid(10));
@@ -580,8 +613,10 @@ int main(int argc, char** argv) {
 
     TKeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (!sizes.empty())
+    if (!sizes.empty()) {
+        printMedians(reporter, engines, sizes);
         printRatios(reporter, engines, sizes);
+    }
     benchmark::Shutdown();
     Databases().clear();
     SetBackendFactory({});
