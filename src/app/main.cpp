@@ -3,6 +3,7 @@
 #include "EditorFunc.h"
 #include "db/DBConnPoolFunc.h"
 #include "support/Cipher.h"
+#include "support/DateTimeFunc.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
 #include "support/Registry.h"
@@ -74,6 +75,7 @@ void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
 
 void InitializeAtLoad(const QString& executablePath) {
     InitAppDirInfo(AppDirInfo(), executablePath);
+    PinLocalTimeZone();
     LoadCipherKeys();
     InitDBPool();
     UserOptions().DefFont = TFontInfo{};

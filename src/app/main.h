@@ -25,8 +25,8 @@ bool IsRemovableDrive(const QString& path);
 // cannot be made only matters to whoever writes into it).
 void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath);
 
-// Load time: the folders (and the temporary folder), the cipher keys, the connection pool, the default font
-// object, the editor list.
+// Load time: the folders (and the temporary folder), the local time zone read once (PinLocalTimeZone), the cipher
+// keys, the connection pool, the default font object, the editor list.
 void InitializeAtLoad(const QString& executablePath = ExecutablePath());
 // Shut-down after the settings are saved: every connection closes, the SQL log (when it holds lines) is written
 // beside the program, and the temporary folder goes with everything in it.

@@ -139,6 +139,8 @@ void placeRecords(TFolderTree& tree, TFolderNode* start, std::vector<TNodeData>&
 
 } // namespace
 
+std::vector<TNodeData> ReadFolderRecords(TConnInfo& c) { return readTreeRows(c); }
+
 void LoadFolderTree(TConnInfo& c, TFolderTree& tree, TFolderNode* start, TProgressSink* progress) {
     std::vector<TNodeData> records = readTreeRows(c);
     if (!start)

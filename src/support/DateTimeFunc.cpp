@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <ctime>
+
 namespace {
 
 // The date at the wall-clock time. The date and the time are joined in one step: a day on which summer time starts
@@ -18,11 +20,28 @@ QDateTime joinDateTime(const QDate& date, const QTime& time) {
     return QDateTime(date, time, Qt::OffsetFromUTC, offsetBefore).toLocalTime();
 }
 
+// The last width (8 or 6) decimal digits of a stored number in three parts: yyyy mm dd, or hh nn ss.
+struct TDigitParts {
+    int First, Second, Third;
+    bool AllZero;
+};
+
+// Taken by arithmetic, as loading a large folder tree reads two dates and times for every folder. A negative number,
+// which the product never stores, is read through its text, whose minus sign may fall among the last digits.
+TDigitParts lastDigits(int n, int width) {
+    if (n >= 0) {
+        const int kept = n % (width == 8 ? 100000000 : 1000000);
+        return {kept / 10000, kept / 100 % 100, kept % 100, kept == 0};
+    }
+    const QString s = (QStringLiteral("00000000") + QString::number(n)).right(width);
+    return {s.left(width - 4).toInt(), s.mid(width - 4, 2).toInt(), s.right(2).toInt(), s == QString(width, u'0')};
+}
+
 // The date of an integer date; an invalid date when it is none (0 with no usable fallback, or no such day).
 QDate intDate(int d, int fallback) {
-    const QString s = (QStringLiteral("00000000") + QString::number(d)).right(8);
-    if (s != QLatin1String("00000000"))
-        return QDate(s.mid(0, 4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt());
+    const TDigitParts p = lastDigits(d, 8);
+    if (!p.AllZero)
+        return QDate(p.First, p.Second, p.Third);
     if (fallback != -1 && fallback != 0)
         return intDate(fallback, -1);
     return {};
@@ -62,12 +81,21 @@ QDateTime IntToDate(int d, int fallback) {
 }
 
 QTime IntToTime(int t) {
-    const QString s = (QStringLiteral("00000000") + QString::number(t)).right(6);
-    const QTime time(s.mid(0, 2).toInt(), s.mid(2, 2).toInt(), s.mid(4, 2).toInt());
+    const TDigitParts p = lastDigits(t, 6);
+    const QTime time(p.First, p.Second, p.Third);
     return time.isValid() ? time : QTime(0, 0);
 }
 
 QDateTime IntToDateTime(int d, int t, int fallback) { return joinDateTime(intDate(d, fallback), IntToTime(t)); }
+
+void PinLocalTimeZone() {
+#ifdef __GLIBC__
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
+}
 
 QString DateToStrSep(QChar sep, const QDateTime& dt) {
     const QDate d = dt.date();

@@ -25,6 +25,12 @@ QTime IntToTime(int t);
 // plus the time.
 QDateTime IntToDateTime(int d, int t, int fallback);
 
+// Start-up: while TZ is unset, the C library looks at the zone file again for every local date-time it converts (to
+// notice a change of the system's zone), and loading a large folder tree takes several times as long. An unset TZ is
+// set to the file the library reads anyway, so that it is read once; a TZ that is set stays. The zone is the same; a
+// change of the system's zone while the program runs shows after a restart.
+void PinLocalTimeZone();
+
 QString DateToStrSep(QChar sep, const QDateTime& dt);
 QString TimeToStrSep(QChar sep, const QDateTime& dt);
 // The date with sep, one blank, the time with ":".

@@ -55,6 +55,14 @@ TEST_F(StartupTest, ShutDownRemovesTheTemporaryFolder) {
     EXPECT_TRUE(QFileInfo(path("tmp")).isDir());
 }
 
+TEST_F(StartupTest, StartUpReadsTheZoneFileOnce) {
+    setEnv("TEMP", path("tmp"));
+    unsetEnv("TZ");
+    InitializeAtLoad(path("app/paperwell-manager"));
+    EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+    FinalizeAtExit();
+}
+
 TEST_F(StartupTest, ThereIsNoRemovableDriveWhereNothingIs) {
     EXPECT_FALSE(IsRemovableDrive(path("nothing/here")));
     EXPECT_FALSE(IsRemovableDrive(QDir::rootPath()));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -54,6 +57,42 @@ TEST(DateTimeFunc, IntegerTimesReadBack) {
     EXPECT_EQ(IntToTime(96000), QTime(0, 0));         // no minute 60
     EXPECT_EQ(IntToTime(1123456), QTime(12, 34, 56)); // only the last six digits count
 }
+
+// Only the last eight digits of a stored date and the last six of a time count. A negative number, which the product
+// never stores, reads through its text: its minus sign among the last digits makes a part negative or no number.
+struct StoredDigitsCase {
+    const char* label;
+    int date, time;
+    QDateTime expected; // invalid: the current date and time plus expectedTime
+    QTime expectedTime;
+};
+
+class StoredDigitsTest : public ::testing::TestWithParam<StoredDigitsCase> {};
+
+TEST_P(StoredDigitsTest, OnlyTheLastDigitsCount) {
+    const StoredDigitsCase& c = GetParam();
+    const QDateTime result = IntToDateTime(c.date, c.time, 20080101);
+    if (c.expected.isValid()) {
+        EXPECT_EQ(result, c.expected) << qPrintable(result.toString(Qt::ISODate));
+    } else {
+        const QDateTime expected = QDateTime::currentDateTime().addMSecs(c.expectedTime.msecsSinceStartOfDay());
+        EXPECT_LE(qAbs(result.secsTo(expected)), 5) << qPrintable(result.toString(Qt::ISODate));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, StoredDigitsTest,
+    ::testing::Values(StoredDigitsCase{"NineDigitDate", 120160531, 93005, at(2016, 5, 31, 9, 30, 5), {}},
+                      StoredDigitsCase{"EightZerosTakeTheFallback", 300000000, 93005, at(2008, 1, 1, 9, 30, 5), {}},
+                      StoredDigitsCase{"SevenDigitTime", 20160531, 1123456, at(2016, 5, 31, 12, 34, 56), {}},
+                      StoredDigitsCase{"NegativeNineDigitDate", -120160531, 93005, at(2016, 5, 31, 9, 30, 5), {}},
+                      StoredDigitsCase{"NegativeSevenDigitDateIsANegativeYear", -1230101, 0, at(-123, 1, 1), {}},
+                      StoredDigitsCase{"NegativeEightZerosTakeTheFallback", -100000000, 0, at(2008, 1, 1), {}},
+                      StoredDigitsCase{"ShortNegativeDateIsNoDate", -5, 93005, {}, QTime(9, 30, 5)},
+                      StoredDigitsCase{"NegativeSevenDigitTime", 20160531, -1123456, at(2016, 5, 31, 12, 34, 56), {}},
+                      StoredDigitsCase{"ShortNegativeTimeIsMidnight", 20160531, -93005, at(2016, 5, 31), {}},
+                      StoredDigitsCase{"SmallestNumbers", INT_MIN, INT_MIN, {}, QTime(0, 0)}),
+    [](const ::testing::TestParamInfo<StoredDigitsCase>& info) { return std::string(info.param.label); });
 
 TEST(DateTimeFunc, StoredPointsInTimeJoinDateAndTime) {
     EXPECT_EQ(IntToDateTime(20160531, 140309, -1), at(2016, 5, 31, 14, 3, 9));
@@ -111,6 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DateTimeFunc, DottedFormRoundTrips) {
     const QDateTime dt = at(2023, 11, 7, 18, 45, 1);
     EXPECT_EQ(StrToDateTimeSep(DateTimeToStrSep(u'.', dt), false), dt);
+}
+
+class PinLocalTimeZoneTest : public TestEnv {};
+
+// The zone file is named once where TZ was unset: the same zone for the C library and for Qt.
+TEST_F(PinLocalTimeZoneTest, AnUnsetZoneNamesTheZoneFile) {
+    unsetEnv("TZ");
+    tzset();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const qint64 stored = IntToDateTime(20160531, 140309, -1).toMSecsSinceEpoch();
+    PinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), zone);
+    EXPECT_EQ(IntToDateTime(20160531, 140309, -1).toMSecsSinceEpoch(), stored);
+}
+
+TEST_F(PinLocalTimeZoneTest, AZoneThatIsSetStays) {
+    for (const char* zone : {"Europe/Berlin", ""}) {
+        setEnv("TZ", QString::fromLatin1(zone));
+        PinLocalTimeZone();
+        EXPECT_EQ(qgetenv("TZ"), zone);
+    }
+    tzset();
 }
 
 // A stored point in time on a day on which the clock changes to or from summer time, in the zone of that change.
