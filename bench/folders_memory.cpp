@@ -11,68 +11,18 @@
 #include "db/DBConnPoolFunc.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
+#include "permissions/ui/FolderTreeModel.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <sys/resource.h>
 
-#include <array>
 #include <cstdio>
 
 namespace {
-
-// The folder tree as a view shows it: one column, the folder's name and the picture of its level.
-class TFolderTreeModel : public QAbstractItemModel {
-public:
-    explicit TFolderTreeModel(const TFolderTree& tree) : FTree(tree) {
-        const std::array<QColor, 7> colours = {Qt::darkGreen, Qt::green, Qt::cyan, Qt::blue,
-                                               Qt::darkBlue,  Qt::gray,  Qt::red};
-        for (size_t i = 0; i < colours.size(); ++i) {
-            QPixmap picture(16, 16);
-            picture.fill(colours[i]);
-            FPictures[i] = QIcon(picture);
-        }
-    }
-
-    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
-        if (!hasIndex(row, column, parent))
-            return {};
-        return createIndex(row, column, parent.isValid() ? nodeOf(parent)->child(row) : FTree.topLevel(row));
-    }
-    QModelIndex parent(const QModelIndex& child) const override {
-        const TFolderNode* up = child.isValid() ? nodeOf(child)->parent() : nullptr;
-        return up ? createIndex(up->row(), 0, up) : QModelIndex();
-    }
-    int rowCount(const QModelIndex& parent) const override {
-        if (parent.column() > 0)
-            return 0;
-        return parent.isValid() ? nodeOf(parent)->childCount() : FTree.topLevelCount();
-    }
-    int columnCount(const QModelIndex&) const override { return 1; }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        const TFolderNode* node = nodeOf(index);
-        if (role == Qt::DisplayRole)
-            return node->Data.Title;
-        if (role == Qt::DecorationRole)
-            return FPictures[size_t(QxImageIndex(node))];
-        return {};
-    }
-
-private:
-    static TFolderNode* nodeOf(const QModelIndex& index) { return static_cast<TFolderNode*>(index.internalPointer()); }
-
-    const TFolderTree& FTree;
-    std::array<QIcon, 7> FPictures;
-};
 
 double peakMegabytes() {
     rusage usage{};
@@ -118,7 +68,7 @@ int loadAndShow(const TBenchPlace& place) {
     LoadFolderTree(*c, tree, nullptr, nullptr);
     ResetTreeQx(tree);
     LoadUserQx(*c, BusiestUserID, tree);
-    TFolderTreeModel model(tree);
+    TFolderTreeModel model(tree); // the user manager's model, with the permission pictures
     QTreeView view;
     view.setHeaderHidden(true);
     view.setModel(&model);
