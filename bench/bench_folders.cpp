@@ -2,7 +2,7 @@
 // QPW_TEST_MARIADB names a server) on MariaDB. Each operation of the console runs beside the work it cannot avoid:
 //   RawFetch / TreeLoad          the tree's statement with its rows read, against rows to a sorted tree;
 //   ConnectionFetch, Records     the same statement through the console's connection, which holds every row at once,
-//                                and the rows made node records (ReadFolderRecords): the parts of the tree load
+//                                and the rows made node records (ReadFolderNodes): the parts of the tree load
 //                                before the placing and the sorting;
 //   ScanningBuild                the tree built by scanning every record once per placed node, then sorted, as the
 //                                console used to, for comparison only;
@@ -71,6 +71,11 @@ public:
         if (Notes().Noting)
             Notes().Statements.append({sql, params});
         return FEngine->exec(sql, params);
+    }
+    void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read) override {
+        if (Notes().Noting)
+            Notes().Statements.append({sql, params});
+        FEngine->execEach(sql, params, read);
     }
     TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override {
         return FEngine->execProcedure(name, params);
@@ -214,7 +219,7 @@ TFolderTree& loadedTree(TBenchEngine engine, int folders) {
 // records and is reported when its whole-number percentage moves.
 class TScanningBuild {
 public:
-    TScanningBuild(TFolderTree& tree, const std::vector<TNodeData>& records, TProgressSink& progress)
+    TScanningBuild(TFolderTree& tree, const std::vector<std::unique_ptr<TFolderNode>>& records, TProgressSink& progress)
         : FTree(tree), FRecords(records), FProgress(progress), FCount(qint64(records.size())) {}
 
     void build() {
@@ -228,7 +233,8 @@ public:
 private:
     void addChildren(TFolderNode* parent) {
         const qint32 parentId = parent ? parent->Data.DBID : RootFolderID;
-        for (const TNodeData& record : FRecords) {
+        for (const auto& read : FRecords) {
+            const TNodeData& record = read->Data;
             ++FPasses;
             if (record.ParentFolderID != parentId)
                 continue;
@@ -255,7 +261,7 @@ private:
     }
 
     TFolderTree& FTree;
-    const std::vector<TNodeData>& FRecords;
+    const std::vector<std::unique_ptr<TFolderNode>>& FRecords;
     TProgressSink& FProgress;
     const qint64 FCount;
     qint64 FPasses = 0;
@@ -291,7 +297,7 @@ void rawFetch(benchmark::State& state, TBenchEngine engine, int folders) {
 void connectionFetch(benchmark::State& state, TBenchEngine engine, int folders) {
     guarded(state, [&] {
         TBenchDb& db = benchDb(engine, folders);
-        const QList<TStatement> statements = noted([&] { ReadFolderRecords(db.conn()); });
+        const QList<TStatement> statements = noted([&] { ReadFolderNodes(db.conn()); });
         qsizetype rows = 0;
         for (auto _ : state)
             rows = db.conn().Conn->exec(statements.value(0).Sql, statements.value(0).Params).Rows.size();
@@ -302,9 +308,9 @@ void connectionFetch(benchmark::State& state, TBenchEngine engine, int folders) 
 void records(benchmark::State& state, TBenchEngine engine, int folders) {
     guarded(state, [&] {
         TBenchDb& db = benchDb(engine, folders);
-        std::vector<TNodeData> records;
+        std::vector<std::unique_ptr<TFolderNode>> records;
         for (auto _ : state) {
-            records = ReadFolderRecords(db.conn());
+            records = ReadFolderNodes(db.conn());
             // Left out as in the tree load, where the records are moved into the nodes.
             state.PauseTiming();
             records.clear();
@@ -345,7 +351,7 @@ void scanningBuild(benchmark::State& state, TBenchEngine engine, int folders) {
         TConnInfo& c = benchDb(engine, folders).conn();
         TSilentProgress progress;
         measureTreeBuilds(state, engine, folders, true,
-                          [&](TFolderTree& tree) { TScanningBuild(tree, ReadFolderRecords(c), progress).build(); });
+                          [&](TFolderTree& tree) { TScanningBuild(tree, ReadFolderNodes(c), progress).build(); });
     });
 }
 

@@ -46,6 +46,10 @@ void TMyConn::rollback() {
 
 TDbResult TMyConn::exec(const QString& sql, const QVariantList& params) { return backend().exec(sql, params); }
 
+void TMyConn::execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read) {
+    backend().execEach(sql, params, read);
+}
+
 TDbResult TMyConn::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {
     return backend().execProcedure(name, params);
 }

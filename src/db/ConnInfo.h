@@ -19,6 +19,8 @@ public:
     void rollback();
 
     TDbResult exec(const QString& sql, const QVariantList& params);
+    // Runs a query and hands each row to read as it comes, holding none (see TDbBackend::execEach).
+    void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read);
     TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params);
     QStringList tableNames();
 

@@ -62,3 +62,16 @@ TBackendFactory SetBackendFactory(TBackendFactory next) {
     factory() = next ? std::move(next) : TBackendFactory(MakeEngineBackend);
     return previous;
 }
+
+void TDbBackend::execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read) {
+    const TDbResult result = exec(sql, params);
+    for (const QVariantList& values : result.Rows)
+        read({result.Columns, values});
+}
+
+qsizetype TDbRow::column(const QString& name) const {
+    for (qsizetype i = 0; i < Columns.size(); ++i)
+        if (Columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}

@@ -17,6 +17,16 @@ struct TDbResult {
     qint64 RowsAffected = -1;
 };
 
+// One row of a result as it is read: the result's column names and the row's values.
+struct TDbRow {
+    const QStringList& Columns;
+    const QVariantList& Values;
+
+    // The position of the column (letter case aside); throws EDatabaseError when the result has none of that name.
+    qsizetype column(const QString& name) const;
+};
+using TDbRowReader = std::function<void(const TDbRow& row)>;
+
 // How the connection object reaches one database engine. Every failure throws EDatabaseError with the engine's
 // message.
 class TDbBackend {
@@ -28,6 +38,9 @@ public:
     virtual bool isOpen() const = 0;
     // Runs one statement with its values bound in order to the "?" placeholders.
     virtual TDbResult exec(const QString& sql, const QVariantList& params) = 0;
+    // Runs a query and hands each row to read as it comes, holding none of them: for results too large to hold twice
+    // (a hundred thousand folders). The row's values are valid only during the call. This default holds the result.
+    virtual void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read);
     // Runs a stored procedure with its named input values.
     virtual TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) = 0;
     // The names of the tables and views.

@@ -162,7 +162,8 @@ void TQtSqlBackend::close() {
 
 bool TQtSqlBackend::isOpen() const { return db().isOpen(); }
 
-TDbResult TQtSqlBackend::exec(const QString& sql, const QVariantList& params) {
+qint64 TQtSqlBackend::run(const QString& sql, const QVariantList& params, QStringList& columns,
+                          const TDbRowReader& read) {
     QSqlDatabase d = db();
     if (!d.isOpen())
         throw EDatabaseError(QStringLiteral("The connection is not open."));
@@ -181,23 +182,31 @@ TDbResult TQtSqlBackend::exec(const QString& sql, const QVariantList& params) {
         if (!q.exec())
             request.fail(q.lastError());
     }
-    TDbResult r;
-    r.RowsAffected = q.numRowsAffected();
     if (q.isSelect()) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
-            r.Columns.append(rec.fieldName(i));
+            columns.append(rec.fieldName(i));
+        QVariantList values(rec.count());
         while (q.next()) {
-            QVariantList row;
-            row.reserve(rec.count());
             for (int i = 0; i < rec.count(); ++i)
-                row.append(q.value(i));
-            r.Rows.append(row);
+                values[i] = q.value(i);
+            read({columns, values});
         }
         if (q.lastError().isValid())
             request.fail(q.lastError());
     }
+    return q.numRowsAffected();
+}
+
+TDbResult TQtSqlBackend::exec(const QString& sql, const QVariantList& params) {
+    TDbResult r;
+    r.RowsAffected = run(sql, params, r.Columns, [&r](const TDbRow& row) { r.Rows.append(row.Values); });
     return r;
+}
+
+void TQtSqlBackend::execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read) {
+    QStringList columns;
+    run(sql, params, columns, read);
 }
 
 TDbResult TQtSqlBackend::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {

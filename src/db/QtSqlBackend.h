@@ -14,6 +14,7 @@ public:
     void close() override;
     bool isOpen() const override;
     TDbResult exec(const QString& sql, const QVariantList& params) override;
+    void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read) override;
     TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override;
     QStringList tables() override;
     void beginTransaction() override;
@@ -26,6 +27,9 @@ public:
 
 private:
     QSqlDatabase db() const;
+    // Runs the statement and hands each row of its result to read (columns receives the result's column names); a
+    // statement that gives no result reads none. Returns the rows that a change touched.
+    qint64 run(const QString& sql, const QVariantList& params, QStringList& columns, const TDbRowReader& read);
     void configure();
 
     TDBInfo FInfo;

@@ -7,50 +7,60 @@
 #include "support/PathFunc.h"
 #include "support/StrFunc.h"
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
 namespace {
 
-// The columns the tree needs, not "select *": at a hundred thousand folders every column more costs time and memory
-// while the rows are held.
+// The columns the tree needs, not "select *": at a hundred thousand folders every column more costs time.
 const QString TreeQuery = QStringLiteral(
     "select folderid,flevel,fatherfolderid,foldername,createddate,createdtime,updateddate,updatedtime from folders "
     "where folderid>=0 and foldervisible<>0 order by folderid");
 
-qsizetype columnOf(const TDbResult& result, const QString& name) {
-    for (qsizetype i = 0; i < result.Columns.size(); ++i)
-        if (result.Columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+// Where the tree's columns stand in its rows.
+struct TreeColumns {
+    explicit TreeColumns(const TDbRow& row)
+        : Id(row.column(QStringLiteral("folderid"))), Level(row.column(QStringLiteral("flevel"))),
+          Parent(row.column(QStringLiteral("fatherfolderid"))), Name(row.column(QStringLiteral("foldername"))),
+          CreatedDate(row.column(QStringLiteral("createddate"))),
+          CreatedTime(row.column(QStringLiteral("createdtime"))),
+          UpdatedDate(row.column(QStringLiteral("updateddate"))),
+          UpdatedTime(row.column(QStringLiteral("updatedtime"))) {}
+    qsizetype Id, Level, Parent, Name, CreatedDate, CreatedTime, UpdatedDate, UpdatedTime;
+};
+
+std::unique_ptr<TFolderNode> nodeOfRow(const TreeColumns& at, const QVariantList& row) {
+    auto node = std::make_unique<TFolderNode>();
+    TNodeData& data = node->Data;
+    data.DBID = row[at.Id].toInt();
+    data.FLevel = row[at.Level].toInt();
+    // The type follows from the id here, not from the foldertype column.
+    data.FileType = data.DBID > LastSystemFolderID ? OrdinaryFolderType : SystemFolderType;
+    data.ParentFolderID = row[at.Parent].toInt();
+    data.Title = row[at.Name].toString();
+    data.CreateDate = IntToDateTime(row[at.CreatedDate].toInt(), row[at.CreatedTime].toInt(), -1);
+    data.LastModifyDate = IntToDateTime(row[at.UpdatedDate].toInt(), row[at.UpdatedTime].toInt(), -1);
+    data.Qx = TQXLevel::QxNone;
+    return node;
 }
 
-// One node record per visible folder row, in the rows' order.
-std::vector<TNodeData> readTreeRows(TConnInfo& c) {
-    const TDbResult result = c.Conn->exec(TreeQuery, {});
-    if (result.Rows.isEmpty())
-        return {};
-    const qsizetype id = columnOf(result, QStringLiteral("folderid")),
-                    level = columnOf(result, QStringLiteral("flevel")),
-                    parent = columnOf(result, QStringLiteral("fatherfolderid")),
-                    name = columnOf(result, QStringLiteral("foldername")),
-                    createdDate = columnOf(result, QStringLiteral("createddate")),
-                    createdTime = columnOf(result, QStringLiteral("createdtime")),
-                    updatedDate = columnOf(result, QStringLiteral("updateddate")),
-                    updatedTime = columnOf(result, QStringLiteral("updatedtime"));
-    std::vector<TNodeData> records(size_t(result.Rows.size()));
-    for (qsizetype i = 0; i < result.Rows.size(); ++i) {
-        const QVariantList& row = result.Rows[i];
-        TNodeData& data = records[size_t(i)];
-        data.DBID = row[id].toInt();
-        data.FLevel = row[level].toInt();
-        // The type follows from the id here, not from the foldertype column.
-        data.FileType = data.DBID > LastSystemFolderID ? OrdinaryFolderType : SystemFolderType;
-        data.ParentFolderID = row[parent].toInt();
-        data.Title = row[name].toString();
-        data.CreateDate = IntToDateTime(row[createdDate].toInt(), row[createdTime].toInt(), -1);
-        data.LastModifyDate = IntToDateTime(row[updatedDate].toInt(), row[updatedTime].toInt(), -1);
-        data.Qx = TQXLevel::QxNone;
-    }
-    return records;
+} // namespace
+
+std::vector<std::unique_ptr<TFolderNode>> ReadFolderNodes(TConnInfo& c) {
+    // Each row becomes its node as it is read: the rows are never held, which at a hundred thousand folders would
+    // cost as much again as the nodes.
+    std::vector<std::unique_ptr<TFolderNode>> nodes;
+    std::optional<TreeColumns> at;
+    c.Conn->execEach(TreeQuery, {}, [&](const TDbRow& row) {
+        if (!at)
+            at.emplace(row);
+        nodes.push_back(nodeOfRow(*at, row.Values));
+    });
+    return nodes;
 }
+
+namespace {
 
 // Tells how many folders are placed, whenever the whole-number percentage moves.
 class PlacingProgress {
@@ -89,60 +99,70 @@ private:
 // Records of one parent are taken in the rows' order and each placed record is descended into at once: the root
 // (whose parent is its own id) becomes the parent of the records that follow it instead, an ordinary folder goes
 // below the folder being filled and a system folder beside it.
-void placeRecords(TFolderTree& tree, TFolderNode* start, std::vector<TNodeData>& records, TProgressSink* progress) {
-    QHash<qint32, std::vector<qsizetype>> byParent;
-    byParent.reserve(qsizetype(records.size()));
-    for (size_t i = 0; i < records.size(); ++i)
-        byParent[records[i].ParentFolderID].push_back(qsizetype(i));
+void placeRecords(TFolderTree& tree, TFolderNode* start, std::vector<std::unique_ptr<TFolderNode>>& records,
+                  TProgressSink* progress) {
+    // The records' positions grouped by parent, each group in the rows' order, and where each group stands.
+    std::vector<qsizetype> byParent(records.size());
+    std::iota(byParent.begin(), byParent.end(), 0);
+    std::stable_sort(byParent.begin(), byParent.end(), [&records](qsizetype a, qsizetype b) {
+        return records[size_t(a)]->Data.ParentFolderID < records[size_t(b)]->Data.ParentFolderID;
+    });
+    QHash<qint32, std::pair<size_t, size_t>> groups;
+    groups.reserve(qsizetype(records.size()));
+    for (size_t i = 0; i < byParent.size();) {
+        const qint32 parentId = records[size_t(byParent[i])]->Data.ParentFolderID;
+        size_t end = i + 1;
+        while (end < byParent.size() && records[size_t(byParent[end])]->Data.ParentFolderID == parentId)
+            ++end;
+        groups.insert(parentId, {i, end});
+        i = end;
+    }
     std::vector<bool> placed(records.size(), false);
     PlacingProgress report(progress, int(records.size()));
+    tree.reserve(tree.size() + int(records.size()));
 
     struct Filling {
         TFolderNode* parent;
         qint32 parentId;
-        const std::vector<qsizetype>* records;
-        size_t next;
+        size_t next, end; // the parent's group in byParent
     };
-    const std::vector<qsizetype> none;
-    const auto recordsOf = [&](qint32 parentId) {
-        const auto it = byParent.constFind(parentId);
-        return it == byParent.cend() ? &none : &it.value();
+    const auto filling = [&groups](TFolderNode* parent, qint32 parentId) {
+        const std::pair<size_t, size_t> group = groups.value(parentId, {0, 0});
+        return Filling{parent, parentId, group.first, group.second};
     };
     const qint32 startId = start ? start->Data.DBID : RootFolderID;
-    std::vector<Filling> stack{{start, startId, recordsOf(startId), 0}};
+    std::vector<Filling> stack{filling(start, startId)};
     while (!stack.empty()) {
-        Filling& filling = stack.back();
-        if (filling.next == filling.records->size()) {
+        Filling& top = stack.back();
+        if (top.next == top.end) {
             stack.pop_back();
             continue;
         }
-        const qsizetype index = (*filling.records)[filling.next++];
+        const qsizetype index = byParent[top.next++];
         // Each record is placed once: rows whose parents form a loop can never make the load run for ever.
         if (placed[size_t(index)])
             continue;
         placed[size_t(index)] = true;
         report.placed();
-        TNodeData& data = records[size_t(index)];
+        const TNodeData& data = records[size_t(index)]->Data;
         const qint32 id = data.DBID;
         TFolderNode* where =
-            data.FileType == SystemFolderType ? (filling.parent ? filling.parent->parent() : nullptr) : filling.parent;
-        TFolderNode* node = tree.add(where, std::move(data));
+            data.FileType == SystemFolderType ? (top.parent ? top.parent->parent() : nullptr) : top.parent;
+        TFolderNode* node = tree.add(where, std::move(records[size_t(index)]));
         if (!node)
             continue;
-        if (id == filling.parentId) {
-            filling.parent = node;
+        if (id == top.parentId) {
+            top.parent = node;
             continue;
         }
-        stack.push_back({node, id, recordsOf(id), 0});
+        stack.push_back(filling(node, id));
     }
 }
 
 } // namespace
 
-std::vector<TNodeData> ReadFolderRecords(TConnInfo& c) { return readTreeRows(c); }
-
 void LoadFolderTree(TConnInfo& c, TFolderTree& tree, TFolderNode* start, TProgressSink* progress) {
-    std::vector<TNodeData> records = readTreeRows(c);
+    std::vector<std::unique_ptr<TFolderNode>> records = ReadFolderNodes(c);
     if (!start)
         tree.clear();
     if (records.empty())

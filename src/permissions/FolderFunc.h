@@ -9,9 +9,9 @@
 // The folders of the product's documents (table folders, linked by fatherfolderid) as the user manager and the
 // command line keep them: the tree, and the statements that add, rename, test and delete folders. Values are bound.
 
-// One node record per visible folder (folderid >= 0, foldervisible <> 0), in folderid order, as LoadFolderTree places
-// them: the type follows from the id, Qx is QxNone, the fields that folders do not use stay cleared.
-std::vector<TNodeData> ReadFolderRecords(TConnInfo& c);
+// One node per visible folder (folderid >= 0, foldervisible <> 0), in folderid order, as LoadFolderTree places them:
+// the type follows from the id, Qx is QxNone, the fields that folders do not use stay cleared.
+std::vector<std::unique_ptr<TFolderNode>> ReadFolderNodes(TConnInfo& c);
 
 // Loads every visible folder (folderid >= 0, foldervisible <> 0) below start (the whole tree when start is nothing,
 // which then empties the tree first) and sorts the tree. A folder whose parent is hidden or missing is left out with

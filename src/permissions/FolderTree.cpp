@@ -49,9 +49,15 @@ std::vector<std::unique_ptr<TFolderNode>>& TFolderTree::siblingsOf(TFolderNode* 
 TFolderNode* TFolderTree::add(TFolderNode* parent, TNodeData data) {
     if (FById.contains(data.DBID))
         return nullptr;
-    auto& siblings = siblingsOf(parent);
     auto node = std::make_unique<TFolderNode>();
     node->Data = std::move(data);
+    return add(parent, std::move(node));
+}
+
+TFolderNode* TFolderTree::add(TFolderNode* parent, std::unique_ptr<TFolderNode> node) {
+    if (FById.contains(node->Data.DBID))
+        return nullptr;
+    auto& siblings = siblingsOf(parent);
     node->Data.Node = node.get();
     node->FParent = parent;
     node->FRow = int(siblings.size());

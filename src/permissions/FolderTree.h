@@ -92,9 +92,13 @@ public:
     // Adds a node as the last child of parent (a top-level node when parent is nothing) and returns it. A folder id
     // that the tree already shows is not added twice: nothing is returned.
     TFolderNode* add(TFolderNode* parent, TNodeData data);
+    // The same for a node made beforehand (without parent or children).
+    TFolderNode* add(TFolderNode* parent, std::unique_ptr<TFolderNode> node);
     // Removes the node with everything below it.
     void remove(TFolderNode* node);
     void clear();
+    // Room for so many nodes in the index by id, for a load that knows how many come.
+    void reserve(int nodes) { FById.reserve(nodes); }
 
     // Sorts the children of every node, and the top level, with CompareFolders; equal folders keep their order.
     void sort();

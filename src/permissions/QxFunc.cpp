@@ -65,21 +65,22 @@ void ResetTreeQx(TFolderTree& tree) {
 }
 
 std::vector<TFolderNode*> LoadUserQx(TConnInfo& c, qint32 userId, TFolderTree& tree) {
-    TMyQuery& q = *c.QueryA;
-    q.close();
-    OpenSQLText(q, QStringLiteral("select * from qx where (userid=? or qx=?) and folderid>=0"), false,
-                {userId, MarkerLevel});
     // The first row of each folder, in the query's order, decides; stored values outside the levels are no right.
+    // The rows are taken as they come: a busy user has one for most folders.
     QHash<qint32, TQXLevel> first;
-    first.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
-        const qint32 folderId = q.asInteger(QStringLiteral("folderid"));
-        if (first.contains(folderId))
-            continue;
-        if (const std::optional<TQXLevel> level = QxLevelFromInt(q.asInteger(QStringLiteral("qx"))))
-            first.insert(folderId, *level);
-    }
-    q.close();
+    qsizetype folderAt = -1, levelAt = -1;
+    c.Conn->execEach(QStringLiteral("select * from qx where (userid=? or qx=?) and folderid>=0"), {userId, MarkerLevel},
+                     [&](const TDbRow& row) {
+                         if (folderAt < 0) {
+                             folderAt = row.column(QStringLiteral("folderid"));
+                             levelAt = row.column(QStringLiteral("qx"));
+                         }
+                         const qint32 folderId = row.Values[folderAt].toInt();
+                         if (first.contains(folderId))
+                             return;
+                         if (const std::optional<TQXLevel> level = QxLevelFromInt(row.Values[levelAt].toInt()))
+                             first.insert(folderId, *level);
+                     });
     std::vector<TFolderNode*> changed;
     for (auto it = first.cbegin(); it != first.cend(); ++it) {
         TFolderNode* node = tree.find(it.key());

@@ -112,6 +112,32 @@ TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
     EXPECT_EQ(ids, (QList<int>{7, 9}));
 }
 
+// Rows handed on as they are read are the rows a held result gives, values and all; a statement the engine refuses
+// fails the same way.
+TEST_P(ConnInfoLiveTest, RowsReadOneByOneAreTheHeldRows) {
+    TConnInfoPtr c = openDatabase();
+    addProductTables(*c);
+    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(8,'bo',?,2)", false,
+                {QString::fromUtf8("博 'x'")});
+    const QString sql = "select userid,username,unitid from czy where userid>=? order by userid";
+    const TDbResult held = c->Conn->exec(sql, {7});
+    QList<QVariantList> streamed;
+    QStringList columns;
+    c->Conn->execEach(sql, {7}, [&](const TDbRow& row) {
+        columns = row.Columns;
+        streamed.append(row.Values);
+        EXPECT_EQ(row.column("USERNAME"), 1);
+    });
+    ASSERT_EQ(held.Rows.size(), 2);
+    EXPECT_EQ(streamed, held.Rows);
+    EXPECT_EQ(columns, held.Columns);
+    int rows = 0;
+    c->Conn->execEach("select * from czy where userid<0", {}, [&rows](const TDbRow&) { ++rows; });
+    EXPECT_EQ(rows, 0);
+    EXPECT_THROW(c->Conn->execEach("select nothing from nowhere", {}, [](const TDbRow&) {}), EDatabaseError);
+    EXPECT_THROW(c->Conn->execEach(sql, {7}, [](const TDbRow& row) { row.column("missing"); }), EDatabaseError);
+}
+
 TEST_P(ConnInfoLiveTest, TablesAreFoundWithoutRegardToCase) {
     TConnInfoPtr c = openDatabase();
     addProductTables(*c);
