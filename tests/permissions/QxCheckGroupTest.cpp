@@ -73,3 +73,22 @@ TEST_F(QxCheckGroupTest, AClickIsReportedAndOnlyOneBoxStaysChecked) {
 }
 
 } // namespace
+
+namespace {
+
+// The inherited box keeps its mark through clicks and the space bar: only its owner, after asking, changes it.
+TEST(MyCheckBoxTest, AClickIsReportedAndTheMarkStays) {
+    TMyCheckBox box;
+    box.show();
+    QSignalSpy clicks(&box, &QCheckBox::clicked);
+    QTest::mouseClick(&box, Qt::LeftButton);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_FALSE(box.isChecked());
+    box.setChecked(true);
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_TRUE(box.isChecked());
+}
+
+} // namespace

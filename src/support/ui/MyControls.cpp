@@ -268,3 +268,5 @@ void TMyCheckGroup::setChecked(int index, bool checked) {
     if (QCheckBox* b = box(index))
         b->setChecked(checked);
 }
+
+TMyCheckBox::TMyCheckBox(QWidget* parent) : QCheckBox(parent) {}

@@ -93,6 +93,17 @@ private:
     bool FShowHints = false;
 };
 
+// A check box that never changes its own mark: a click (mouse or space bar) only reports clicked(), and the owner
+// decides, after asking if it must, whether the mark changes (setChecked).
+class TMyCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TMyCheckBox(QWidget* parent = nullptr);
+
+protected:
+    void nextCheckState() override {}
+};
+
 // A group of check boxes laid out in columns, filled from the item captions (designer: the "items" property). Any box
 // may be checked; a click reports itemChanged(index, checked), and a box set from code reports nothing, so that the
 // owner decides what a click means (for example that only one box may be checked).
