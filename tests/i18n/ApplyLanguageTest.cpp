@@ -3,6 +3,7 @@
 #include "common/TestEnv.h"
 #include "i18n/ProfileFile.h"
 #include "support/ui/LabeledEdit.h"
+#include "support/ui/MyControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,6 +52,8 @@ public:
         tree = static_cast<QTreeWidget*>(add(new QTreeWidget, "tvUsers"));
         tree->setHeaderLabels({prefix + "Login", prefix + "Name"});
         group = static_cast<QGroupBox*>(add(new QGroupBox(prefix + "Group"), "gbMain"));
+        levels = static_cast<TMyCheckGroup*>(add(new TMyCheckGroup, "cgLevels"));
+        levels->setItems({prefix + "Read", prefix + "Write"});
         edit = static_cast<TLabeledEdit*>(add(new TLabeledEdit, "edtPwd"));
         edit->setLabelText(prefix + "&Password");
         tabs = static_cast<QTabWidget*>(add(new QTabWidget, "pcPages"));
@@ -71,6 +74,7 @@ public:
     QListWidget* list;
     QTreeWidget* tree;
     QGroupBox* group;
+    TMyCheckGroup* levels;
     TLabeledEdit* edit;
     QTabWidget* tabs;
     QAction* action;
@@ -99,6 +103,8 @@ TEST_F(ApplyLanguageTest, EveryTextComesFromTheWindowsSection) {
                              "lbNames.Items[0]=Uno\n"
                              "tvUsers.Column[1].Caption=Full name\n"
                              "gbMain.Caption=Main\n"
+                             "cgLevels.Items[1]=Change\n"
+                             "cgLevels.Items[2]=nothing there\n"
                              "edtPwd.EditLabel.Caption=&Secret\n"
                              "tsGeneral.Caption=Common\n"
                              "mOpen.Caption=&Open...\n"
@@ -120,6 +126,7 @@ TEST_F(ApplyLanguageTest, EveryTextComesFromTheWindowsSection) {
     EXPECT_EQ(w.tree->headerItem()->text(0), "Login");
     EXPECT_EQ(w.tree->headerItem()->text(1), "Full name");
     EXPECT_EQ(w.group->title(), "Main");
+    EXPECT_EQ(w.levels->items(), QStringList({"Read", "Change"}));
     EXPECT_EQ(w.edit->labelText(), "&Secret");
     EXPECT_EQ(w.tabs->tabText(0), "Common");
     EXPECT_EQ(w.action->text(), "&Open...");
@@ -260,6 +267,7 @@ TEST_F(ApplyLanguageTest, ATemplateAppliedToAFreshWindowGivesTheSameTexts) {
     EXPECT_EQ(fresh.list->item(0)->text(), source.list->item(0)->text());
     EXPECT_EQ(fresh.tree->headerItem()->text(1), source.tree->headerItem()->text(1));
     EXPECT_EQ(fresh.group->title(), source.group->title());
+    EXPECT_EQ(fresh.levels->items(), source.levels->items());
     EXPECT_EQ(fresh.edit->labelText(), source.edit->labelText());
     EXPECT_EQ(fresh.tabs->tabText(0), source.tabs->tabText(0));
     EXPECT_EQ(fresh.action->text(), source.action->text());

@@ -14,7 +14,7 @@ class QWidget;
 //   Caption            the text of a button, check box, radio button, label, group box, tab page, menu or action
 //   Hint               the tool tip of a component whose hints are shown (actions always; widgets that have a tool
 //                      tip or the property "showHint")
-//   Items[n]           the lines of a combo box or list
+//   Items[n]           the lines of a combo box or list, the boxes of a check group
 //   Column[n].Caption  the column titles of a tree or table
 //   EditLabel.Caption  the caption of a labelled edit
 // Reading and writing go through the same functions, so that what a template writes is what applying reads.
