@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
@@ -116,6 +117,25 @@ TEST_F(QtThemeTest, ThemeColoursReachTheWindows) {
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0xF5, 0xF5, 0xFF));
     EXPECT_EQ(tree.palette().color(QPalette::Base), QColor(0x30, 0x20, 0x10));
     EXPECT_EQ(QColorToWinColor(QColor(0xF5, 0xF5, 0xFF)), 16774645u);
+}
+
+// A panel stands on the client colour where its texts stay readable on it; where they are written light (a dark
+// skin's), it keeps the skin's background.
+TEST_F(QtThemeTest, APanelTakesTheClientColourWhereItsTextsShowOnIt) {
+    TMyTheme theme;
+    InitTheme(theme);
+    theme.ClientColor = 0x00C0FFFF; // pale yellow
+    for (const auto& [text, filled] : {std::pair{QColor(0x20, 0x20, 0x20), true}, {QColor(0xD5, 0xDA, 0xE1), false}}) {
+        SCOPED_TRACE(text.name().toStdString());
+        QGroupBox panel;
+        QPalette p = panel.palette();
+        p.setColor(QPalette::WindowText, text);
+        panel.setPalette(p);
+        ApplyClientColor(&panel, theme);
+        EXPECT_EQ(panel.autoFillBackground(), filled);
+        EXPECT_EQ(panel.palette().color(QPalette::Window) == QColor(0xFF, 0xFF, 0xC0), filled);
+        EXPECT_EQ(panel.palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    }
 }
 
 TEST(QtFont, FontsConvertBothWays) {

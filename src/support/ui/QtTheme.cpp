@@ -1,5 +1,6 @@
 #include "QtTheme.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -14,6 +15,9 @@
 #include <cmath>
 
 namespace {
+
+// How far apart in lightness (0 to 255) a text and its background must be for the text to read well.
+constexpr int MinTextContrast = 128;
 
 struct SkinSource {
     QString name;
@@ -102,8 +106,19 @@ void ApplyThemeColor(QWidget* window, const TMyTheme& theme) {
 }
 
 void ApplyClientColor(QWidget* view, const TMyTheme& theme) {
+    const QColor client = WinColorToQColor(theme.ClientColor);
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, WinColorToQColor(theme.ClientColor));
+    palette.setColor(QPalette::Base, client);
+    // A panel (a group of boxes) has no view area: the panel itself stands on the colour. A skin whose texts would
+    // not show on it (a dark one) paints its own backgrounds, and there the panel keeps the skin's.
+    if (!qobject_cast<QAbstractScrollArea*>(view)) {
+        view->ensurePolished();
+        const QColor text = view->palette().color(QPalette::WindowText);
+        const bool readable = std::abs(text.lightness() - client.lightness()) >= MinTextContrast;
+        if (readable)
+            palette.setColor(QPalette::Window, client);
+        view->setAutoFillBackground(readable);
+    }
     view->setPalette(palette);
 }
 

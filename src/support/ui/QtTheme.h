@@ -22,7 +22,7 @@ TFontInfo FromQFont(const QFont& font, qint32 color);
 
 // The window's background becomes the theme's InterfaceColor.
 void ApplyThemeColor(QWidget* window, const TMyTheme& theme);
-// A list or tree view's background becomes the theme's ClientColor.
+// A list or tree view's background becomes the theme's ClientColor; so does a panel's, such as a group of boxes.
 void ApplyClientColor(QWidget* view, const TMyTheme& theme);
 
 // The names of the skins that can be selected: the built-in ones, then the loaded files.
