@@ -31,10 +31,11 @@ bool refusedAtTopLevel(const TFolderNode* node) {
 }
 
 // How a write that failed is told: the window's message, then the database's after the separator or, where the
-// window shows none, as the box's details.
+// window shows none, as the box's details; or, for a message that says where the database's message goes, inside it.
 struct TFailureText {
     QString Message;
     const char* Separator = nullptr;
+    bool ErrorInMessage = false;
 };
 
 // Runs the writes in one transaction; on failure everything is undone and the failure shown.
@@ -45,7 +46,9 @@ bool inTransaction(TConnInfo& c, const std::function<void()>& writes, const TFai
         trans.commit();
         return true;
     } catch (const EDatabaseError& e) {
-        if (failure.Separator)
+        if (failure.ErrorInMessage)
+            ShowErrorMsg(FormatText(failure.Message, {e.message()}));
+        else if (failure.Separator)
             ShowErrorMsg(failure.Message + QLatin1String(failure.Separator) + e.message());
         else
             ShowErrorMsg(failure.Message, e.message());
@@ -170,6 +173,12 @@ bool InheritFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId) {
     if (ok)
         SetNodeQxOnly(node, TQXLevel::QxInherited);
     return ok;
+}
+
+bool SaveFolderQxCommand(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQxFolder>& list) {
+    return inTransaction(
+        c, [&] { SaveFolderQx(c, folderId, inherited, list); },
+        {text("SavingQxFailed", QStringLiteral("The folder permissions could not be saved:\r\n%s")), nullptr, true});
 }
 
 bool RevokeUserQxCommand(TConnInfo& c, qint32 userId, const TConfirm& confirm) {

@@ -58,6 +58,11 @@ bool SetUserQxCommand(TConnInfo& c, TFolderTree& tree, qint32 userId, qint32 fol
 // node inherits. Refused for the top-level folders ("TopFolderNoInherit"); "SaveToDatabaseFailed" on failure.
 bool InheritFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId);
 
+// Writes one folder's whole permission list, as the folder permissions dialog's OK does: inherited, the marker alone;
+// otherwise a row for each listed user whose level is not QxNone. "SavingQxFailed" with the database's message when a
+// statement fails; the folder's rows then stay as they were.
+bool SaveFolderQxCommand(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQxFolder>& list);
+
 // Deletes every permission row of the user; the inheritance markers stay. confirm, when given, is asked
 // "RevokeUserQx" with the user's name first. "RevokeUserQxError" with the login and the database's message on failure.
 bool RevokeUserQxCommand(TConnInfo& c, qint32 userId, const TConfirm& confirm = {});

@@ -26,6 +26,7 @@ const std::pair<const char*, const char*> MessageKeys[] = {
     {"FolderNotShown", "<FolderNotShown %d>"},
     {"NoSuchUser", "<NoSuchUser %d>"},
     {"TopFolderNoInherit", "<TopFolderNoInherit>"},
+    {"SavingQxFailed", "<SavingQxFailed %s>"},
 };
 
 class FolderCommandsTest : public DbTestEnv {
@@ -363,6 +364,16 @@ const FailingWrite FailingWrites[] = {
      "<SaveToDatabaseFailed>"},
     {"RevokeUser", "delete  from qx", [](TConnInfo& c, TFolderTree&) { return RevokeUserQxCommand(c, 1); },
      "<RevokeUserQxError ann>\r\n"},
+    {"SaveFolderList", "insert into qx",
+     [](TConnInfo& c, TFolderTree&) {
+         return SaveFolderQxCommand(c, 22, false, {{2, "Bob", TQXLevel::QxFull}, {1, "Ann", TQXLevel::QxNone}});
+     },
+     "<SavingQxFailed "},
+    {"SaveFolderInheriting", "insert into qx",
+     [](TConnInfo& c, TFolderTree&) {
+         return SaveFolderQxCommand(c, 27, true, {{1, "Ann", TQXLevel::QxRead}});
+     },
+     "<SavingQxFailed "},
 };
 
 // Runs the write on a connection of its own that fails as armed once the tree is loaded: at the statements that

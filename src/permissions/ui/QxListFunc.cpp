@@ -20,3 +20,10 @@ QList<TQxFolder> FolderQxListOf(const QListWidget& list) {
             entries.append(item->entry());
     return entries;
 }
+
+QSet<qint32> BuildExceptIDList(const QListWidget& list) {
+    QSet<qint32> ids;
+    for (const TQxFolder& entry : FolderQxListOf(list))
+        ids.insert(entry.UserID);
+    return ids;
+}

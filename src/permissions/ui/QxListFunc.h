@@ -4,6 +4,7 @@
 #include "permissions/QxTypes.h"
 
 #include <QListWidget>
+#include <QSet>
 
 // A user's entry in a folder's permission list: the item shows the user's name and owns the entry.
 class TQxFolderItem : public QListWidgetItem {
@@ -21,3 +22,5 @@ private:
 void LoadFolderQxList(QListWidget& list, TConnInfo& c, qint32 folderId, qint32 inheritedFrom);
 // The entries of the list in its order, as SaveFolderQx takes them.
 QList<TQxFolder> FolderQxListOf(const QListWidget& list);
+// The ids of the users the list holds: the users that a picker must not offer again.
+QSet<qint32> BuildExceptIDList(const QListWidget& list);
