@@ -59,6 +59,13 @@ QStringList captions(const QListWidget* list) {
     return out;
 }
 
+QStringList captionsOf(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
+    return out;
+}
+
 QListWidgetItem* entryNamed(QListWidget* list, const QString& name) {
     const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
@@ -354,11 +361,15 @@ TEST_P(FolderQxDialogTest, AUserAddedAndLeftWithoutALevelIsNotStored) {
 // The users already listed never show in the picker, whichever group is chosen; a user deleted from the list shows
 // again.
 TEST_P(FolderQxDialogTest, ThePickerNeverOffersAUserTheListHolds) {
+    AddUnit(*c, "Accounts");
     show(22);
     pick([](TfrmAllUsers& p) {
         const Picker picker{p};
-        EXPECT_EQ(picker.groups()->itemText(0), "<All>");
-        EXPECT_EQ(picker.groups()->count(), 3);
+        // The groups by name, each with its own users: Accounts, the newest, has none.
+        EXPECT_EQ(captionsOf(picker.groups()), QStringList({"<All>", "Accounts", "Office", "Sales"}));
+        picker.chooseGroup("Accounts");
+        EXPECT_TRUE(picker.offered().isEmpty());
+        picker.chooseGroup("<All>");
         // By name, letter case aside, whatever the group's rows order.
         EXPECT_EQ(picker.offered(), QStringList({"Carl", "dora", "Eve"}));
         picker.chooseGroup("Sales");
