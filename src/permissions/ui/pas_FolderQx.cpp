@@ -14,6 +14,8 @@
 #include <QItemSelection>
 #include <QShowEvent>
 
+#include <algorithm>
+
 TfrmFolderQx::TfrmFolderQx(TConnInfo& c, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmFolderQx>()), FConn(c) {
     ui->setupUi(this);
@@ -48,7 +50,6 @@ void TfrmFolderQx::showEvent(QShowEvent* event) {
         ShowErrorMsg(e.message());
     }
     ui->cbInherited->setChecked(FolderProperty == TFolderProperty::FPInherited);
-    SetInheritedState();
     lvUsersChange();
     DialogCancelled = true;
 }
@@ -67,9 +68,10 @@ void TfrmFolderQx::SetInheritedState() {
     ui->btnDelete->setEnabled(own && selectedEntry());
 }
 
+// The boxes show the level of the first selected entry; while the folder inherits, they cannot be changed.
 void TfrmFolderQx::lvUsersChange() {
+    SetInheritedState();
     const TQxFolderItem* entry = selectedEntry();
-    ui->btnDelete->setEnabled(entry && !ui->cbInherited->isChecked());
     EnableCheckGroup(*ui->cgQx, entry != nullptr);
     if (entry)
         ShowQxInCheckGroup(*ui->cgQx, *ui->cbInherited, FolderProperty == TFolderProperty::FPInherited,
@@ -90,9 +92,7 @@ void TfrmFolderQx::cbInheritedClick() {
     const bool inherited = !ui->cbInherited->isChecked();
     ui->cbInherited->setChecked(inherited);
     FolderProperty = inherited ? TFolderProperty::FPInherited : TFolderProperty::FPNone;
-    SetInheritedState();
-    if (const TQxFolderItem* entry = selectedEntry())
-        ShowQxInCheckGroup(*ui->cgQx, *ui->cbInherited, inherited, entry->entry().Qx);
+    lvUsersChange();
 }
 
 void TfrmFolderQx::SelectAllClick() { ui->lvUsers->selectAll(); }
