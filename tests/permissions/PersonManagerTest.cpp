@@ -10,8 +10,10 @@
 #include "i18n/ui/ApplyLanguage.h"
 #include "permissions/QxFunc.h"
 #include "permissions/ui/FolderTreeModel.h"
+#include "security/SecurityFunc.h"
 #include "support/ui/MyControls.h"
 #include "users/UnitFunc.h"
+#include "users/UserCommands.h"
 #include "users/UserFunc.h"
 
 #include <QApplication>
@@ -347,6 +349,36 @@ TEST_P(PersonManagerTest, ClosingWithUnsavedChangesAsks) {
     boxes.answerNext(MsgAnswer::Yes);
     EXPECT_TRUE(manager->close());
     EXPECT_EQ(rowsOf(21), QStringList{"1:4"});
+}
+
+// The login commands of the user list reach the server: the login goes and comes back while the user's rows stay,
+// and a deleted user takes its login with it.
+TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no logins";
+    const QString name = "pm" + QString::number(QCoreApplication::applicationPid());
+    MariaDbAdmin({"DROP USER IF EXISTS '" + name + "'@'%'"});
+    MsgRecorder boxes;
+    CreateRole(*c);
+    TNewUser user{name, "Carl", "pw", "pw", 1, true};
+    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_TRUE(LoginExists(*c, name));
+    open();
+    selectUser(user.Userid);
+    ASSERT_EQ(login()->text(), name);
+
+    boxes.answerNext(MsgAnswer::Ok);
+    action("pmDeleteLogin")->trigger();
+    EXPECT_FALSE(LoginExists(*c, name));
+    EXPECT_TRUE(ReadUser(*c, user.Userid).has_value());
+    action("pmRecreateLogin")->trigger();
+    EXPECT_TRUE(LoginExists(*c, name));
+
+    boxes.answerNext(MsgAnswer::Ok);
+    action("pmDeleteUser")->trigger();
+    EXPECT_FALSE(LoginExists(*c, name));
+    EXPECT_FALSE(ReadUser(*c, user.Userid).has_value());
+    EXPECT_EQ(userNames(), (QStringList{"Ann", "Bob"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PersonManagerTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
