@@ -1,6 +1,7 @@
 #include "LanWidgets.h"
 
 #include "support/ui/LabeledEdit.h"
+#include "support/ui/MyControls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -96,6 +97,8 @@ std::optional<QStringList> items(const QObject* component) {
             lines.append(l->item(i)->text());
         return lines;
     }
+    if (const auto* g = qobject_cast<const TMyCheckGroup*>(component))
+        return g->items();
     return std::nullopt;
 }
 
@@ -104,6 +107,8 @@ void setItem(QObject* component, int n, const QString& text) {
         c->setItemText(n, text);
     else if (auto* l = qobject_cast<QListWidget*>(component); l && n < l->count())
         l->item(n)->setText(text);
+    else if (auto* g = qobject_cast<TMyCheckGroup*>(component); g && n < g->count())
+        g->box(n)->setText(text);
 }
 
 std::optional<QStringList> columns(const QObject* component) {
