@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -338,6 +339,34 @@ TEST_P(PersonManagerTest, ADeletedUserGoesWithItsRowsAndTheNextIsShown) {
     EXPECT_EQ(userNames(), QStringList{"Bob"});
     EXPECT_EQ(login()->text(), "bob");
     EXPECT_EQ(node(22)->Data.Qx, L::QxRead);
+}
+
+// A right click selects what is under the pointer; the commands that need a user are offered only with one.
+TEST_P(PersonManagerTest, PopupMenusSelectUnderThePointerAndOfferWhatCanBeDone) {
+    auto popup = [this](QAbstractItemView* view, const QModelIndex& at, const char* menuName) {
+        emit view->customContextMenuRequested(view->visualRect(at).center());
+        auto* menu = manager->findChild<QMenu*>(menuName);
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+    };
+    popup(folders(), manager->folderModel().indexOf(node(22)), "pmtvFolders");
+    EXPECT_EQ(manager->selectedFolder(), node(22));
+    for (const char* name : {"pmApplyToChildren", "pmApplyToAllChildren", "pmRevokeAll"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    popup(users(), users()->indexFromItem(users()->topLevelItem(1)), "pmUsers");
+    EXPECT_EQ(userOfCurrent(), 2);
+    EXPECT_TRUE(action("pmDeleteUser")->isEnabled());
+
+    AddUnit(*c, "Empty group");
+    QTest::keyClick(users(), Qt::Key_F5); // the group list is read again with the users
+    auto* groups = manager->findChild<QComboBox*>("cbDW");
+    groups->setCurrentIndex(groups->count() - 1);
+    QApplication::processEvents();
+    popup(folders(), manager->folderModel().indexOf(node(21)), "pmtvFolders");
+    for (const char* name : {"pmApplyToChildren", "pmApplyToAllChildren", "pmRevokeAll"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    popup(users(), QModelIndex(), "pmUsers");
+    EXPECT_FALSE(action("pmDeleteUser")->isEnabled());
 }
 
 TEST_P(PersonManagerTest, ClosingWithUnsavedChangesAsks) {

@@ -115,7 +115,7 @@ void TFrmPersonManager::connectCommands() {
     });
     on(ui->pmExpandAll, [this] { ui->tvFolders->expandAll(); });
     on(ui->pmCollapseAll, [this] { ui->tvFolders->collapseAll(); });
-    on(ui->pmRefresh, [this] { GetUsers(GetSelectedGroupID(*ui->cbDW)); });
+    on(ui->pmRefresh, &TFrmPersonManager::refreshUsers);
     on(ui->pmAddUser, &TFrmPersonManager::addUser);
     on(ui->pmDeleteUser, &TFrmPersonManager::deleteUser);
     on(ui->pmEditUser, &TFrmPersonManager::editUser);
@@ -257,6 +257,20 @@ bool TFrmPersonManager::GetUsers(qint32 unitId) {
     else
         showUser(nullptr);
     return true;
+}
+
+// The groups are read again with the users: a group made in the group manager meanwhile can be chosen at once.
+void TFrmPersonManager::refreshUsers() {
+    const qint32 shownGroup = GetSelectedGroupID(*ui->cbDW);
+    try {
+        LoadGroupSelector(*ui->cbDW, *FConn);
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(e.message());
+    }
+    const QSignalBlocker quiet(ui->cbDW);
+    ui->cbDW->setCurrentIndex(qMax(0, ui->cbDW->findData(shownGroup)));
+    FShownGroupIndex = ui->cbDW->currentIndex();
+    GetUsers(GetSelectedGroupID(*ui->cbDW));
 }
 
 void TFrmPersonManager::groupChanged() {

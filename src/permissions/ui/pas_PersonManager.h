@@ -73,6 +73,7 @@ private:
     void userSelectionChanged(QTreeWidgetItem* current);
     void showUser(QTreeWidgetItem* node);
     void groupChanged();
+    void refreshUsers();
     void addUser();
     void deleteUser();
     void editUser();
