@@ -3,6 +3,7 @@
 
 #include "permissions/FolderCommands.h"
 #include "permissions/QxFunc.h"
+#include "permissions/QxReport.h"
 
 namespace Admin {
 namespace {
@@ -26,19 +27,6 @@ std::optional<qint32> idOption(Context& c, const QString& option) {
         return std::nullopt;
     }
     return NumberArgument(c, values.first(), "--" + option);
-}
-
-// One user's permission on one folder, as perms show reports it.
-struct TFolderQx {
-    const TFolderNode* Node;
-    TQXLevel Own;       // the level the user manager shows for the folder
-    TQXLevel Effective; // what the folder's ancestors make of it
-    qint32 From;        // the folder whose own level gives the effective one
-};
-
-TFolderQx folderQx(TFolderNode* node) {
-    const TFolderNode* decides = IsQxInherited(node) ? GetQxParent(node) : node;
-    return {node, node->Data.Qx, GetEffectiveQx(node), decides->Data.DBID};
 }
 
 // A permission as the plain listing shows it: folder id, own level, effective level, the folder that decides, and
@@ -77,7 +65,7 @@ int runPermsShow(Context& c) {
         LoadUserQx(conn, *user, tree);
         QList<TFolderQx> levels;
         for (TFolderNode* node : nodes)
-            levels.append(folderQx(node));
+            levels.append(FolderQx(node));
         PrintListing(c, levels, folderQxObject, printFolderQx);
         return int(Success);
     });
@@ -104,7 +92,7 @@ int runPermsSet(Context& c) {
     return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
         if (!SetUserQxCommand(conn, tree, *user, *folder, *level))
             return int(Failed);
-        printFolderQx(c.out(), folderQx(tree.find(*folder)));
+        printFolderQx(c.out(), FolderQx(tree.find(*folder)));
         return int(Success);
     });
 }
