@@ -182,12 +182,12 @@ std::optional<TQxReport> MakeUserQxReport(TConnInfo& c, TFolderTree& tree, qint3
     const std::optional<TUserInfo> user = QxUser(c, userId);
     if (!user)
         return std::nullopt;
-    TQxReport report;
-    report.Kind = TQxReportKind::User;
-    report.SubjectID = userId;
-    report.Title = FormatText(
-        GetLanStr(QStringLiteral("QxReportOfUser"), QStringLiteral("Effective permissions of %s (login %s)")),
-        {user->UserName, user->LoginName});
+    TQxReport report{TQxReportKind::User,
+                     userId,
+                     FormatText(GetLanStr(QStringLiteral("QxReportOfUser"),
+                                          QStringLiteral("Effective permissions of %s (login %s)")),
+                                {user->UserName, user->LoginName}),
+                     {}};
     const TKeptTreeQx kept(tree);
     ResetTreeQx(tree);
     LoadUserQx(c, userId, tree);
@@ -204,12 +204,12 @@ std::optional<TQxReport> MakeFolderQxReport(TConnInfo& c, TFolderTree& tree, qin
     TFolderNode* folder = ShownFolder(tree, folderId);
     if (!folder)
         return std::nullopt;
-    TQxReport report;
-    report.Kind = TQxReportKind::Folder;
-    report.SubjectID = folderId;
-    report.Title = FormatText(
-        GetLanStr(QStringLiteral("QxReportOnFolder"), QStringLiteral("Effective permissions on the folder %s")),
-        {FolderPath(folder)});
+    TQxReport report{TQxReportKind::Folder,
+                     folderId,
+                     FormatText(GetLanStr(QStringLiteral("QxReportOnFolder"),
+                                          QStringLiteral("Effective permissions on the folder %s")),
+                                {FolderPath(folder)}),
+                     {}};
     const QList<TUserInfo> users = ReadUsers(c, 0);
     const QHash<qint32, QString> units = unitNames(c);
     const std::vector<TPathFolder> path = readPath(c, folder);

@@ -4,7 +4,6 @@
 #include "permissions/QxReport.h"
 #include "FolderFixture.h"
 #include "common/CutBackend.h"
-#include "common/FolderFixture.h"
 #include "common/MsgRecorder.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
@@ -97,38 +96,13 @@ ShownPage ReadPage(const QString& html) {
     return page;
 }
 
-// The fixture of common/FolderFixture.h with names of its own for the system folders and the group:
-//   0 Library: 22 Alpha > 23 Child (inherits); 21 beta > 27 Empty, 26 Holder;  19 Drafts;  20 Bin
-// ann (1) reads the root, edits Alpha, has full control on Empty; bob (2) reads Alpha and lists Empty.
-class QxReportTest : public FolderTestEnv {
+class QxReportTest : public QxReportTestEnv {
 protected:
-    void SetUp() override {
-        FolderTestEnv::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        WriteFolderFixture(*c);
-        rename(0, "Library");
-        rename(19, "Drafts");
-        rename(20, "Bin");
-        exec("update dw set unit=? where unitid=1", {"Staff"});
-        ASSERT_EQ(count("dw where unitid=1"), 1);
-        reload();
-    }
-    void rename(qint32 folder, const QString& name) {
-        exec("update folders set foldername=? where folderid=?", {name, folder});
-    }
     void addUser(qint32 id, const QString& login, const QString& name, qint32 unit = 1) {
         exec("insert into czy(userid,unitid,loginname,username) values(?,?,?,?)", {id, unit, login, name});
     }
-    void reload() { LoadFolderTree(*c, tree, nullptr, nullptr); }
-
-    TQxReport report(TQxReportKind kind, qint32 id) {
-        const std::optional<TQxReport> made = MakeQxReport(*c, tree, kind, id);
-        EXPECT_TRUE(made.has_value());
-        return made.value_or(TQxReport());
-    }
-    TQxReport userReport(qint32 user) { return report(TQxReportKind::User, user); }
-    TQxReport folderReport(qint32 folder) { return report(TQxReportKind::Folder, folder); }
+    TQxReport userReport(qint32 user) { return makeReport(TQxReportKind::User, user); }
+    TQxReport folderReport(qint32 folder) { return makeReport(TQxReportKind::Folder, folder); }
 
     // Every node's own level and changed mark, in the tree's order.
     QStringList treeLevels() {
@@ -139,8 +113,6 @@ protected:
         });
         return out;
     }
-
-    TFolderTree tree;
 };
 
 // The row of the report whose first column is the id.
@@ -340,7 +312,7 @@ TEST_P(QxReportTest, TheTreeKeepsItsLevelsAndChangedMarks) {
     const std::pair<TQxReportKind, qint32> reports[] = {
         {TQxReportKind::User, 1}, {TQxReportKind::Folder, 23}, {TQxReportKind::Folder, 26}, {TQxReportKind::User, 2}};
     for (const auto& [kind, id] : reports) {
-        report(kind, id);
+        makeReport(kind, id);
         EXPECT_EQ(treeLevels(), edited);
     }
 }

@@ -5,10 +5,8 @@
 #include "app/PrinterFunc.h"
 #include "app/ui/QtPrinterLayer.h"
 #include "common/CutBackend.h"
-#include "common/FolderFixture.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
-#include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
 #include "support/ui/FileChooser.h"
 
@@ -99,32 +97,17 @@ private:
     TFileChooserHooks FPrevious;
 };
 
-class QxReportViewTest : public FolderTestEnv {
+class QxReportViewTest : public QxReportTestEnv {
 protected:
-    void SetUp() override {
-        FolderTestEnv::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        WriteFolderFixture(*c);
-        exec("update folders set foldername=? where folderid=0", {"Library"});
-        LoadFolderTree(*c, tree, nullptr, nullptr);
-    }
-    TQxReport make(TQxReportKind kind, qint32 id) {
-        const std::optional<TQxReport> report = MakeQxReport(*c, tree, kind, id);
-        EXPECT_TRUE(report.has_value());
-        return report.value_or(TQxReport());
-    }
     void click(TfrmQxReport& window, const char* button) {
         QPushButton* b = window.findChild<QPushButton*>(button);
         ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);
     }
-
-    TFolderTree tree;
 };
 
 TEST_P(QxReportViewTest, TheTableShowsTheReportsRowsUnderItsHeaders) {
-    const TQxReport user = make(TQxReportKind::User, 1);
+    const TQxReport user = makeReport(TQxReportKind::User, 1);
     TfrmQxReport window;
     window.setReport(user);
     QAbstractItemModelTester tester(window.table()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -134,7 +117,7 @@ TEST_P(QxReportViewTest, TheTableShowsTheReportsRowsUnderItsHeaders) {
     EXPECT_EQ(window.findChild<QLabel*>("lblTitle")->text(), "Effective permissions of Ann (login ann)");
     EXPECT_EQ(window.table()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    const TQxReport folder = make(TQxReportKind::Folder, 22);
+    const TQxReport folder = makeReport(TQxReportKind::Folder, 22);
     window.setReport(folder);
     EXPECT_EQ(window.table()->objectName(), "tblFolderQx");
     EXPECT_FALSE(window.findChild<QTableView*>("tblUserQx")->isVisibleTo(&window));
@@ -149,7 +132,7 @@ TEST_P(QxReportViewTest, TheWindowSpeaksItsLanguageAndTheCsvKeepsItsColumns) {
     const FormsFileScope chinese(LanguageDir + "SimplifiedChinese.ini");
     const ChooserScope chooser({path("r.csv"), path("r.html")});
     TfrmQxReport window;
-    window.setReport(make(TQxReportKind::User, 1));
+    window.setReport(makeReport(TQxReportKind::User, 1));
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("有效权限"));
     EXPECT_EQ(window.findChild<QPushButton*>("btnPrintPreview")->text(), QString::fromUtf8("打印预览..."));
     const QStringList headers = Shown(window.table())[0];
@@ -161,14 +144,14 @@ TEST_P(QxReportViewTest, TheWindowSpeaksItsLanguageAndTheCsvKeepsItsColumns) {
     const QString page = QString::fromUtf8(ReadFile(path("r.html")));
     EXPECT_TRUE(page.contains("<tr><th>" + headers.join("</th><th>") + "</th></tr>")) << qPrintable(page);
 
-    window.setReport(make(TQxReportKind::Folder, 22));
+    window.setReport(makeReport(TQxReportKind::Folder, 22));
     EXPECT_EQ(Shown(window.table())[0][1], QString::fromUtf8("登录名"));
 }
 
 // Each export asks through the file chooser with a name that tells the report, and writes the report whole; a
 // cancelled question writes nothing, a file that cannot be written says so.
 TEST_P(QxReportViewTest, ExportsAskForAFileAndWriteTheReport) {
-    const TQxReport report = make(TQxReportKind::Folder, 22);
+    const TQxReport report = makeReport(TQxReportKind::Folder, 22);
     TfrmQxReport window;
     window.setReport(report);
     {
@@ -200,7 +183,7 @@ TEST_P(QxReportViewTest, ExportsAskForAFileAndWriteTheReport) {
 // What is printed is the page's table: the headers, then every row; names that look like markup stay text.
 TEST_P(QxReportViewTest, ThePrintedDocumentHoldsTheRows) {
     exec("update czy set username=? where userid=2", {"<b>Bob</b> & co"});
-    const TQxReport report = make(TQxReportKind::Folder, 27);
+    const TQxReport report = makeReport(TQxReportKind::Folder, 27);
     TfrmQxReport window;
     window.setReport(report);
     const std::unique_ptr<QTextDocument> document = window.printDocument();
@@ -219,7 +202,7 @@ TEST_P(QxReportViewTest, ThePrintPreviewUsesThePageSettings) {
     PrintSettings().RightMargin = 2000;
     PrintSettings().BottomMargin = 2500;
     TfrmQxReport window;
-    window.setReport(make(TQxReportKind::User, 2));
+    window.setReport(makeReport(TQxReportKind::User, 2));
     QPageLayout seen;
     OnModal<QPrintPreviewDialog>([&seen](QPrintPreviewDialog* preview) {
         seen = preview->printer()->pageLayout();
