@@ -10,6 +10,7 @@
 #include "i18n/ui/ApplyLanguage.h"
 #include "permissions/QxFunc.h"
 #include "permissions/ui/FolderTreeModel.h"
+#include "permissions/ui/QxReportView.h"
 #include "security/SecurityFunc.h"
 #include "support/ui/MyControls.h"
 #include "users/UnitFunc.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -367,6 +369,47 @@ TEST_P(PersonManagerTest, PopupMenusSelectUnderThePointerAndOfferWhatCanBeDone) 
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     popup(users(), QModelIndex(), "pmUsers");
     EXPECT_FALSE(action("pmDeleteUser")->isEnabled());
+}
+
+// The reports of both popups read the stored levels; unsaved changes are offered for saving first and, when not
+// saved, stay on the tree.
+TEST_P(PersonManagerTest, ReportsOfBothTreesReadTheStoredLevelsAndKeepTheEdits) {
+    QList<QStringList> rows;
+    auto readReport = [&rows] {
+        std::function<void()> poll;
+        poll = [&rows, &poll] {
+            auto* report = qobject_cast<TfrmQxReport*>(QApplication::activeModalWidget());
+            if (!report) {
+                QTimer::singleShot(20, poll);
+                return;
+            }
+            rows = report->report().Rows;
+            report->reject();
+        };
+        QTimer::singleShot(0, poll);
+    };
+    MsgRecorder boxes;
+    selectFolder(21);
+    clickBox(3); // Ann reads beta, not saved
+    boxes.answerNext(MsgAnswer::No);
+    readReport();
+    action("pmUserReport")->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{"<SaveQxAssure>"});
+    ASSERT_EQ(rows.size(), manager->folderTree().size());
+    const auto row21 = std::find_if(rows.begin(), rows.end(), [](const QStringList& r) { return r.value(0) == "21"; });
+    ASSERT_NE(row21, rows.end());
+    EXPECT_EQ(row21->value(2), "none"); // stored
+    EXPECT_EQ(node(21)->Data.Qx, L::QxRead);
+    EXPECT_TRUE(manager->QxChanged);
+
+    boxes.answerNext(MsgAnswer::Yes);
+    readReport();
+    action("pmFolderReport")->trigger();
+    EXPECT_EQ(rowsOf(21), QStringList{"1:2"});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(0), "1");
+    EXPECT_EQ(rows[0].value(4), "read");
+    EXPECT_FALSE(manager->QxChanged);
 }
 
 TEST_P(PersonManagerTest, ClosingWithUnsavedChangesAsks) {

@@ -4,6 +4,7 @@
 
 #include "FolderTreeModel.h"
 #include "QxCheckGroupFunc.h"
+#include "QxReportView.h"
 #include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
@@ -115,6 +116,7 @@ void TFrmPersonManager::connectCommands() {
     });
     on(ui->pmExpandAll, [this] { ui->tvFolders->expandAll(); });
     on(ui->pmCollapseAll, [this] { ui->tvFolders->collapseAll(); });
+    on(ui->pmFolderReport, &TFrmPersonManager::folderReport);
     on(ui->pmRefresh, &TFrmPersonManager::refreshUsers);
     on(ui->pmAddUser, &TFrmPersonManager::addUser);
     on(ui->pmDeleteUser, &TFrmPersonManager::deleteUser);
@@ -122,6 +124,7 @@ void TFrmPersonManager::connectCommands() {
     on(ui->pmChangePassword, &TFrmPersonManager::changeUserPassword);
     on(ui->pmRecreateLogin, &TFrmPersonManager::recreateLogin);
     on(ui->pmDeleteLogin, &TFrmPersonManager::deleteLogin);
+    on(ui->pmUserReport, &TFrmPersonManager::userReport);
 
     connect(ui->btnSave, &QPushButton::clicked, this, [this] { save(); });
     connect(ui->BtnRevokeUserQx, &QPushButton::clicked, this, &TFrmPersonManager::revokeAll);
@@ -325,9 +328,7 @@ void TFrmPersonManager::showUser(QTreeWidgetItem* node) {
     SetSaveState(false);
 }
 
-bool TFrmPersonManager::AskToKeepChanges(bool withCancel) {
-    if (!QxChanged || !FShownUser)
-        return true;
+MsgAnswer TFrmPersonManager::askSaveQx(bool withCancel) const {
     MsgRequest box;
     box.icon = MsgIcon::Question;
     box.caption = GetLanStr(QStringLiteral("DlgQuery"), QStringLiteral("Confirm"));
@@ -335,12 +336,33 @@ bool TFrmPersonManager::AskToKeepChanges(bool withCancel) {
         text("SaveQxAssure", QStringLiteral("The permissions of this user have been changed. Save the changes?"));
     box.buttons = withCancel ? MsgButtons::YesNoCancel : MsgButtons::YesNo;
     box.defaultButton = MsgAnswer::Yes;
-    switch (ShowMsg(box)) {
+    return ShowMsg(box);
+}
+
+bool TFrmPersonManager::AskToKeepChanges(bool withCancel) {
+    if (!QxChanged || !FShownUser)
+        return true;
+    switch (askSaveQx(withCancel)) {
     case MsgAnswer::Yes:
         return save();
     case MsgAnswer::No:
         QxChanged = false;
         SetSaveState(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A report reads the stored levels: unsaved changes are offered for saving first, and kept on the tree when they are
+// not saved. False when the administrator cancelled or the save failed.
+bool TFrmPersonManager::offerSaveBeforeReport() {
+    if (!QxChanged || !FShownUser)
+        return true;
+    switch (askSaveQx(true)) {
+    case MsgAnswer::Yes:
+        return save();
+    case MsgAnswer::No:
         return true;
     default:
         return false;
@@ -575,6 +597,18 @@ void TFrmPersonManager::folderNameEdited(TFolderNode* node, const QString& typed
 void TFrmPersonManager::deleteFolder() {
     if (const TFolderNode* folder = selectedFolder())
         DeleteFolderCommand(*FConn, FTree, folder->Data.DBID, confirm);
+}
+
+// ---- reports ----
+
+void TFrmPersonManager::userReport() {
+    if (const TUserInfo* user = selectedUser(); user && offerSaveBeforeReport())
+        ShowQxReportForUser(this, *FConn, FTree, user->Userid);
+}
+
+void TFrmPersonManager::folderReport() {
+    if (const TFolderNode* folder = selectedFolder(); folder && offerSaveBeforeReport())
+        ShowQxReportForFolder(this, *FConn, FTree, folder->Data.DBID);
 }
 
 // ---- keys and popup menus ----

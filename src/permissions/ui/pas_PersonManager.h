@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ConnInfo.h"
+#include "i18n/MsgBox.h"
 #include "permissions/FolderTree.h"
 #include "users/UserFunc.h"
 
@@ -94,6 +95,10 @@ private:
     void addFolder();
     void folderNameEdited(TFolderNode* node, const QString& typed);
     void deleteFolder();
+    void userReport();
+    void folderReport();
+    bool offerSaveBeforeReport();
+    MsgAnswer askSaveQx(bool withCancel) const;
 
     void showPopup(QMenu* menu, QAbstractItemView* view, const QPoint& pos);
 
