@@ -5,6 +5,7 @@
 #include "db/ConnInfo.h"
 #include "i18n/ProfileFile.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "permissions/ui/QxReportView.h"
 #include "permissions/ui/pas_PersonManager.h"
 #include "users/UserFunc.h"
 #include "users/ui/pas_AddUser.h"
@@ -31,6 +32,7 @@ struct WindowCase {
 
 const WindowCase Windows[] = {
     {"FrmPersonManager", [](TConnInfo&) { return std::make_unique<TFrmPersonManager>(nullptr); }},
+    {"frmQxReport", [](TConnInfo&) { return std::make_unique<TfrmQxReport>(); }},
     {"FrmUnitManager", [](TConnInfo& c) { return std::make_unique<TFrmUnitManager>(c); }},
     {"FrmAddUser", [](TConnInfo& c) { return std::make_unique<TFrmAddUser>(c); }},
     {"FrmEditUser", [](TConnInfo& c) { return std::make_unique<TFrmEditUser>(c, TUserInfo{}); }},
