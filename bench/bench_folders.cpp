@@ -8,7 +8,9 @@
 //                                console used to, for comparison only;
 //   UserLevelsRaw / UserLevels   the statement of one user's levels with its rows read, against LoadUserQx;
 //   SaveBare / Save              the statements that SaveUserQx runs for 10,000 changed nodes, run bare through the
-//                                connection, against SaveUserQx; each in a transaction rolled back after it.
+//                                connection, against SaveUserQx; each in a transaction rolled back after it;
+//   UserReport, FolderReport     the effective-permissions report as CSV: the busiest user on every folder, and every
+//                                user on one of the deepest folders, for what they cost beside the levels' load.
 // The statements compared with are those the console ran: they are noted at the backend while it runs them. After the
 // runs the ratios of this run are printed beside their targets. The program comes up as the console does
 // (InitializeAtLoad), so that what the console's start-up sets counts here as well.
@@ -20,6 +22,7 @@
 #include "db/DBConnPoolFunc.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
+#include "permissions/QxReport.h"
 #include "support/Progress.h"
 
 #include <benchmark/benchmark.h>
@@ -434,6 +437,37 @@ void save(benchmark::State& state, TBenchEngine engine, int folders) {
     });
 }
 
+// One of the folders with the most folders above it.
+qint32 deepestFolder(const TFolderTree& tree) {
+    qint32 deepest = RootFolderID;
+    int most = 0;
+    tree.forEach([&](TFolderNode* node) {
+        int depth = 0;
+        for (const TFolderNode* up = node->parent(); up; up = up->parent())
+            ++depth;
+        if (depth > most) {
+            most = depth;
+            deepest = node->Data.DBID;
+        }
+    });
+    return deepest;
+}
+
+void report(benchmark::State& state, TBenchEngine engine, int folders, TQxReportKind kind) {
+    guarded(state, [&] {
+        TConnInfo& c = benchDb(engine, folders).conn();
+        TFolderTree& tree = loadedTree(engine, folders);
+        const qint32 id = kind == TQxReportKind::User ? BusiestUserID : deepestFolder(tree);
+        qsizetype rows = 0;
+        for (auto _ : state) {
+            const std::optional<TQxReport> made = MakeQxReport(c, tree, kind, id);
+            benchmark::DoNotOptimize(QxReportCsv(made.value()));
+            rows = made->Rows.size();
+        }
+        state.counters["rows"] = double(rows);
+    });
+}
+
 // ------------------------------------------------------------------------------------------------------------------
 // Registration and the ratios
 
@@ -477,6 +511,8 @@ void registerFor(TBenchEngine engine, int folders) {
     }
     add("SaveBare", [=](benchmark::State& s) { saveBare(s, engine, folders); });
     add("Save", [=](benchmark::State& s) { save(s, engine, folders); });
+    add("UserReport", [=](benchmark::State& s) { report(s, engine, folders, TQxReportKind::User); });
+    add("FolderReport", [=](benchmark::State& s) { report(s, engine, folders, TQxReportKind::Folder); });
 }
 
 // Keeps the seconds per iteration of every measurement while the console reporter prints them.

@@ -1,14 +1,18 @@
-// perms show, set, inherit, revoke: the users' permission levels on the folders of the tree.
+// perms show, set, inherit, revoke, report: the users' permission levels on the folders of the tree.
 #include "Commands.h"
 
 #include "permissions/FolderCommands.h"
 #include "permissions/QxFunc.h"
+#include "permissions/QxReport.h"
+#include "support/PathFunc.h"
 
 namespace Admin {
 namespace {
 
 const QString UserOption = QStringLiteral("user");
 const QString FolderOption = QStringLiteral("folder");
+const QString FormatOption = QStringLiteral("format");
+const QString OutputOption = QStringLiteral("output");
 
 // The id given with an option that names a user or a folder; nothing (and what is wrong on standard error) when it
 // is missing, no number or given twice: a usage error.
@@ -26,19 +30,6 @@ std::optional<qint32> idOption(Context& c, const QString& option) {
         return std::nullopt;
     }
     return NumberArgument(c, values.first(), "--" + option);
-}
-
-// One user's permission on one folder, as perms show reports it.
-struct TFolderQx {
-    const TFolderNode* Node;
-    TQXLevel Own;       // the level the user manager shows for the folder
-    TQXLevel Effective; // what the folder's ancestors make of it
-    qint32 From;        // the folder whose own level gives the effective one
-};
-
-TFolderQx folderQx(TFolderNode* node) {
-    const TFolderNode* decides = IsQxInherited(node) ? GetQxParent(node) : node;
-    return {node, node->Data.Qx, GetEffectiveQx(node), decides->Data.DBID};
 }
 
 // A permission as the plain listing shows it: folder id, own level, effective level, the folder that decides, and
@@ -77,7 +68,7 @@ int runPermsShow(Context& c) {
         LoadUserQx(conn, *user, tree);
         QList<TFolderQx> levels;
         for (TFolderNode* node : nodes)
-            levels.append(folderQx(node));
+            levels.append(FolderQx(node));
         PrintListing(c, levels, folderQxObject, printFolderQx);
         return int(Success);
     });
@@ -104,7 +95,7 @@ int runPermsSet(Context& c) {
     return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
         if (!SetUserQxCommand(conn, tree, *user, *folder, *level))
             return int(Failed);
-        printFolderQx(c.out(), folderQx(tree.find(*folder)));
+        printFolderQx(c.out(), FolderQx(tree.find(*folder)));
         return int(Success);
     });
 }
@@ -125,6 +116,72 @@ int runPermsRevoke(Context& c) {
     // No question: the command itself is the administrator's decision.
     return WithProductDatabase(
         c, [&user](TConnInfo& conn) { return RevokeUserQxCommand(conn, *user) ? Success : Failed; });
+}
+
+// What perms report is asked for: the user or the folder, and the form.
+struct TReportRequest {
+    TQxReportKind Kind = TQxReportKind::User;
+    qint32 Id = 0;
+    bool Html = false;
+    std::optional<QString> Output; // the file; standard output when nothing
+};
+
+// The value of an option that is given at most once; nothing (and what is wrong on standard error) when it is
+// given more than once.
+std::optional<QString> singleValue(Context& c, const QString& option) {
+    const QStringList values = c.parser.values(option);
+    if (values.size() <= 1)
+        return values.value(0);
+    c.err() << "--" << option << " is given more than once." << Qt::endl;
+    return std::nullopt;
+}
+
+// The request of the command line; nothing (and what is wrong on standard error) for a usage error.
+std::optional<TReportRequest> reportRequest(Context& c) {
+    const bool byUser = c.parser.isSet(UserOption);
+    if (byUser == c.parser.isSet(FolderOption)) {
+        c.err() << "Give either --user ID or --folder ID." << Qt::endl;
+        return std::nullopt;
+    }
+    TReportRequest request;
+    request.Kind = byUser ? TQxReportKind::User : TQxReportKind::Folder;
+    const std::optional<qint32> id = idOption(c, byUser ? UserOption : FolderOption);
+    const std::optional<QString> format = id ? singleValue(c, FormatOption) : std::nullopt;
+    if (!format)
+        return std::nullopt;
+    if (c.parser.isSet(FormatOption) && *format != QLatin1String("csv") && *format != QLatin1String("html")) {
+        c.err() << "--format must be csv or html, not \"" << *format << "\"." << Qt::endl;
+        return std::nullopt;
+    }
+    request.Id = *id;
+    request.Html = *format == QLatin1String("html");
+    if (c.parser.isSet(OutputOption)) {
+        request.Output = singleValue(c, OutputOption);
+        if (!request.Output)
+            return std::nullopt;
+    }
+    return request;
+}
+
+int runPermsReport(Context& c) {
+    const std::optional<TReportRequest> request = reportRequest(c);
+    if (!request)
+        return UsageError;
+    return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
+        const std::optional<TQxReport> report = MakeQxReport(conn, tree, request->Kind, request->Id);
+        if (!report)
+            return int(Failed);
+        const QString text = request->Html ? QxReportHtml(*report) : QxReportCsv(*report);
+        if (!request->Output) {
+            c.out() << text;
+            return int(Success);
+        }
+        const QString failure = WriteFileAtomically(*request->Output, text.toUtf8());
+        if (failure.isEmpty())
+            return int(Success);
+        c.err() << "The report could not be written to \"" << *request->Output << "\": " << failure << Qt::endl;
+        return int(Failed);
+    });
 }
 
 const char LevelHelp[] = "Levels by name or number: none 0, list 1, read 2, editmemo 3, edit 4, qx5 5, qx6 6, qx7 7, "
@@ -156,6 +213,29 @@ QList<Command> PermsCommands() {
          0,
          runPermsShow,
          {user, folder, {QStringLiteral("json"), QString()}}},
+        {QStringLiteral("perms report"),
+         QStringLiteral("perms report --user ID|--folder ID [--format csv|html] [--output FILE] [connection options]"),
+         QStringLiteral("report who can see what: a user on every folder, or every user on a folder"),
+         QStringLiteral(
+             "With --user, the permissions of the user of the id on every folder that the user manager's tree shows, "
+             "in its order, with the columns folder_id, path (the folder names from the top-level folder down, joined "
+             "by \"/\"; a name may hold \"/\" itself), own, effective and from_id, as perms show gives them. With "
+             "--folder, the permission of every user on the folder of the id, by user name, with the columns "
+             "user_id, login, name, group, effective and from_id (the folder whose own level decides). Levels by "
+             "name: none, list, read, editmemo, edit, qx5, qx6, qx7, inherited, full.\n"
+             "--format csv (the default) writes CSV as RFC 4180 has it: UTF-8 without a byte order mark, a header "
+             "line, every line ending in CR LF, a field that holds a comma, a double quote or a line break in double "
+             "quotes with its double quotes doubled. --format html writes one HTML page that needs no other file. "
+             "The report goes to standard output, or with --output to the file, which is replaced whole or not at "
+             "all; nothing is then printed.\n") +
+             QLatin1String(LoginHelp),
+         0,
+         0,
+         runPermsReport,
+         {user,
+          folder,
+          {FormatOption, QString(), QStringLiteral("csv|html")},
+          {OutputOption, QString(), QStringLiteral("file")}}},
         {QStringLiteral("perms set"),
          QStringLiteral("perms set --user ID --folder ID LEVEL [connection options]"),
          QStringLiteral("set a user's permission on a folder"),

@@ -198,7 +198,9 @@ void ExecSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantLi
 
 void OpenSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params) {
     query.close();
-    query.options().append(QStringLiteral("FetchAll=True"));
+    // The console's queries are opened again and again: the option is given once, not once per opening.
+    if (!query.options().contains(QStringLiteral("FetchAll=True")))
+        query.options().append(QStringLiteral("FetchAll=True"));
     query.sql() = sql;
     query.params() = params;
     query.open();

@@ -58,15 +58,23 @@ TFolderNode* TFolderTree::add(TFolderNode* parent, std::unique_ptr<TFolderNode> 
     if (FById.contains(node->Data.DBID))
         return nullptr;
     auto& siblings = siblingsOf(parent);
+    if (FObserver)
+        FObserver->nodeAboutToBeAdded(parent, int(siblings.size()));
     node->Data.Node = node.get();
     node->FParent = parent;
     node->FRow = int(siblings.size());
     FById.insert(node->Data.DBID, node.get());
     siblings.push_back(std::move(node));
-    return siblings.back().get();
+    TFolderNode* added = siblings.back().get();
+    if (FObserver)
+        FObserver->nodeAdded(added);
+    return added;
 }
 
-TFolderTree::~TFolderTree() { clear(); }
+TFolderTree::~TFolderTree() {
+    FObserver = nullptr;
+    clear();
+}
 
 // Nodes are released one by one, children taken out first: destroying a chain of folders as deep as the table is
 // long through the nodes' own destructors would nest as deep.
@@ -93,20 +101,29 @@ void TFolderTree::forget(TFolderNode* node) {
 void TFolderTree::remove(TFolderNode* node) {
     if (!node)
         return;
+    if (FObserver)
+        FObserver->nodeAboutToBeRemoved(node);
+    TFolderNode* parent = node->FParent;
     forget(node);
-    auto& siblings = siblingsOf(node->FParent);
+    auto& siblings = siblingsOf(parent);
     std::vector<std::unique_ptr<TFolderNode>> removed;
     removed.push_back(std::move(siblings[size_t(node->FRow)]));
     siblings.erase(siblings.begin() + node->FRow);
     for (size_t row = 0; row < siblings.size(); ++row)
         siblings[row]->FRow = int(row);
     destroy(std::move(removed));
+    if (FObserver)
+        FObserver->nodeRemoved(parent);
 }
 
 void TFolderTree::clear() {
+    if (FObserver)
+        FObserver->treeAboutToBeCleared();
     FById.clear();
     destroy(std::move(FTop));
     FTop.clear();
+    if (FObserver)
+        FObserver->treeCleared();
 }
 
 namespace {
@@ -153,16 +170,28 @@ void sortSiblings(std::vector<std::unique_ptr<TFolderNode>>& siblings) {
 
 } // namespace
 
-void TFolderTree::sortChildren(TFolderNode* parent) {
+void TFolderTree::sortSiblingsOf(TFolderNode* parent) {
     auto& siblings = siblingsOf(parent);
     sortSiblings(siblings);
     for (size_t row = 0; row < siblings.size(); ++row)
         siblings[row]->FRow = int(row);
 }
 
+void TFolderTree::sortChildren(TFolderNode* parent) {
+    if (FObserver)
+        FObserver->treeAboutToBeSorted();
+    sortSiblingsOf(parent);
+    if (FObserver)
+        FObserver->treeSorted();
+}
+
 void TFolderTree::sort() {
-    sortChildren(nullptr);
-    forEach([this](TFolderNode* node) { sortChildren(node); });
+    if (FObserver)
+        FObserver->treeAboutToBeSorted();
+    sortSiblingsOf(nullptr);
+    forEach([this](TFolderNode* node) { sortSiblingsOf(node); });
+    if (FObserver)
+        FObserver->treeSorted();
 }
 
 bool IsSystemFolder(const TFolderNode* node) { return node && node->Data.FileType == SystemFolderType; }

@@ -68,6 +68,25 @@ private:
     int FRow = 0;
 };
 
+// Told of every change to a tree's shape, before and after, so that a view over the tree stays in step with
+// whoever changes it (a command, a load).
+class TFolderTreeObserver {
+public:
+    virtual ~TFolderTreeObserver() = default;
+    // A node is added as the row-th child of parent (a top-level node when parent is nothing).
+    virtual void nodeAboutToBeAdded(TFolderNode* parent, int row) = 0;
+    virtual void nodeAdded(TFolderNode* node) = 0;
+    // The node goes with everything below it.
+    virtual void nodeAboutToBeRemoved(TFolderNode* node) = 0;
+    virtual void nodeRemoved(TFolderNode* parent) = 0;
+    // Every node goes.
+    virtual void treeAboutToBeCleared() = 0;
+    virtual void treeCleared() = 0;
+    // Children change places among their siblings; no node comes or goes.
+    virtual void treeAboutToBeSorted() = 0;
+    virtual void treeSorted() = 0;
+};
+
 // The folder tree without a window: the command line reads and sets permissions on it, the user manager shows it.
 // Nodes are found by folder id in constant time.
 class TFolderTree {
@@ -97,6 +116,9 @@ public:
     // Removes the node with everything below it.
     void remove(TFolderNode* node);
     void clear();
+    // The one observer of the tree's changes; nothing for none. The observer must outlive its watch.
+    void setObserver(TFolderTreeObserver* observer) { FObserver = observer; }
+
     // Room for so many nodes in the index by id, for a load that knows how many come.
     void reserve(int nodes) { FById.reserve(nodes); }
 
@@ -106,12 +128,14 @@ public:
     void sortChildren(TFolderNode* parent);
 
 private:
+    void sortSiblingsOf(TFolderNode* parent);
     std::vector<std::unique_ptr<TFolderNode>>& siblingsOf(TFolderNode* parent);
     void forget(TFolderNode* node);
     static void destroy(std::vector<std::unique_ptr<TFolderNode>> nodes);
 
     std::vector<std::unique_ptr<TFolderNode>> FTop;
     QHash<qint32, TFolderNode*> FById;
+    TFolderTreeObserver* FObserver = nullptr;
 };
 
 // A system folder has the type 100; a missing node counts as an ordinary folder.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -193,6 +194,13 @@ bool DeleteFolderTree(const QString& folder) {
             all = QFile::remove(entry.absoluteFilePath()) && all;
     }
     return QDir().rmdir(folder) && all;
+}
+
+QString WriteFileAtomically(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return QString();
+    return file.errorString();
 }
 
 QString GetWindowsDir() { return envFolder("WINDIR", QStringLiteral("/usr")); }

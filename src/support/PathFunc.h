@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,9 @@ QString UniqueDirName(const QString& prefix, const QString& base, const std::fun
 // Removes the folder with everything in it, hidden and read-only entries included, going on past failures;
 // false when anything could not be removed.
 bool DeleteFolderTree(const QString& folder);
+// Writes the file in one step: a reader sees the old content or the new, never a part, and a failed write leaves the
+// old file as it was. The reason when it could not, empty when it worked.
+QString WriteFileAtomically(const QString& path, const QByteArray& content);
 
 // The environment's folders as this system knows them: the system's own folder (WINDIR when set, else "/usr"),
 // the folder of the command shell (the folder of $SHELL, else "/bin"), the folder of installed programs

@@ -120,6 +120,23 @@ TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userN
     return TUserOutcome::Done;
 }
 
+TUserOutcome RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName) {
+    userName = userName.trimmed();
+    if (userName.isEmpty())
+        return refuse(TUserOutcome::Incomplete);
+    if (userName.size() > MaxUserNameLength)
+        return refuse(TUserOutcome::TooLong);
+    try {
+        TTransGuard trans(c);
+        RenameUser(c, userId, userName);
+        trans.commit();
+    } catch (const EDatabaseError& e) {
+        ShowErrorMsg(e.message());
+        return TUserOutcome::Failed;
+    }
+    return TUserOutcome::Done;
+}
+
 TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user) {
     // The login goes first, and the rows only once it is gone: a user whose rows went while its login stayed would
     // leave a login that no list shows and no command reaches. The server's refusal has been shown.

@@ -42,6 +42,11 @@ TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user);
 // database's message when the row cannot be written.
 TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userName, qint32 unitId);
 
+// Renames a user as typed in the user manager's list: the name trimmed (userName receives it), refused when blank or
+// longer than the column, written as a bound value in a transaction of its own. The database's message when it
+// cannot be written.
+TUserOutcome RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName);
+
 // Deletes a user as the user manager does once the administrator has confirmed: first the server side (the
 // database user and the login, unless reserved; failures shown), then the user's permission rows and its row in one
 // transaction. A login that the server would not drop keeps the rows as well (Failed), so that no login is left

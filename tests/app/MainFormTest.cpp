@@ -7,6 +7,8 @@
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/ProfileFile.h"
+#include "permissions/ui/pas_PersonManager.h"
+#include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
 #include "support/Registry.h"
 
@@ -384,6 +386,45 @@ TEST_F(MainFormTest, ClosingWarnsOfAPasswordThatCouldNotBeSaved) {
     Registry reg;
     ASSERT_TRUE(reg.openKeyReadOnly("Software\\Qir Paperwell Manager\\DBPool"));
     EXPECT_EQ(reg.valueNames().filter("UserPassword").size(), 1);
+}
+
+// One user manager at most: the command brings it to the front, and it goes (after asking about unsaved changes)
+// before its database is closed.
+TEST_F(MainFormTest, TheUserManagerIsOneChildWindowThatGoesWithItsDatabase) {
+    Tmainform& w = make();
+    w.show();
+    QApplication::processEvents(); // the start-up sequence, which closes any database
+    openCurrentDatabase();
+    {
+        MsgRecorder quiet;
+        ASSERT_TRUE(CreateProductDatabase(*CurConnInfo()).Ok);
+    }
+    ExecSQLText(*CurConnInfo()->QueryA, "insert into czy(userid,unitid,loginname,username) values(1,1,'ann','Ann')",
+                false);
+    w.EnableButtons();
+    MsgRecorder boxes;
+    auto* area = w.findChild<QMdiArea*>("MDIArea");
+    action("mPersonManager")->trigger();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow* child = area->subWindowList().first();
+    auto* manager = qobject_cast<TFrmPersonManager*>(child->widget());
+    ASSERT_NE(manager, nullptr);
+    QTRY_VERIFY(manager->selectedUser() != nullptr);
+    child->showMinimized();
+    action("BtnPersonManager")->trigger();
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(area->activeSubWindow(), child);
+    EXPECT_FALSE(child->isMinimized());
+
+    const QPointer<QMdiSubWindow> gone(child);
+    ASSERT_EQ(boxes.texts(), QStringList()) << boxes.texts().join("|").toStdString();
+    manager->QxChanged = true; // as an edit leaves it
+    boxes.answerNext(MsgAnswer::No);
+    w.CloseDatabase();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::YesNo); // the database goes: no way to stay
 }
 
 TEST_F(MainFormTest, ChildWindowsTileBothWays) {

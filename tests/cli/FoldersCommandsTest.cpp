@@ -4,6 +4,7 @@
 
 #include "common/FolderFixture.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +150,98 @@ TEST_P(FoldersCommandsTest, PermsSetInheritAndRevokeChangeWhatPermsShowSees) {
     EXPECT_EQ(rowsOf(20), QStringList{"5:8"}); // a marker of any user id stays
 }
 
+// perms report: the contract's columns, one row per folder in the tree's order or per user by name, CRLF line ends.
+TEST_P(FoldersCommandsTest, PermsReportGivesTheColumnsScriptsRelyOn) {
+    const QString root = EnglishLanText("SysFolderName0"), system19 = EnglishLanText("SysFolderName19"),
+                  bin = EnglishLanText("SysFolderName20"), group = EnglishLanText("DefUnit");
+    RunResult r = run({"perms", "report", "--user", "1"});
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, QString("folder_id,path,own,effective,from_id\r\n"
+                             "0,%1,read,read,0\r\n"
+                             "22,%1/Alpha,edit,edit,22\r\n"
+                             "23,%1/Alpha/Child,inherited,edit,22\r\n"
+                             "21,%1/beta,none,none,21\r\n"
+                             "27,%1/beta/Empty,full,full,27\r\n"
+                             "26,%1/beta/Holder,none,none,26\r\n"
+                             "19,%2,qx6,qx6,19\r\n"
+                             "20,%3,inherited,inherited,20\r\n")
+                         .arg(root, system19, bin));
+    r = run({"perms", "report", "--folder", "23", "--format", "csv"});
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QString("user_id,login,name,group,effective,from_id\r\n"
+                             "1,ann,Ann,%1,edit,22\r\n"
+                             "2,bob,Bob,%1,read,22\r\n")
+                         .arg(group));
+}
+
+// The report and perms show read the same model: for every folder and user the same own and effective levels and the
+// same deciding folder.
+TEST_P(FoldersCommandsTest, PermsReportAgreesWithPermsShowOnEveryFolder) {
+    ASSERT_EQ(run({"perms", "set", "--user", "2", "--folder", "21", "edit"}).code, 0);
+    ASSERT_EQ(run({"perms", "inherit", "--folder", "27"}).code, 0);
+    const auto lines = [](const RunResult& r) {
+        EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+        QStringList all = r.out.split("\r\n");
+        EXPECT_EQ(all.takeLast(), "");
+        all.removeFirst();
+        return all;
+    };
+    QHash<int, QJsonArray> shown{{1, perms(1)}, {2, perms(2)}};
+    for (const int user : {1, 2}) {
+        const QStringList rows = lines(run({"perms", "report", "--user", QString::number(user)}));
+        ASSERT_EQ(rows.size(), shown[user].size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QStringList f = rows[i].split(',');
+            EXPECT_EQ(Qx(f[0].toInt(), qPrintable(f[2]), qPrintable(f[3]), f[4].toInt()), shown[user][i].toObject());
+        }
+    }
+    for (const QJsonValue& folder : folders()) {
+        const int id = folder.toObject()["id"].toInt();
+        const QStringList rows = lines(run({"perms", "report", "--folder", QString::number(id)}));
+        ASSERT_EQ(rows.size(), 2);
+        for (const QString& row : rows) {
+            const QStringList f = row.split(',');
+            const QJsonObject expected =
+                JsonList(run({"perms", "show", "--user", f[0], "--folder", QString::number(id), "--json"}))[0]
+                    .toObject();
+            EXPECT_EQ(f[4], expected["effective"].toString()) << id << " " << qPrintable(row);
+            EXPECT_EQ(f[5].toInt(), expected["from"].toInt()) << id << " " << qPrintable(row);
+        }
+    }
+}
+
+// --output writes the same bytes as standard output would get, replacing a file whole, and prints nothing; a file
+// that cannot be written fails with the reason. HTML is one page with the names escaped and UTF-8 kept.
+TEST_P(FoldersCommandsTest, PermsReportWritesCsvOrHtmlToStandardOutputOrAFile) {
+    ASSERT_EQ(run({"folders", "rename", "27", QString::fromUtf8("财务, \"Q1\" <b>")}).code, 0);
+    const RunResult csv = run({"perms", "report", "--user", "1"});
+    EXPECT_TRUE(csv.out.contains(QString::fromUtf8("\r\n27,\"%1/beta/财务, \"\"Q1\"\" <b>\",full,full,27\r\n")
+                                     .arg(EnglishLanText("SysFolderName0"))))
+        << qPrintable(csv.out);
+    const RunResult html = run({"perms", "report", "--user", "1", "--format", "html"});
+    EXPECT_EQ(html.code, 0) << qPrintable(html.err);
+    EXPECT_TRUE(html.out.startsWith("<!DOCTYPE html>\n")) << qPrintable(html.out);
+    EXPECT_TRUE(html.out.contains("<title>Effective permissions of Ann (login ann)</title>"));
+    EXPECT_TRUE(html.out.contains(QString::fromUtf8("/beta/财务, &quot;Q1&quot; &lt;b&gt;</td>")));
+    EXPECT_FALSE(html.out.contains("<b>"));
+
+    const QString file = path("report.csv");
+    WriteFile(file, "an older report that is longer than the new one, to be replaced whole\n" + QByteArray(4000, 'x'));
+    for (const auto& [format, expected] : {std::pair{QString("csv"), csv.out}, std::pair{QString("html"), html.out}}) {
+        const RunResult r = run({"perms", "report", "--user", "1", "--format", format, "--output", file});
+        EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(ReadFile(file), expected.toUtf8());
+    }
+    const RunResult r = run({"perms", "report", "--folder", "23", "--output", path("missing/report.csv")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.startsWith("The report could not be written to \"" + path("missing/report.csv") + "\": "))
+        << qPrintable(r.err);
+    EXPECT_FALSE(QFileInfo::exists(path("missing/report.csv")));
+}
+
 // folders add prints the new folder as the listing does; rename and delete change what the listing shows.
 TEST_P(FoldersCommandsTest, FoldersAddRenameAndDeleteChangeTheListing) {
     RunResult r = run({"folders", "add", "23", "Grandchild"});
@@ -185,6 +278,8 @@ TEST_P(FoldersCommandsTest, RefusalsSayWhyAndChangeNothing) {
         {{"perms", "show", "--user", "9"}, SaysWithId("NoSuchUser", 9)},
         {{"perms", "revoke", "--user", "9"}, SaysWithId("NoSuchUser", 9)},
         {{"perms", "show", "--user", "1", "--folder", "25"}, SaysWithId("FolderNotShown", 25)},
+        {{"perms", "report", "--user", "9"}, SaysWithId("NoSuchUser", 9)},
+        {{"perms", "report", "--folder", "25", "--output", "unused.csv"}, SaysWithId("FolderNotShown", 25)},
     };
     const QStringList before = rows();
     for (const auto& [words, says] : cases) {
@@ -288,6 +383,31 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PermsInheritWithoutFolder", {"perms", "inherit"}, "--folder ID is missing"},
         UsageCase{"PermsInheritExtraWord", {"perms", "inherit", "--folder", "21", "now"}, "Usage: paperwell-admin"},
         UsageCase{"PermsRevokeWithoutUser", {"perms", "revoke"}, "--user ID is missing"},
+        UsageCase{"PermsReportWithoutSubject", {"perms", "report"}, "Give either --user ID or --folder ID."},
+        UsageCase{"PermsReportUserAndFolder",
+                  {"perms", "report", "--user", "1", "--folder", "21"},
+                  "Give either --user ID or --folder ID."},
+        UsageCase{"PermsReportUserNoNumber", {"perms", "report", "--user", "ann"}, "--user must be a whole number"},
+        UsageCase{"PermsReportFolderTwice",
+                  {"perms", "report", "--folder", "21", "--folder", "22"},
+                  "--folder is given more than once"},
+        UsageCase{"PermsReportUnknownFormat",
+                  {"perms", "report", "--user", "1", "--format", "xml"},
+                  "--format must be csv or html, not \"xml\"."},
+        UsageCase{"PermsReportUpperCaseFormat",
+                  {"perms", "report", "--user", "1", "--format", "CSV"},
+                  "--format must be csv or html, not \"CSV\"."},
+        UsageCase{"PermsReportEmptyFormat",
+                  {"perms", "report", "--user", "1", "--format", ""},
+                  "--format must be csv or html, not \"\"."},
+        UsageCase{"PermsReportFormatTwice",
+                  {"perms", "report", "--user", "1", "--format", "csv", "--format", "html"},
+                  "--format is given more than once."},
+        UsageCase{"PermsReportOutputTwice",
+                  {"perms", "report", "--user", "1", "--output", "a.csv", "--output", "b.csv"},
+                  "--output is given more than once."},
+        UsageCase{"PermsReportJson", {"perms", "report", "--user", "1", "--json"}, "--json is not an option"},
+        UsageCase{"PermsReportExtraWord", {"perms", "report", "--user", "1", "now"}, "Usage: paperwell-admin perms"},
         UsageCase{"LoginGivenTwice",
                   {"folders", "list", "--type", "mysql", "--server", "127.0.0.1", "--user", "a", "--login", "b"},
                   "--user and --login both name the login"}),
@@ -307,6 +427,9 @@ TEST_F(FoldersHelpTest, TheHelpNamesTheColumnsLevelsAndTheLogin) {
         {{"perms", "set"}, {"none, list, read, editmemo, edit, full or inherited", "--login"}},
         {{"perms", "inherit"}, {"every user"}},
         {{"perms", "revoke"}, {"--login"}},
+        {{"perms", "report"},
+         {"folder_id, path", "user_id, login, name, group, effective and from_id", "RFC 4180", "CR LF", "UTF-8",
+          "--output", "replaced whole", "--login"}},
     };
     for (const auto& [words, says] : helps) {
         const RunResult r = RunAdmin(words + QStringList{"--help"}, env);
@@ -317,6 +440,8 @@ TEST_F(FoldersHelpTest, TheHelpNamesTheColumnsLevelsAndTheLogin) {
     }
     const RunResult overview = RunAdmin({"--help"}, env);
     EXPECT_TRUE(overview.out.contains("\n  perms set --user ID --folder ID LEVEL")) << qPrintable(overview.out);
+    EXPECT_TRUE(overview.out.contains("\n  perms report --user ID|--folder ID [--format csv|html] [--output FILE]"))
+        << qPrintable(overview.out);
     EXPECT_TRUE(overview.out.contains("--login NAME")) << qPrintable(overview.out);
 }
 

@@ -110,6 +110,9 @@ TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
     for (; !c->QueryA->eof(); c->QueryA->next())
         ids.append(c->QueryA->asInteger("userid"));
     EXPECT_EQ(ids, (QList<int>{7, 9}));
+    // A query opened many times keeps one copy of its options.
+    OpenSQLText(*c->QueryA, "select userid from czy", false);
+    EXPECT_EQ(c->QueryA->options().count("FetchAll=True"), 1);
 }
 
 // Rows handed on as they are read are the rows a held result gives, values and all; a statement the engine refuses

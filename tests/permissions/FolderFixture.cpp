@@ -1,6 +1,8 @@
 #include "FolderFixture.h"
 
+#include "common/FolderFixture.h"
 #include "common/MsgRecorder.h"
+#include "permissions/FolderFunc.h"
 #include "schema/DBCreate.h"
 
 void FolderTestEnv::SetUp() {
@@ -41,6 +43,27 @@ int FolderTestEnv::count(const QString& from, const QVariantList& params) {
 void FolderTestEnv::exec(const QString& sql, const QVariantList& params) {
     TMyQuery q(*c->Conn);
     ExecSQLText(q, sql, false, params);
+}
+
+void QxReportTestEnv::SetUp() {
+    FolderTestEnv::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    WriteFolderFixture(*c);
+    const std::pair<qint32, const char*> names[] = {{0, "Library"}, {19, "Drafts"}, {20, "Bin"}};
+    for (const auto& [folder, name] : names)
+        exec("update folders set foldername=? where folderid=?", {name, folder});
+    exec("update dw set unit=? where unitid=1", {"Staff"});
+    ASSERT_EQ(count("dw where unitid=1"), 1);
+    reload();
+}
+
+void QxReportTestEnv::reload() { LoadFolderTree(*c, tree, nullptr, nullptr); }
+
+TQxReport QxReportTestEnv::makeReport(TQxReportKind kind, qint32 id) {
+    const std::optional<TQxReport> made = MakeQxReport(*c, tree, kind, id);
+    EXPECT_TRUE(made.has_value());
+    return made.value_or(TQxReport());
 }
 
 QStringList TreeShape(const TFolderTree& tree) {

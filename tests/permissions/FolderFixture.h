@@ -4,6 +4,7 @@
 // shape as text, for the folder tree and permission tests.
 #include "common/DbTestEnv.h"
 #include "permissions/FolderTree.h"
+#include "permissions/QxReport.h"
 
 #include <QStringList>
 
@@ -22,6 +23,21 @@ protected:
     void exec(const QString& sql, const QVariantList& params = {});
 
     TConnInfoPtr c;
+};
+
+// The folders and users of common/FolderFixture.h, with names of their own for the system folders and the group,
+// and their tree loaded:
+//   0 Library: 22 Alpha > 23 Child (inherits); 21 beta > 27 Empty, 26 Holder;  19 Drafts;  20 Bin
+// ann (1) and bob (2) in the group Staff: ann reads the root, edits Alpha, has full control on Empty; bob reads Alpha
+// and lists Empty.
+class QxReportTestEnv : public FolderTestEnv {
+protected:
+    void SetUp() override;
+    void reload();
+    // The report, which the test expects to be made.
+    TQxReport makeReport(TQxReportKind kind, qint32 id);
+
+    TFolderTree tree;
 };
 
 // The tree in its order, one entry per node: its id, indented by two blanks per depth.

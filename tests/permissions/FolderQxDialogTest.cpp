@@ -508,7 +508,7 @@ TEST_P(FolderQxDialogTest, TheChineseFormsFileTranslatesBothWindows) {
     EXPECT_EQ(
         folder.findChild<TMyCheckGroup*>("cgQx")->items(),
         QStringList({QString::fromUtf16(u"完全控制"), QString::fromUtf16(u"编辑"), QString::fromUtf16(u"编辑(备注)"),
-                     QString::fromUtf16(u"读取"), QString::fromUtf16(u"列出")}));
+                     QString::fromUtf16(u"读取"), QString::fromUtf16(u"列表")}));
     EXPECT_EQ(folder.findChild<QPushButton*>("btnCancel")->text(), QString::fromUtf16(u"关闭(&C)"));
     EXPECT_EQ(folder.findChild<QAction*>("pmSelectAll")->text(), QString::fromUtf16(u"全选(&A)"));
     const QListWidget empty;

@@ -44,17 +44,46 @@ TEST_P(FolderTreeModelTest, RowsFollowTheTreeAsFoldersComeAndGo) {
     EXPECT_EQ(model.nodeOf(root), tree.find(0));
     ASSERT_EQ(model.rowCount(root), 2);
     EXPECT_EQ(model.data(model.index(1, 0, root)).toString(), "c");
-    TFolderNode* added = model.addFolder(tree.find(22), 30, QDateTime::currentDateTime());
+    // Whoever changes the tree, the views follow: the tester checks every step.
+    TFolderNode* added = AddFolderNode(tree, tree.find(22), 30, QDateTime::currentDateTime());
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(model.parent(model.indexOf(added)), model.indexOf(tree.find(22)));
-    EXPECT_EQ(model.addFolder(tree.find(22), 30, QDateTime::currentDateTime()), nullptr); // the id is taken
-    model.removeFolder(tree.find(21));
+    EXPECT_EQ(AddFolderNode(tree, tree.find(22), 30, QDateTime::currentDateTime()), nullptr); // the id is taken
+    tree.remove(tree.find(21));
     EXPECT_EQ(model.rowCount(root), 1);
     EXPECT_EQ(tree.find(30), nullptr);
     model.beginReload();
     LoadFolderTree(*c, tree, nullptr, nullptr);
     model.endReload();
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 2);
+    LoadFolderTree(*c, tree, nullptr, nullptr); // without the bracket: one reset, one sort
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 2);
+}
+
+TEST_P(FolderTreeModelTest, TheSelectionFollowsItsFolderWhenTheTreeIsSorted) {
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    view.setCurrentIndex(model.indexOf(tree.find(23))); // "c", after "a"
+    tree.find(23)->Data.Title = "0 first";
+    tree.sortChildren(tree.find(0));
+    EXPECT_EQ(tree.find(23)->row(), 0);
+    EXPECT_EQ(model.nodeOf(view.currentIndex()), tree.find(23));
+    EXPECT_TRUE(view.isExpanded(model.indexOf(tree.find(21))));
+}
+
+TEST_P(FolderTreeModelTest, ATypedNameIsHandedOnAndNotShownBeforeItIsStored) {
+    QList<QPair<TFolderNode*, QString>> edits;
+    QObject::connect(&model, &TFolderTreeModel::nameEdited, [&edits](TFolderNode* node, const QString& typed) {
+        edits.append({node, typed});
+    });
+    const QModelIndex at = model.indexOf(tree.find(22));
+    EXPECT_TRUE(model.flags(at).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(model.setData(at, "typed"));
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0].first, tree.find(22));
+    EXPECT_EQ(edits[0].second, "typed");
+    EXPECT_EQ(model.data(at).toString(), "b");
 }
 
 TEST_P(FolderTreeModelTest, PicturesOfTheLevelsOrOfTheFolders) {
@@ -76,7 +105,7 @@ TEST_P(FolderTreeModelTest, PicturesOfTheLevelsOrOfTheFolders) {
     EXPECT_EQ(picture(0), FolderPicture(0).cacheKey());
     EXPECT_EQ(picture(20), FolderPicture(11).cacheKey());
     EXPECT_EQ(picture(21), FolderPicture(5).cacheKey());
-    model.addFolder(tree.find(20), 40, QDateTime::currentDateTime());
+    AddFolderNode(tree, tree.find(20), 40, QDateTime::currentDateTime());
     EXPECT_EQ(picture(20), FolderPicture(13).cacheKey());
 }
 

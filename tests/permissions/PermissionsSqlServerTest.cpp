@@ -3,6 +3,7 @@
 #include "common/DbTestEnv.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
+#include "permissions/QxReport.h"
 
 namespace {
 
@@ -91,6 +92,27 @@ TEST_F(PermissionsSqlServerTest, FolderStatements) {
                   "delete from folders where folderid=? <- 58",
                   "delete from qx where folderid=? <- 58",
               }));
+}
+
+// The report reads the user, then the user's levels as the user manager does; for a folder the users by name, the
+// groups, and the rows of the folder and of each folder above it.
+TEST_F(PermissionsSqlServerTest, TheReportsReadTheUsersAndTheLevelsThatDecide) {
+    makeTree();
+    TDbResult ann;
+    ann.Columns = QStringList{"userid", "unitid", "loginname", "username"};
+    ann.Rows = {{7, 1, "ann", "Ann"}};
+    scope.log->rules.append({"from czy", ann});
+    ASSERT_TRUE(MakeUserQxReport(*c, tree, 7).has_value());
+    ASSERT_TRUE(MakeFolderQxReport(*c, tree, 22).has_value());
+    EXPECT_EQ(calls(), (QStringList{
+                           "select * from czy where userid=? <- 7",
+                           "select * from qx where (userid=? or qx=?) and folderid>=0 <- 7 | 8",
+                           "select * from czy order by username",
+                           "select * from dw",
+                           "select userid,qx from qx where folderid=? <- 22",
+                           "select userid,qx from qx where folderid=? <- 21",
+                           "select userid,qx from qx where folderid=? <- 0",
+                       }));
 }
 
 TEST_F(PermissionsSqlServerTest, TheTreeReadsTheVisibleFoldersInIdOrder) {

@@ -14,6 +14,7 @@
 #include "i18n/ui/ApplyLanguage.h"
 #include "pas_Options.h"
 #include "pas_about.h"
+#include "permissions/ui/pas_PersonManager.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/untVarEditor.h"
 #include "security/LoginCommands.h"
@@ -127,6 +128,8 @@ void Tmainform::connectCommands() {
     on(ui->mFileChangePassword, &Tmainform::changePassword);
     on(ui->mGroupManager, &Tmainform::groupManager);
     on(ui->btnGroupManager, &Tmainform::groupManager);
+    on(ui->mPersonManager, &Tmainform::personManager);
+    on(ui->BtnPersonManager, &Tmainform::personManager);
     on(ui->mOptionsDBSettings, &Tmainform::databaseSettings);
     on(ui->btnDBSettings, &Tmainform::databaseSettings);
     on(ui->mFilePageSetup, [this] { PageSetupCommand(this); });
@@ -215,6 +218,12 @@ void Tmainform::runStartupSequence() {
 }
 
 void Tmainform::CloseDatabase() {
+    // The user manager works on the database that goes: its changes are saved or dropped first.
+    if (TFrmPersonManager* manager = personManagerWindow()) {
+        manager->AskToKeepChanges(false);
+        manager->QxChanged = false;
+        delete FPersonManager;
+    }
     if (CurConnInfo())
         CurConnInfo()->Close();
     ShowDBInfo();
@@ -318,6 +327,25 @@ void Tmainform::groupManager() {
     dialog.exec();
 }
 
+void Tmainform::personManager() {
+    if (FPersonManager) {
+        ui->MDIArea->setActiveSubWindow(FPersonManager);
+        FPersonManager->showNormal();
+        return;
+    }
+    if (!ConnInfoActive(CurConnInfo().get()))
+        return;
+    auto* manager = new TFrmPersonManager(CurConnInfo());
+    FPersonManager = ui->MDIArea->addSubWindow(manager);
+    FPersonManager->setAttribute(Qt::WA_DeleteOnClose);
+    FPersonManager->setWindowIcon(QIcon(QStringLiteral(":/icons/user-manager.svg")));
+    manager->show();
+}
+
+TFrmPersonManager* Tmainform::personManagerWindow() const {
+    return FPersonManager ? qobject_cast<TFrmPersonManager*>(FPersonManager->widget()) : nullptr;
+}
+
 void Tmainform::databaseSettings() {
     if (ConnInfoActive(CurConnInfo().get()))
         ShowDatabaseSettings(this, *CurConnInfo());
@@ -399,6 +427,10 @@ void Tmainform::tileSubWindows(Qt::Orientation orientation) {
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
+    if (TFrmPersonManager* manager = personManagerWindow(); manager && !manager->AskToKeepChanges()) {
+        event->ignore();
+        return;
+    }
     if (!FSettingsSaved) {
         const QStringList unsaved = SaveSettings();
         FSettingsSaved = true;

@@ -3,11 +3,14 @@
 #include "db/ui/pas_DBConfig.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
 class QLabel;
+class QMdiSubWindow;
 class QProgressBar;
+class TFrmPersonManager;
 
 namespace Ui {
 class mainform;
@@ -42,6 +45,9 @@ public:
     // The variable editor on the current database.
     void changePassword();
     void groupManager();
+    // The user manager: made once, brought to the front afterwards.
+    void personManager();
+    TFrmPersonManager* personManagerWindow() const;
     void databaseSettings();
     void showOptions();
     void showAbout();
@@ -75,6 +81,7 @@ private:
     bool FRunStartup = true;
     bool FShownOnce = false;
     bool FSettingsSaved = false;
+    QPointer<QMdiSubWindow> FPersonManager;
     TDBConfigHooks FPreviousHooks;
     TDatabaseChooserHooks FPreviousChooserHooks;
 };

@@ -10,6 +10,20 @@ namespace {
 
 qint32 tenthsOfMillimetre(qreal millimetres) { return qint32(std::lround(millimetres * 10)); }
 
+// The paper of a code, or of its own size in tenths of a millimetre when both are given; invalid when Qt knows the
+// code by no size.
+QPageSize pageSizeOf(qint32 code, qint32 width, qint32 length) {
+    if (width > 0 && length > 0)
+        return QPageSize(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter);
+    if (const QPageSize::PageSizeId id = PageSizeIdOfPaperCode(code); id != QPageSize::Custom)
+        return QPageSize(id);
+    return QPageSize();
+}
+
+QPageLayout::Orientation orientationOf(qint32 orientation) {
+    return orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 } // namespace
 
 TQtPrinterLayer::TQtPrinterLayer() : FPrinter(std::make_unique<QPrinter>()) {}
@@ -68,16 +82,29 @@ std::optional<TPrinterDeviceMode> TQtPrinterLayer::deviceMode() const {
 bool TQtPrinterLayer::setDeviceMode(const TPrinterDeviceMode& mode) {
     if (!isUsable())
         return false;
-    QPageSize size;
-    if (mode.PaperWidth > 0 && mode.PaperLength > 0)
-        size = QPageSize(QSizeF(mode.PaperWidth / 10.0, mode.PaperLength / 10.0), QPageSize::Millimeter);
-    else if (const QPageSize::PageSizeId id = PageSizeIdOfPaperCode(mode.PaperSize); id != QPageSize::Custom)
-        size = QPageSize(id);
+    const QPageSize size = pageSizeOf(mode.PaperSize, mode.PaperWidth, mode.PaperLength);
     bool applied = true;
     if (size.isValid())
         applied = FPrinter->setPageSize(size);
-    const auto orientation = mode.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
-    return FPrinter->setPageOrientation(orientation) && applied;
+    return FPrinter->setPageOrientation(orientationOf(mode.Orientation)) && applied;
+}
+
+QPageLayout PageLayoutOf(const TPrintSettings& settings) {
+    QPageSize size = pageSizeOf(settings.PaperSize, settings.PaperWidth, settings.PaperHeight);
+    if (!size.isValid())
+        size = QPageSize(QPageSize::A4);
+    // The margins are kept in hundredths of a millimetre.
+    const QMarginsF margins(settings.LeftMargin / 100.0, settings.TopMargin / 100.0, settings.RightMargin / 100.0,
+                            settings.BottomMargin / 100.0);
+    return QPageLayout(size, orientationOf(settings.Orientation), margins, QPageLayout::Millimeter);
+}
+
+void SetUpPrinter(QPrinter& printer, const TPrintSettings& settings) {
+    // The printer first: choosing one gives the page its defaults.
+    TPrinterLayer& layer = PrinterLayer();
+    if (const int current = layer.currentIndex(); current >= 0 && current < layer.printerNames().size())
+        printer.setPrinterName(layer.printerNames().at(current));
+    printer.setPageLayout(PageLayoutOf(settings));
 }
 
 void InstallQtPrinterLayer() { SetPrinterLayer(std::make_unique<TQtPrinterLayer>()); }

@@ -2,6 +2,7 @@
 
 #include "app/PrinterFunc.h"
 
+#include <QPageLayout>
 #include <QPageSize>
 
 #include <memory>
@@ -32,6 +33,13 @@ private:
 
 // Makes the system's printers those of the settings; the program entry calls it before the settings are loaded.
 void InstallQtPrinterLayer();
+
+// The page of the settings: their paper (a custom size when PaperWidth and PaperHeight are given), orientation
+// (portrait until a printer has been read) and margins.
+QPageLayout PageLayoutOf(const TPrintSettings& settings);
+// Makes the printer the console's current printer (when there is one) with the page of the settings, for what the
+// console prints itself.
+void SetUpPrinter(QPrinter& printer, const TPrintSettings& settings);
 
 // The Qt page size of a paper code; QPageSize::Custom when Qt has none for it.
 QPageSize::PageSizeId PageSizeIdOfPaperCode(qint32 code);

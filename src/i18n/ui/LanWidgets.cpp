@@ -123,6 +123,12 @@ std::optional<QStringList> columns(const QObject* component) {
             titles.append(t->horizontalHeaderItem(i) ? t->horizontalHeaderItem(i)->text() : QString());
         return titles;
     }
+    // A table over a model of its own: the model's column headers.
+    if (const auto* v = qobject_cast<const QTableView*>(component); v && v->model()) {
+        for (int i = 0; i < v->model()->columnCount(); ++i)
+            titles.append(v->model()->headerData(i, Qt::Horizontal).toString());
+        return titles;
+    }
     return std::nullopt;
 }
 
@@ -133,6 +139,8 @@ void setColumn(QObject* component, int n, const QString& text) {
         if (!t->horizontalHeaderItem(n))
             t->setHorizontalHeaderItem(n, new QTableWidgetItem);
         t->horizontalHeaderItem(n)->setText(text);
+    } else if (auto* v = qobject_cast<QTableView*>(component); v && v->model() && n < v->model()->columnCount()) {
+        v->model()->setHeaderData(n, Qt::Horizontal, text);
     }
 }
 

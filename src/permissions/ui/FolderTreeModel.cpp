@@ -44,7 +44,11 @@ QIcon FolderPicture(int index) {
     return index >= 0 && index < int(folderPictures().size()) ? folderPictures()[size_t(index)] : QIcon();
 }
 
-TFolderTreeModel::TFolderTreeModel(TFolderTree& tree, QObject* parent) : QAbstractItemModel(parent), FTree(tree) {}
+TFolderTreeModel::TFolderTreeModel(TFolderTree& tree, QObject* parent) : QAbstractItemModel(parent), FTree(tree) {
+    FTree.setObserver(this);
+}
+
+TFolderTreeModel::~TFolderTreeModel() { FTree.setObserver(nullptr); }
 
 TFolderNode* TFolderTreeModel::nodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<TFolderNode*>(index.internalPointer()) : nullptr;
@@ -90,6 +94,16 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? QAbstractItemModel::flags(index) | Qt::ItemIsEditable : Qt::NoItemFlags;
+}
+
+bool TFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (TFolderNode* node = nodeOf(index); node && role == Qt::EditRole)
+        emit nameEdited(node, value.toString());
+    return false;
+}
+
 void TFolderTreeModel::setShowQx(bool show) {
     if (FShowQx == show)
         return;
@@ -97,9 +111,15 @@ void TFolderTreeModel::setShowQx(bool show) {
     levelsChanged();
 }
 
-void TFolderTreeModel::beginReload() { beginResetModel(); }
+void TFolderTreeModel::beginReload() {
+    beginResetModel();
+    FReloading = true;
+}
 
-void TFolderTreeModel::endReload() { endResetModel(); }
+void TFolderTreeModel::endReload() {
+    FReloading = false;
+    endResetModel();
+}
 
 // Announces every row below parent, one range per list of siblings.
 void TFolderTreeModel::allChanged(const QModelIndex& parent) {
@@ -126,24 +146,61 @@ void TFolderTreeModel::nodeChanged(const TFolderNode* node) {
         emit dataChanged(indexOf(node->parent()), indexOf(node->parent()), {Qt::DecorationRole});
 }
 
-TFolderNode* TFolderTreeModel::addFolder(TFolderNode* parent, qint32 newId, const QDateTime& when) {
-    if (!parent || FTree.find(newId))
-        return nullptr;
-    const int row = parent->childCount();
-    beginInsertRows(indexOf(parent), row, row);
-    TFolderNode* node = AddFolderNode(FTree, parent, newId, when);
-    endInsertRows();
-    nodeChanged(node);
-    return node;
+void TFolderTreeModel::nodeAboutToBeAdded(TFolderNode* parent, int row) {
+    if (!FReloading)
+        beginInsertRows(indexOf(parent), row, row);
 }
 
-void TFolderTreeModel::removeFolder(TFolderNode* node) {
-    if (!node)
+void TFolderTreeModel::nodeAdded(TFolderNode* node) {
+    if (FReloading)
         return;
-    TFolderNode* up = node->parent();
-    beginRemoveRows(indexOf(up), node->row(), node->row());
-    FTree.remove(node);
+    endInsertRows();
+    nodeChanged(node);
+}
+
+void TFolderTreeModel::nodeAboutToBeRemoved(TFolderNode* node) {
+    if (!FReloading)
+        beginRemoveRows(indexOf(node->parent()), node->row(), node->row());
+}
+
+void TFolderTreeModel::nodeRemoved(TFolderNode* parent) {
+    if (FReloading)
+        return;
     endRemoveRows();
-    if (up)
-        nodeChanged(up);
+    if (parent)
+        nodeChanged(parent);
+}
+
+void TFolderTreeModel::treeAboutToBeCleared() {
+    if (!FReloading)
+        beginResetModel();
+}
+
+void TFolderTreeModel::treeCleared() {
+    if (!FReloading)
+        endResetModel();
+}
+
+// Sorting moves nodes among their siblings: the views' persistent indexes (selection, current, expanded nodes)
+// follow their nodes to the new rows.
+void TFolderTreeModel::treeAboutToBeSorted() {
+    if (FReloading)
+        return;
+    emit layoutAboutToBeChanged();
+    FSortedIndexes = persistentIndexList();
+    FSortedNodes.clear();
+    for (const QModelIndex& at : std::as_const(FSortedIndexes))
+        FSortedNodes.append(nodeOf(at));
+}
+
+void TFolderTreeModel::treeSorted() {
+    if (FReloading)
+        return;
+    QModelIndexList moved;
+    for (TFolderNode* node : std::as_const(FSortedNodes))
+        moved.append(indexOf(node));
+    changePersistentIndexList(FSortedIndexes, moved);
+    FSortedIndexes.clear();
+    FSortedNodes.clear();
+    emit layoutChanged();
 }

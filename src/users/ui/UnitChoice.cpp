@@ -5,6 +5,7 @@
 #include "users/UnitFunc.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QWidget>
 
 void TUnitChoice::Getunit(TConnInfo& c) {
@@ -41,3 +42,14 @@ bool TUnitChoice::Offer(const QList<QWidget*>& fields) {
         FBox->setCurrentIndex(0);
     return true;
 }
+
+void LoadGroupSelector(QComboBox& box, TConnInfo& c) {
+    const QSignalBlocker quiet(box);
+    box.clear();
+    box.addItem(GetLanStr(QStringLiteral("AllUnits"), QStringLiteral("All Groups")), 0);
+    box.setCurrentIndex(0);
+    for (const TUnit& unit : ReadUnits(c))
+        box.addItem(unit.Unit, unit.UnitID);
+}
+
+qint32 GetSelectedGroupID(const QComboBox& box) { return box.currentData().toInt(); }

@@ -27,3 +27,9 @@ private:
     QComboBox* FBox;
     QStringList slunitid;
 };
+
+// The group selector of the user manager and the user picker: "AllUnits" (id 0) first and chosen, then every group by
+// name with its id. Errors propagate; the selector then holds "AllUnits" alone.
+void LoadGroupSelector(QComboBox& box, TConnInfo& c);
+// The id of the chosen group of such a selector: 0 for "AllUnits" and when nothing is chosen.
+qint32 GetSelectedGroupID(const QComboBox& box);
