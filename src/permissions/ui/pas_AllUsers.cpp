@@ -7,6 +7,7 @@
 #include "i18n/ui/ApplyLanguage.h"
 #include "support/Theme.h"
 #include "support/ui/QtTheme.h"
+#include "users/ui/UnitChoice.h"
 
 #include <QCollator>
 #include <QShowEvent>
@@ -34,9 +35,8 @@ void setMarked(QListWidgetItem* item, bool marked) { item->setCheckState(marked 
 } // namespace
 
 TfrmAllUsers::TfrmAllUsers(TConnInfo& c, const QListWidget& listed, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::frmAllUsers>()), FConn(c), FListed(listed), FUnits(nullptr) {
+    : QDialog(parent), ui(std::make_unique<Ui::frmAllUsers>()), FConn(c), FListed(listed) {
     ui->setupUi(this);
-    FUnits = TGroupSelector(ui->cbDW);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     PlaceDialog(this);
     ui->lvUsers->addActions({ui->pmSelectAll, ui->pmReverseSelections});
@@ -61,7 +61,7 @@ void TfrmAllUsers::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     try {
-        FUnits.LoadGroupSelector(FConn);
+        LoadGroupSelector(*ui->cbDW, FConn);
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
@@ -73,7 +73,7 @@ void TfrmAllUsers::showEvent(QShowEvent* event) {
 void TfrmAllUsers::LoadUsers() {
     QList<TUserInfo> users;
     try {
-        users = ReadUsers(FConn, FUnits.GetSelectedGroupID(), BuildExceptIDList(FListed));
+        users = ReadUsers(FConn, GetSelectedGroupID(*ui->cbDW), BuildExceptIDList(FListed));
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }

@@ -2,7 +2,6 @@
 
 #include "db/ConnInfo.h"
 #include "users/UserFunc.h"
-#include "users/ui/GroupSelector.h"
 
 #include <QDialog>
 #include <QList>
@@ -43,5 +42,4 @@ private:
     std::unique_ptr<Ui::frmAllUsers> ui;
     TConnInfo& FConn;
     const QListWidget& FListed;
-    TGroupSelector FUnits;
 };
