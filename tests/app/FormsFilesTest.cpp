@@ -6,6 +6,8 @@
 #include "i18n/ProfileFile.h"
 #include "i18n/ui/ApplyLanguage.h"
 #include "permissions/ui/QxReportView.h"
+#include "permissions/ui/pas_AllUsers.h"
+#include "permissions/ui/pas_FolderQx.h"
 #include "permissions/ui/pas_PersonManager.h"
 #include "users/UserFunc.h"
 #include "users/ui/pas_AddUser.h"
@@ -14,6 +16,7 @@
 #include "users/ui/pas_EditUser.h"
 #include "users/ui/pas_UnitManager.h"
 
+#include <QListWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,12 @@ struct WindowCase {
 
 const WindowCase Windows[] = {
     {"FrmPersonManager", [](TConnInfo&) { return std::make_unique<TFrmPersonManager>(nullptr); }},
+    {"frmFolderQx", [](TConnInfo& c) { return std::make_unique<TfrmFolderQx>(c); }},
+    {"frmAllUsers",
+     [](TConnInfo& c) {
+         static QListWidget listed; // the folder dialog's list, which the picker reads
+         return std::make_unique<TfrmAllUsers>(c, listed);
+     }},
     {"frmQxReport", [](TConnInfo&) { return std::make_unique<TfrmQxReport>(); }},
     {"FrmUnitManager", [](TConnInfo& c) { return std::make_unique<TFrmUnitManager>(c); }},
     {"FrmAddUser", [](TConnInfo& c) { return std::make_unique<TFrmAddUser>(c); }},

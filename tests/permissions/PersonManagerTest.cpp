@@ -11,6 +11,7 @@
 #include "permissions/QxFunc.h"
 #include "permissions/ui/FolderTreeModel.h"
 #include "permissions/ui/QxReportView.h"
+#include "permissions/ui/pas_FolderQx.h"
 #include "security/SecurityFunc.h"
 #include "support/ui/MyControls.h"
 #include "users/UnitFunc.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -369,6 +371,55 @@ TEST_P(PersonManagerTest, PopupMenusSelectUnderThePointerAndOfferWhatCanBeDone) 
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     popup(users(), QModelIndex(), "pmUsers");
     EXPECT_FALSE(action("pmDeleteUser")->isEnabled());
+}
+
+// Runs the action on the next modal dialog of the kind as soon as it is up.
+template <typename Dialog> void onModal(std::function<void(Dialog&)> act) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            act(*dialog);
+        else
+            QTimer::singleShot(20, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// "&Property" opens the folder's list; what it saves shows on the folder's node, and the window's own unsaved changes
+// stay as they were.
+TEST_P(PersonManagerTest, TheFolderPropertyDialogSavesTheListAndTheNodeShowsIt) {
+    selectFolder(21);
+    clickBox(4); // an unsaved change of the window's
+    selectFolder(22);
+    bool inheritable = false;
+    onModal<TfrmFolderQx>([&inheritable](TfrmFolderQx& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("lvUsers");
+        inheritable = dialog.findChild<QCheckBox*>("cbInherited")->isEnabled();
+        list->clearSelection();
+        list->item(0)->setSelected(true); // Ann
+        auto* box = dialog.findChild<TMyCheckGroup*>("cgQx")->box(0);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); // Full Control
+        dialog.findChild<QPushButton*>("btnOk")->click();
+    });
+    emit folders()->doubleClicked(manager->folderModel().indexOf(node(22))); // as a double click on the folder
+    EXPECT_TRUE(inheritable);
+    EXPECT_EQ(rowsOf(22), (QStringList{"1:9", "2:2"}));
+    EXPECT_EQ(node(22)->Data.Qx, L::QxFull);
+    EXPECT_EQ(shownLevel(), L::QxFull);
+    EXPECT_TRUE(manager->QxChanged);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(rowsOf(21), QStringList{"1:1"});
+    EXPECT_EQ(rowsOf(22), (QStringList{"1:9", "2:2"}));
+
+    // The root has no parent: its dialog does not offer inheriting.
+    selectFolder(0);
+    onModal<TfrmFolderQx>([&inheritable](TfrmFolderQx& dialog) {
+        inheritable = dialog.findChild<QCheckBox*>("cbInherited")->isEnabled();
+        dialog.reject();
+    });
+    action("pmProperty")->trigger();
+    EXPECT_FALSE(inheritable);
+    EXPECT_EQ(rowsOf(0), QStringList{"1:2"});
 }
 
 // The reports of both popups read the stored levels; unsaved changes are offered for saving first and, when not

@@ -50,6 +50,7 @@ void TfrmFolderQx::showEvent(QShowEvent* event) {
         ShowErrorMsg(e.message());
     }
     ui->cbInherited->setChecked(FolderProperty == TFolderProperty::FPInherited);
+    ui->cbInherited->setEnabled(CanInherit || ui->cbInherited->isChecked());
     lvUsersChange();
     DialogCancelled = true;
 }

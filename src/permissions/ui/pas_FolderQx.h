@@ -34,6 +34,8 @@ public:
     TQXLevel CurUserQx = TQXLevel::QxNone;
     // False once OK has saved.
     bool DialogCancelled = true;
+    // False for the top-level folders: they have no parent to inherit from, and the inherited box stays off.
+    bool CanInherit = true;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,7 @@
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "pas_FolderQx.h"
 #include "permissions/FolderCommands.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
@@ -105,6 +106,7 @@ void TFrmPersonManager::buildMenus() {
 
 void TFrmPersonManager::connectCommands() {
     auto on = [this](QAction* action, auto&& slot) { connect(action, &QAction::triggered, this, slot); };
+    on(ui->pmProperty, &TFrmPersonManager::folderProperty);
     on(ui->pmApplyToChildren, [this] { ApplyToChild(selectedFolder(), false); });
     on(ui->pmApplyToAllChildren, [this] { ApplyToChild(selectedFolder(), true); });
     on(ui->pmRevokeAll, &TFrmPersonManager::revokeAll);
@@ -143,6 +145,7 @@ void TFrmPersonManager::connectCommands() {
             [this](const QPoint& pos) { showPopup(pmUsers, ui->tvUsers, pos); });
     connect(ui->tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFrmPersonManager::folderSelectionChanged);
+    connect(ui->tvFolders, &QAbstractItemView::doubleClicked, this, &TFrmPersonManager::folderProperty);
     connect(ui->tvFolders, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showPopup(pmtvFolders, ui->tvFolders, pos); });
     // A typed name is stored once the editor has closed, so that a message about it never stands over an open
@@ -570,6 +573,33 @@ void TFrmPersonManager::revokeAll() {
     SetSaveState(false);
     // The tree shows what remains: the inheritance markers.
     showUser(userNode(FShownUser->Userid));
+}
+
+// The folder's whole list in its own dialog, which writes it at once; the folder's node then shows what was saved for
+// the shown user, and the window's own unsaved changes stay as they were.
+void TFrmPersonManager::folderProperty() {
+    TFolderNode* folder = selectedFolder();
+    if (!folder || !FShownUser)
+        return;
+    TfrmFolderQx dialog(*FConn, this);
+    dialog.CurFolderID = folder->Data.DBID;
+    dialog.CurUserID = FShownUser->Userid;
+    const bool inherits = IsQxInherited(folder);
+    dialog.FolderProperty = inherits ? TFolderProperty::FPInherited : TFolderProperty::FPNone;
+    dialog.InheritedFolderID = inherits ? GetQxParent(folder)->Data.DBID : -1;
+    dialog.CanInherit = !folder->isTopLevel();
+    dialog.exec();
+    if (dialog.DialogCancelled)
+        return;
+    const bool changed = QxChanged;
+    SetNodeQx(folder, dialog.FolderProperty == TFolderProperty::FPInherited ? TQXLevel::QxInherited : dialog.CurUserQx);
+    // The dialog has stored the level: it is no change of the window's to save.
+    SetQxModified(folder, false);
+    FModel->nodeChanged(folder);
+    selectFolder(folder);
+    showFolderQx();
+    QxChanged = changed;
+    SetSaveState(changed);
 }
 
 void TFrmPersonManager::addFolder() {

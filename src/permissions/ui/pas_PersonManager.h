@@ -91,6 +91,7 @@ private:
     void inheritedBoxClicked();
     void levelChanged(TFolderNode* node);
     bool save();
+    void folderProperty();
     void revokeAll();
     void addFolder();
     void folderNameEdited(TFolderNode* node, const QString& typed);
