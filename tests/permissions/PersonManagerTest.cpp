@@ -317,6 +317,16 @@ TEST_P(PersonManagerTest, FoldersAreAddedNamedInPlaceAndDeletedWithTheirRefusals
     EXPECT_EQ(manager->folderModel().rowCount(manager->folderModel().indexOf(node(21))), 2);
 }
 
+// A typed name is stored once the editor has closed; a folder that went meanwhile is not renamed, nor touched.
+TEST_P(PersonManagerTest, ANameTypedForAFolderThatWentMeanwhileIsDropped) {
+    MsgRecorder boxes;
+    manager->folderModel().setData(manager->folderModel().indexOf(node(27)), "renamed");
+    manager->folderTree().remove(node(27));
+    QApplication::processEvents();
+    EXPECT_EQ(FolderRows(*c).filter("|Empty|").size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 TEST_P(PersonManagerTest, AUserRenamedInPlaceKeepsItsQuoteAndABlankNameIsRefused) {
     MsgRecorder boxes;
     QTreeWidgetItem* ann = users()->topLevelItem(0);

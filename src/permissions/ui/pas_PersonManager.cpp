@@ -150,7 +150,11 @@ void TFrmPersonManager::connectCommands() {
             [this](const QPoint& pos) { showPopup(pmtvFolders, ui->tvFolders, pos); });
     // A typed name is stored once the editor has closed, so that a message about it never stands over an open
     // editor.
-    connect(FModel, &TFolderTreeModel::nameEdited, this, &TFrmPersonManager::folderNameEdited, Qt::QueuedConnection);
+    connect(FModel, &TFolderTreeModel::nameEdited, this, [this](const TFolderNode* node, const QString& typed) {
+        // By the folder's id: the node may be gone by the time the editor has closed.
+        QMetaObject::invokeMethod(
+            this, [this, id = node->Data.DBID, typed] { folderNameEdited(id, typed); }, Qt::QueuedConnection);
+    });
 }
 
 // ---- creating and showing ----
@@ -404,8 +408,9 @@ void TFrmPersonManager::removeUserNode(QTreeWidgetItem* node) {
     ui->StatusBar->clear();
     QTreeWidgetItem* next = ui->tvUsers->currentItem();
     if (next)
-        ui->tvUsers->QirSetSelected(next);
-    showUser(next);
+        ui->tvUsers->QirSetSelected(next); // which shows the user
+    if (FShownUser != userOf(next))
+        showUser(next);
 }
 
 void TFrmPersonManager::editUser() {
@@ -616,11 +621,8 @@ void TFrmPersonManager::addFolder() {
     ui->tvFolders->edit(FModel->indexOf(node));
 }
 
-void TFrmPersonManager::folderNameEdited(TFolderNode* node, const QString& typed) {
-    // The node may have gone while the edit was handed on.
-    if (FTree.find(node->Data.DBID) != node)
-        return;
-    if (RenameFolderCommand(*FConn, FTree, node->Data.DBID, typed))
+void TFrmPersonManager::folderNameEdited(qint32 folderId, const QString& typed) {
+    if (TFolderNode* node = FTree.find(folderId); node && RenameFolderCommand(*FConn, FTree, folderId, typed))
         FModel->nodeChanged(node);
 }
 

@@ -94,7 +94,7 @@ private:
     void folderProperty();
     void revokeAll();
     void addFolder();
-    void folderNameEdited(TFolderNode* node, const QString& typed);
+    void folderNameEdited(qint32 folderId, const QString& typed);
     void deleteFolder();
     void userReport();
     void folderReport();
