@@ -419,12 +419,19 @@ TEST_F(MainFormTest, TheUserManagerIsOneChildWindowThatGoesWithItsDatabase) {
     const QPointer<QMdiSubWindow> gone(child);
     ASSERT_EQ(boxes.texts(), QStringList()) << boxes.texts().join("|").toStdString();
     manager->QxChanged = true; // as an edit leaves it
+    boxes.answerNext(MsgAnswer::Cancel);
+    w.openDatabase(); // asked first: the administrator goes back to the changes, and no connection dialog opens
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(manager->QxChanged);
+    EXPECT_TRUE(ConnInfoActive(CurConnInfo().get()));
+
     boxes.answerNext(MsgAnswer::No);
     w.CloseDatabase();
-    EXPECT_TRUE(gone.isNull());
+    QTRY_VERIFY(gone.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::YesNo); // the database goes: no way to stay
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[1].buttons, MsgButtons::YesNo); // the database goes: no way to stay
 }
 
 TEST_F(MainFormTest, ChildWindowsTileBothWays) {

@@ -484,6 +484,42 @@ TEST_P(FolderQxDialogTest, ASaveThatFailsKeepsTheDialogOpenWithItsEdits) {
     RemoveConnInfo(failing);
 }
 
+// A list that could not be read is never saved: an empty list would take every right of the folder away.
+TEST_P(FolderQxDialogTest, AListThatCouldNotBeReadCannotBeSaved) {
+    auto cut = std::make_shared<TCut>();
+    TCutScope scope(cut);
+    TConnInfoPtr failing = openDatabase(true);
+    cut->failOn = "from czy,qx";
+    MsgRecorder boxes;
+    show(22, TFolderProperty::FPNone, -1, 1, failing.get());
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_FALSE(button("btnOk")->isEnabled());
+    EXPECT_EQ(rowsOf(22), QStringList({"1:4", "2:2"}));
+    dialog.reset();
+    failing->Close();
+    RemoveConnInfo(failing);
+}
+
+// A top-level folder has no parent: its dialog never lets it inherit, even when it was left inheriting.
+TEST_P(FolderQxDialogTest, ATopLevelFolderIsNeverMadeToInherit) {
+    show(0);
+    dialog->CanInherit = false;
+    dialog->hide();
+    dialog->show();
+    EXPECT_FALSE(inherited()->isEnabled());
+    dialog = std::make_unique<TfrmFolderQx>(*c);
+    dialog->CurFolderID = 0;
+    dialog->FolderProperty = TFolderProperty::FPInherited;
+    dialog->CanInherit = false;
+    dialog->show();
+    ASSERT_TRUE(inherited()->isEnabled()); // to be turned off
+    inherited()->click();
+    EXPECT_FALSE(inherited()->isChecked());
+    EXPECT_FALSE(inherited()->isEnabled());
+    inherited()->click();
+    EXPECT_FALSE(inherited()->isChecked());
+}
+
 TEST_P(FolderQxDialogTest, ClosingWritesNothing) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Close");

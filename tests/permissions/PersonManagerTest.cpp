@@ -128,6 +128,17 @@ TEST_P(PersonManagerTest, TheFirstUserIsShownWithTheLevelsOfTheDatabase) {
     EXPECT_FALSE(saveButton()->isEnabled());
 }
 
+// Moving from user to user writes nothing: a stored name stays as it is, blanks and all.
+TEST_P(PersonManagerTest, SelectingUsersWritesNothing) {
+    exec("update czy set username=' Ann ' where userid=1");
+    open();
+    MsgRecorder boxes;
+    for (qint32 id : {2, 1, 2})
+        selectUser(id);
+    EXPECT_EQ(ReadUser(*c, 1)->UserName, " Ann ");
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 TEST_P(PersonManagerTest, ALevelChosenInTheBoxesIsSavedAndReadBack) {
     selectUser(2);
     EXPECT_EQ(login()->text(), "bob");
@@ -258,6 +269,22 @@ TEST_P(PersonManagerTest, LeavingAUserWithUnsavedChangesAsksFirst) {
     EXPECT_EQ(rowsOf(21), QStringList{"2:2"});
     EXPECT_EQ(login()->text(), "ann");
     EXPECT_EQ(boxes.texts().size(), 3);
+}
+
+// A click on another user, cancelled: the highlight stays on the user whose changes are unsaved, whom every user
+// command then concerns.
+TEST_P(PersonManagerTest, ACancelledClickOnAnotherUserKeepsTheHighlight) {
+    MsgRecorder boxes;
+    selectFolder(21);
+    clickBox(4);
+    boxes.answerNext(MsgAnswer::Cancel);
+    QTreeWidgetItem* bob = users()->topLevelItem(1);
+    QTest::mouseClick(users()->viewport(), Qt::LeftButton, {}, users()->visualItemRect(bob).center());
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), QStringList{"<SaveQxAssure>"});
+    EXPECT_EQ(users()->selectedItems(), QList<QTreeWidgetItem*>{users()->topLevelItem(0)});
+    EXPECT_EQ(userOfCurrent(), 1);
+    EXPECT_TRUE(manager->QxChanged);
 }
 
 TEST_P(PersonManagerTest, AGroupWithoutUsersShowsNoLevelsAndNoBoxes) {

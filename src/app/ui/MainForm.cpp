@@ -222,7 +222,7 @@ void Tmainform::CloseDatabase() {
     if (TFrmPersonManager* manager = personManagerWindow()) {
         manager->AskToKeepChanges(false);
         manager->QxChanged = false;
-        delete FPersonManager;
+        FPersonManager->close();
     }
     if (CurConnInfo())
         CurConnInfo()->Close();
@@ -275,7 +275,16 @@ void Tmainform::setStatusProgress(int position) {
     FProgressBar->setVisible(position != 0);
 }
 
+// The user manager's unsaved changes are asked about before another database can take its database's place; the
+// administrator may still go back to them.
+bool Tmainform::personManagerMayClose() {
+    TFrmPersonManager* manager = personManagerWindow();
+    return !manager || manager->AskToKeepChanges();
+}
+
 void Tmainform::openDatabase() {
+    if (!personManagerMayClose())
+        return;
     GeneralVar().DialogCanceled = true;
     {
         TfrmDBConfig dialog(this);
@@ -293,6 +302,8 @@ void Tmainform::runLoginDialog(TfrmDBConfig& dialog) {
 }
 
 void Tmainform::newDatabase() {
+    if (!personManagerMayClose())
+        return;
     {
         TForm_DBCreate dialog(this);
         dialog.exec();

@@ -67,6 +67,7 @@ private:
     // password of the database it opened.
     void runLoginDialog(TfrmDBConfig& dialog);
     void connectCommands();
+    bool personManagerMayClose();
     void fillLanguageMenu();
     void fillWindowMenu();
     // Enables the database commands when a database is open and accepted, disables them otherwise.

@@ -47,6 +47,8 @@ void TfrmFolderQx::showEvent(QShowEvent* event) {
     try {
         LoadFolderQxList(*ui->lvUsers, FConn, CurFolderID, InheritedFolderID);
     } catch (const EDatabaseError& e) {
+        // A list that could not be read must never be saved: it would take every right of the folder away.
+        ui->btnOk->setEnabled(false);
         ShowErrorMsg(e.message());
     }
     ui->cbInherited->setChecked(FolderProperty == TFolderProperty::FPInherited);
@@ -91,7 +93,10 @@ void TfrmFolderQx::cgQxChange(int index, bool checked) {
 // folder's own rights.
 void TfrmFolderQx::cbInheritedClick() {
     const bool inherited = !ui->cbInherited->isChecked();
+    if (inherited && !CanInherit)
+        return;
     ui->cbInherited->setChecked(inherited);
+    ui->cbInherited->setEnabled(CanInherit || inherited);
     FolderProperty = inherited ? TFolderProperty::FPInherited : TFolderProperty::FPNone;
     lvUsersChange();
 }

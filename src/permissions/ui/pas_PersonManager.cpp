@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -71,8 +72,9 @@ TFrmPersonManager::TFrmPersonManager(TConnInfoPtr c, QWidget* parent)
 }
 
 TFrmPersonManager::~TFrmPersonManager() {
-    // The model watches the tree, which goes after it.
-    FTree.setObserver(nullptr);
+    // The model watches the tree: it goes first, while the tree is still there.
+    ui->tvFolders->setModel(nullptr);
+    delete FModel;
 }
 
 void TFrmPersonManager::buildMenus() {
@@ -178,6 +180,11 @@ void TFrmPersonManager::applyColours() {
 }
 
 void TFrmPersonManager::loadWindow() {
+    // The progress window lets events through: nothing may close this window or its database meanwhile.
+    const QScopedValueRollback loading(FLoading, true);
+    QWidget* frame = window();
+    frame->setEnabled(false);
+    const auto enableFrame = qScopeGuard([frame] { frame->setEnabled(true); });
     TWindowProgress progress;
     try {
         FModel->beginReload();
@@ -190,8 +197,10 @@ void TFrmPersonManager::loadWindow() {
         FModel->endReload();
         LoadGroupSelector(*ui->cbDW, *FConn);
         GetUsers(GetSelectedGroupID(*ui->cbDW));
-        if (FTree.topLevelCount() > 0)
+        if (FTree.topLevelCount() > 0) {
             ui->tvFolders->expand(FModel->indexOf(FTree.topLevel(0)));
+            selectFolder(FTree.topLevel(0));
+        }
     } catch (const EDatabaseError& e) {
         progress.finish();
         ShowErrorMsg(e.message());
@@ -202,7 +211,7 @@ void TFrmPersonManager::loadWindow() {
 }
 
 void TFrmPersonManager::closeEvent(QCloseEvent* event) {
-    if (AskToKeepChanges())
+    if (!FLoading && AskToKeepChanges())
         event->accept();
     else
         event->ignore();
@@ -301,14 +310,22 @@ void TFrmPersonManager::userSelectionChanged(QTreeWidgetItem* current) {
     QTreeWidgetItem* shown = FShownUser ? userNode(FShownUser->Userid) : nullptr;
     ui->StatusBar->clear();
     if (!AskToKeepChanges()) {
-        // Cancelled: the user whose changes are unsaved stays selected.
-        const QScopedValueRollback quiet(FQuietUsers, true);
-        ui->tvUsers->QirSetSelected(shown);
+        // Cancelled: the user whose changes are unsaved stays selected, also after a mouse click, which selects
+        // the clicked entry once this handler has returned.
+        const auto keepShown = [this] {
+            const QScopedValueRollback quiet(FQuietUsers, true);
+            if (FShownUser)
+                ui->tvUsers->QirSetSelected(userNode(FShownUser->Userid));
+        };
+        keepShown();
+        QTimer::singleShot(0, this, keepShown);
         ui->StatusBar->setText(FShownUser->LoginName);
         return;
     }
-    if (shown)
+    if (shown) {
+        const QScopedValueRollback quiet(FQuietUsers, true); // a picture is no new name
         shown->setIcon(0, userPicture(false));
+    }
     showUser(current);
 }
 
@@ -317,14 +334,21 @@ void TFrmPersonManager::showUser(QTreeWidgetItem* node) {
     FShownUser = userOf(node);
     ResetTreeQx(FTree);
     if (FShownUser) {
-        node->setIcon(0, userPicture(true));
+        {
+            const QScopedValueRollback quiet(FQuietUsers, true); // a picture is no new name
+            node->setIcon(0, userPicture(true));
+        }
         ui->StatusBar->setText(FShownUser->LoginName);
         try {
             LoadUserQx(*FConn, FShownUser->Userid, FTree);
+            FLevelsRead = true;
+            EnableallButtons();
         } catch (const EDatabaseError& e) {
+            // Levels that could not be read are not offered for editing.
+            FLevelsRead = false;
+            DisableAllButtons();
             ShowErrorMsg(e.message());
         }
-        EnableallButtons();
     } else {
         ui->StatusBar->clear();
         DisableAllButtons();
@@ -432,7 +456,7 @@ void TFrmPersonManager::editUser() {
 
 void TFrmPersonManager::userNameEdited(QTreeWidgetItem* node) {
     TUserInfo* user = userOf(node);
-    if (FQuietUsers || !user)
+    if (FQuietUsers || !user || node->text(0) == user->UserName)
         return;
     QString name = node->text(0);
     if (RenameUserCommand(*FConn, user->Userid, name) == TUserOutcome::Done)
@@ -482,13 +506,18 @@ void TFrmPersonManager::folderSelectionChanged() {
 // The boxes show the selected folder's level for the shown user; without a user they stay disabled.
 void TFrmPersonManager::showFolderQx() {
     TFolderNode* folder = selectedFolder();
-    if (!folder)
+    const bool editable = FShownUser && FLevelsRead;
+    ui->BtnRevokeUserQx->setEnabled(FShownUser != nullptr);
+    ui->cbInherited->setEnabled(editable && folder);
+    if (!folder) {
+        DisableAllButtons();
         return;
+    }
     {
         const QScopedValueRollback quiet(EnablecgQxChange, false);
         ShowQxInCheckGroup(*ui->cgQx, *ui->cbInherited, IsQxInherited(folder), GetEffectiveQx(folder));
     }
-    if (!FShownUser)
+    if (!editable)
         DisableAllButtons();
 }
 

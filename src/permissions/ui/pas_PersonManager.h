@@ -111,9 +111,11 @@ private:
     QMenu* pmUsers;
     std::vector<std::unique_ptr<TUserInfo>> FUsers; // the records the user entries point at
     bool FLoaded = false;
+    bool FLoading = false; // the tree is being read under the progress window
     bool Processing = false;
     bool EnablecgQxChange = true;
     bool FQuietUsers = false;        // the window itself changes the user entries: no questions, no saves
     TUserInfo* FShownUser = nullptr; // the user whose levels the folder tree shows
+    bool FLevelsRead = false;        // and they could be read
     int FShownGroupIndex = 0;        // the group whose users are listed
 };
