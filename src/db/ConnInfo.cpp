@@ -50,6 +50,8 @@ void TMyConn::execEach(const QString& sql, const QVariantList& params, const TDb
     backend().execEach(sql, params, read);
 }
 
+std::unique_ptr<TDbStatement> TMyConn::prepare(const QString& sql) { return backend().prepare(sql); }
+
 TDbResult TMyConn::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {
     return backend().execProcedure(name, params);
 }

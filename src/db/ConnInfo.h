@@ -21,6 +21,8 @@ public:
     TDbResult exec(const QString& sql, const QVariantList& params);
     // Runs a query and hands each row to read as it comes, holding none (see TDbBackend::execEach).
     void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read);
+    // A statement to run many times (see TDbBackend::prepare); it must go before the connection closes.
+    std::unique_ptr<TDbStatement> prepare(const QString& sql);
     TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params);
     QStringList tableNames();
 

@@ -69,6 +69,24 @@ void TDbBackend::execEach(const QString& sql, const QVariantList& params, const 
         read({result.Columns, values});
 }
 
+namespace {
+
+class TRepeatedStatement : public TDbStatement {
+public:
+    TRepeatedStatement(TDbBackend& backend, QString sql) : FBackend(backend), FSQL(std::move(sql)) {}
+    qint64 exec(const QVariantList& params) override { return FBackend.exec(FSQL, params).RowsAffected; }
+
+private:
+    TDbBackend& FBackend;
+    const QString FSQL;
+};
+
+} // namespace
+
+std::unique_ptr<TDbStatement> TDbBackend::prepare(const QString& sql) {
+    return std::make_unique<TRepeatedStatement>(*this, sql);
+}
+
 qsizetype TDbRow::column(const QString& name) const {
     for (qsizetype i = 0; i < Columns.size(); ++i)
         if (Columns[i].compare(name, Qt::CaseInsensitive) == 0)

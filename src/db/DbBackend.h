@@ -27,6 +27,15 @@ struct TDbRow {
 };
 using TDbRowReader = std::function<void(const TDbRow& row)>;
 
+// A statement made ready once and run many times with new values, for loops over many rows: the engine parses and
+// plans it once instead of once a row.
+class TDbStatement {
+public:
+    virtual ~TDbStatement() = default;
+    // Runs the statement with its values bound in order to the "?" placeholders; returns the rows a change touched.
+    virtual qint64 exec(const QVariantList& params) = 0;
+};
+
 // How the connection object reaches one database engine. Every failure throws EDatabaseError with the engine's
 // message.
 class TDbBackend {
@@ -41,6 +50,9 @@ public:
     // Runs a query and hands each row to read as it comes, holding none of them: for results too large to hold twice
     // (a hundred thousand folders). The row's values are valid only during the call. This default holds the result.
     virtual void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read);
+    // Prepares a statement for many runs; it must go before the connection closes. This default runs the text
+    // through exec each time.
+    virtual std::unique_ptr<TDbStatement> prepare(const QString& sql);
     // Runs a stored procedure with its named input values.
     virtual TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) = 0;
     // The names of the tables and views.

@@ -209,6 +209,43 @@ void TQtSqlBackend::execEach(const QString& sql, const QVariantList& params, con
     run(sql, params, columns, read);
 }
 
+namespace {
+
+// One Qt query, prepared once; each run binds new values.
+class TQtSqlStatement : public TDbStatement {
+public:
+    TQtSqlStatement(const QSqlDatabase& d, const QString& sql) : FDb(d), FQuery(d) {
+        const TRequest request(FDb);
+        if (!FQuery.prepare(sql))
+            request.fail(FQuery.lastError());
+    }
+    qint64 exec(const QVariantList& params) override {
+        if (!FDb.isOpen())
+            throw EDatabaseError(QStringLiteral("The connection is not open."));
+        for (int i = 0; i < params.size(); ++i)
+            FQuery.bindValue(i, params[i]);
+        const TRequest request(FDb);
+        if (!FQuery.exec())
+            request.fail(FQuery.lastError());
+        const qint64 touched = FQuery.numRowsAffected();
+        FQuery.finish();
+        return touched;
+    }
+
+private:
+    QSqlDatabase FDb;
+    QSqlQuery FQuery;
+};
+
+} // namespace
+
+std::unique_ptr<TDbStatement> TQtSqlBackend::prepare(const QString& sql) {
+    QSqlDatabase d = db();
+    if (!d.isOpen())
+        throw EDatabaseError(QStringLiteral("The connection is not open."));
+    return std::make_unique<TQtSqlStatement>(d, sql);
+}
+
 TDbResult TQtSqlBackend::execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) {
     QStringList markers;
     QVariantList values;

@@ -15,6 +15,7 @@ public:
     bool isOpen() const override;
     TDbResult exec(const QString& sql, const QVariantList& params) override;
     void execEach(const QString& sql, const QVariantList& params, const TDbRowReader& read) override;
+    std::unique_ptr<TDbStatement> prepare(const QString& sql) override;
     TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params) override;
     QStringList tables() override;
     void beginTransaction() override;

@@ -207,18 +207,13 @@ void createFirstHalf(THalf& half, const TDBDataType& dt, TSteps& steps) {
         if (table.Name == QLatin1String("wlog"))
             for (const QString& index : table.Indexes)
                 half.exec(index);
-        if (table.Name == QLatin1String("bm_czlx")) {
-            half.exec(QStringLiteral("delete from bm_czlx"));
-            for (const auto& [code, text] : OperationTypes())
-                half.exec(QStringLiteral("insert into bm_czlx(czlxbm,czlx) values(?,?)"), {code, text});
-        }
+        if (table.Name == QLatin1String("bm_czlx"))
+            for (const TSqlStatement& s : RefillOperationTypes())
+                half.exec(s.Sql, s.Params);
         steps.step();
     }
-    const QString insertVar =
-        QStringLiteral("insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)");
-    half.exec(insertVar, {0, QStringLiteral("0"), 0, QStringLiteral("0"), QStringLiteral("System"), 1});
-    half.exec(insertVar,
-              {1, QStringLiteral("MaxFileSize"), 0, QStringLiteral("0"), QStringLiteral("Max file size(M)"), 0});
+    for (const TSqlStatement& s : InsertReservedVariables())
+        half.exec(s.Sql, s.Params);
     for (const QString& index : FindTable(QStringLiteral("dbinfo"))->Indexes)
         half.exec(index);
     for (const char* name : IndexedLater)

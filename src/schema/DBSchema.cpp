@@ -200,7 +200,9 @@ QList<TTableDef> makeTables() {
     return t;
 }
 
-QString typeName(const TColumnDef& c, const TDBDataType& dt) {
+} // namespace
+
+QString ColumnTypeName(const TColumnDef& c, const TDBDataType& dt) {
     switch (c.Type) {
     case T::Str:
         return dt.StrType + QStringLiteral("(%1)").arg(c.Length);
@@ -213,24 +215,28 @@ QString typeName(const TColumnDef& c, const TDBDataType& dt) {
         return dt.ByteType;
     case T::Blob:
         return dt.BlobType;
+    case T::Date:
+        return dt.DateType;
     }
     return QString();
 }
 
+namespace {
+
 QString columnFragment(const TColumnDef& c, const TDBDataType& dt, const TSQLStrConst& sc) {
     switch (c.Kind) {
     case K::Key:
-        return typeName(c, dt) + sc.SCPrimaryKey;
+        return ColumnTypeName(c, dt) + sc.SCPrimaryKey;
     case K::Identity:
         return sc.SCPrimaryKeyIdentity;
     case K::UniqueNotNull:
-        return typeName(c, dt) + sc.SCUniqueNotNull;
+        return ColumnTypeName(c, dt) + sc.SCUniqueNotNull;
     case K::NotNull:
-        return typeName(c, dt) + QStringLiteral(" not null");
+        return ColumnTypeName(c, dt) + QStringLiteral(" not null");
     case K::NotNullDefault:
-        return typeName(c, dt) + QStringLiteral(" not null ") + DefaultClause(true, 0, c.Default);
+        return ColumnTypeName(c, dt) + QStringLiteral(" not null ") + DefaultClause(true, 0, c.Default);
     case K::Null:
-        return typeName(c, dt) + QStringLiteral(" null");
+        return ColumnTypeName(c, dt) + QStringLiteral(" null");
     }
     return QString();
 }
@@ -283,6 +289,21 @@ const QList<std::pair<int, QString>>& OperationTypes() {
         {192, QString::fromUtf16(u"更新备注")},
     };
     return rows;
+}
+
+QList<TSqlStatement> RefillOperationTypes() {
+    QList<TSqlStatement> statements{{QStringLiteral("delete from bm_czlx"), {}}};
+    for (const auto& [code, text] : OperationTypes())
+        statements.append({QStringLiteral("insert into bm_czlx(czlxbm,czlx) values(?,?)"), {code, text}});
+    return statements;
+}
+
+QList<TSqlStatement> InsertReservedVariables() {
+    const QString insert =
+        QStringLiteral("insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)");
+    return {
+        {insert, {0, QStringLiteral("0"), 0, QStringLiteral("0"), QStringLiteral("System"), 1}},
+        {insert, {1, QStringLiteral("MaxFileSize"), 0, QStringLiteral("0"), QStringLiteral("Max file size(M)"), 0}}};
 }
 
 void UpdateDBVer(TMyQuery& query, const QString& version) {

@@ -24,7 +24,7 @@ enum class TColKind {
     NotNullDefault, // type + " not null " + " Default n "
     Null,           // type + " null"
 };
-enum class TColType { Str, BareStr, Int, Byte, Blob };
+enum class TColType { Str, BareStr, Int, Byte, Blob, Date }; // Date: only in tables of versions before 7.1
 
 struct TColumnDef {
     const char* Name;
@@ -55,6 +55,19 @@ const QStringList& RoleTableNames();
 
 // The fixed operation types of the log (czlxbm, czlx).
 const QList<std::pair<int, QString>>& OperationTypes();
+
+// A statement with the values bound to its "?" placeholders in order.
+struct TSqlStatement {
+    QString Sql;
+    QVariantList Params;
+};
+// What writes the operation types afresh: "delete from bm_czlx", then one insert a type.
+QList<TSqlStatement> RefillOperationTypes();
+// The inserts of the two variables every product database starts with: 0 (the server mark, "0" until the server
+// half sets it) and 1 ("MaxFileSize").
+QList<TSqlStatement> InsertReservedVariables();
+// The declared type of a column for the engine of the data types ("nvarchar(255)", "int").
+QString ColumnTypeName(const TColumnDef& column, const TDBDataType& dt);
 
 // Writes the version mark (enciphered) into the root folder row; errors propagate.
 void UpdateDBVer(TMyQuery& query, const QString& version);

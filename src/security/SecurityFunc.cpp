@@ -343,13 +343,15 @@ std::optional<QString> AddRole(TConnInfo& c) {
     return std::nullopt;
 }
 
-void GrantRoleRights(TConnInfo& c) {
+void GrantRoleRights(TConnInfo& c) { GrantRoleRights(c, RoleTableNames()); }
+
+void GrantRoleRights(TConnInfo& c, const QStringList& tables) {
     const TEngine engine = engineOf(c);
     if (engine == TEngine::None)
         return;
     requireNoTransaction(c);
     // The rights go to the role alone: the product's users reach the tables through it, nobody else.
-    for (const QString& table : RoleTableNames()) {
+    for (const QString& table : tables) {
         if (engine == TEngine::SQLServer)
             exec(c, QStringLiteral("grant all on %1 to %2").arg(table, RoleName()));
         else

@@ -71,6 +71,9 @@ std::optional<QString> CreateRole(TConnInfo& c);
 // The two steps of CreateRole: the role itself (the server's refusal returned), and its rights on the tables.
 std::optional<QString> AddRole(TConnInfo& c);
 void GrantRoleRights(TConnInfo& c);
+// The role's rights on these of the product's tables only: the upgrade renews them while later steps' tables do not
+// exist yet.
+void GrantRoleRights(TConnInfo& c, const QStringList& tables);
 // The role exists and holds rights on each of the fourteen product tables of the connection's database: what
 // CreateRole leaves behind. Always true for files, which have no roles.
 bool RoleHoldsRights(TConnInfo& c);

@@ -1,0 +1,196 @@
+#include "DBUpgrade.h"
+
+#include "DBSchema.h"
+#include "UpgradeSteps.h"
+#include "i18n/LanStr.h"
+#include "i18n/MsgBox.h"
+#include "security/SecurityFunc.h"
+#include "support/StrFunc.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TDBVersion versionOf(const QString& text) {
+    TDBVersion v = 0;
+    TextToVersion(text, v);
+    return v;
+}
+
+const QString OldestUpgradable = QStringLiteral("4.7");
+
+bool isSQLiteFile(const TDBInfo& d) { return d.SqliteFormat || d.DBType == dbtSQLite; }
+
+// The copy of an SQLite file before its first step, beside it; an earlier copy is never replaced.
+QString backUpFile(const TConnInfo& c, TDBVersion from) {
+    const QString file = LiteralFilePath(c.DBInfo.DBName);
+    const QString base = file + QStringLiteral(".before-") + VersionToText(from);
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    QFile source(file);
+    if (!source.copy(target))
+        throw EDatabaseError(QStringLiteral("The database file could not be copied to %1 before the upgrade: %2")
+                                 .arg(target, source.errorString()));
+    return target;
+}
+
+// The product's tables that the database has by now: rights can be granted on those only.
+QStringList presentProductTables(TConnInfo& c) {
+    QStringList present;
+    for (const QString& table : RoleTableNames())
+        if (CheckTable(*c.QueryA, c.DBInfo.DBType, table) == 0)
+            present.append(table);
+    return present;
+}
+
+void afterCommit(TConnInfo& c, TAfterCommit after, TUpgradeOutcome& outcome) {
+    if (after == TAfterCommit::None || !HasServerLogins(c))
+        return;
+    if (after == TAfterCommit::RecreateRoleNotice) {
+        outcome.Notices.append(QStringLiteral("RecreateRole"));
+        return;
+    }
+    const std::optional<QString> refusal = AddRole(c);
+    if (refusal && after == TAfterCommit::Role)
+        ShowInfoMsg(*refusal);
+    // The tables of later steps do not exist yet; a grant on a missing table would fail the upgrade.
+    GrantRoleRights(c, presentProductTables(c));
+}
+
+// Hides the step's progress window however the step ends.
+class TProgressScope {
+public:
+    explicit TProgressScope(TStepContext& ctx) : FCtx(ctx) {}
+    ~TProgressScope() { FCtx.hideProgress(); }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    TStepContext& FCtx;
+};
+
+// The step's work, its version mark and its commit, all in the step's transaction.
+TStepRun runStep(TConnInfo& c, const TUpgradeStep& step, TProgressSink* progress, const TFaultPoint& fault) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString version = QLatin1String(step.Version);
+    TStepContext ctx(c, version, progress, fault);
+    TTransGuard transaction(c);
+    {
+        TProgressScope shown(ctx);
+        if (step.ProgressWindow)
+            ctx.showProgress();
+        step.Work(ctx);
+    }
+    UpdateDBVer(*c.QueryA, version);
+    ctx.counted();
+    ctx.beforeCommit();
+    transaction.commit();
+    return {version, clock.elapsed(), ctx.statements()};
+}
+
+const TUpgradeStep& stepOf(const QString& version) {
+    for (const TUpgradeStep& step : UpgradeStepTable())
+        if (version == QLatin1String(step.Version))
+            return step;
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+const QStringList& UpgradeStepVersions() {
+    static const QStringList versions = [] {
+        QStringList list;
+        for (const TUpgradeStep& step : UpgradeStepTable())
+            list.append(QLatin1String(step.Version));
+        return list;
+    }();
+    return versions;
+}
+
+TUpgradePlan UpgradePlan(TDBVersion from) {
+    TUpgradePlan plan;
+    if (versionOf(CurrentDBVersion) <= from) {
+        plan.Result = TUpgradeResult::NotNecessary;
+        return plan;
+    }
+    if (from < versionOf(OldestUpgradable)) {
+        plan.Result = TUpgradeResult::NotAvailable;
+        return plan;
+    }
+    plan.Result = TUpgradeResult::Done;
+    for (const QString& version : UpgradeStepVersions())
+        if (versionOf(version) > from)
+            plan.Steps.append(version);
+    return plan;
+}
+
+TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgradeOptions& options) {
+    TUpgradeOutcome outcome;
+    outcome.From = GetDBVer(c);
+    const TUpgradePlan plan = UpgradePlan(outcome.From);
+    outcome.Result = plan.Result;
+    if (plan.Result != TUpgradeResult::Done)
+        return outcome;
+    if (!isSQLiteFile(c.DBInfo) && !options.BackupConfirmed) {
+        outcome.Result = TUpgradeResult::BackupNotConfirmed;
+        return outcome;
+    }
+    SetSQLStrConst(c.DBInfo);
+    const TFaultPoint fault{options.FailInStep, options.FailAfterStatement};
+    QString current;
+    try {
+        if (isSQLiteFile(c.DBInfo))
+            outcome.BackupFile = backUpFile(c, outcome.From);
+        for (const QString& version : plan.Steps) {
+            current = version;
+            const TUpgradeStep& step = stepOf(version);
+            outcome.Steps.append(runStep(c, step, progress, fault));
+            outcome.StepCommitted = true;
+            afterCommit(c, step.After, outcome);
+            outcome.StepCommitted = false;
+            if (options.StepDone)
+                options.StepDone(outcome.Steps.last());
+        }
+    } catch (const EDatabaseError& e) {
+        outcome.Result = TUpgradeResult::Failed;
+        outcome.FailedStep = current;
+        outcome.Message = e.message();
+    }
+    return outcome;
+}
+
+QString UpgradeOutcomeText(const TUpgradeOutcome& outcome) {
+    switch (outcome.Result) {
+    case TUpgradeResult::Done:
+        return GetLanStr(QStringLiteral("DBUpdateSuccess"),
+                         QStringLiteral("The database has been upgraded to the current version successfully."));
+    case TUpgradeResult::NotAvailable:
+        return GetLanStr(QStringLiteral("DBUpdateNotAvaible"),
+                         QStringLiteral("This database cannot be upgraded: its version is older than 4.7 or cannot "
+                                        "be read. Only Qir Paperwell databases from version 4.7 on can be upgraded."));
+    case TUpgradeResult::NotNecessary:
+        return GetLanStr(QStringLiteral("DBUpdateNotNecessary"),
+                         QStringLiteral("The database is already up to date; no upgrade is needed."));
+    case TUpgradeResult::BackupNotConfirmed:
+        return GetLanStr(QStringLiteral("DBUpdateBackupFirst"),
+                         QStringLiteral("Back up the database first: the upgrade changes its tables step by step, and "
+                                        "the console does not copy a server database. Confirm that a backup exists, "
+                                        "then run the upgrade again."));
+    case TUpgradeResult::Failed:
+        break;
+    }
+    if (outcome.FailedStep.isEmpty())
+        return outcome.Message;
+    const QString text = FormatText(GetLanStr(QStringLiteral("DBUpdateFail"),
+                                              QStringLiteral("The upgrade to version %s failed and this step was "
+                                                             "rolled back. Run the upgrade again to resume from this "
+                                                             "step. ")),
+                                    {outcome.FailedStep});
+    return versionOf(outcome.FailedStep) >= versionOf(QStringLiteral("7.33"))
+               ? text + QStringLiteral("\r\n") + outcome.Message
+               : text + outcome.Message;
+}

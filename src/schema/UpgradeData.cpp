@@ -1,0 +1,198 @@
+#include "DBSchema.h"
+#include "UpgradeSteps.h"
+
+#include "i18n/LanStr.h"
+#include "support/Compression.h"
+#include "support/DateTimeFunc.h"
+#include "support/StrFunc.h"
+
+#include <QSet>
+
+#include <optional>
+
+namespace {
+
+QVariant field(const TDbRow& row, const char* name) { return row.Values[row.column(QLatin1String(name))]; }
+
+// An old date-time as the engine gives it: a date-time, or (SQLite) its text. The parts are read as they were
+// written, so that no time zone or summer time moves them.
+QDateTime storedDateTime(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString text = v.toString().trimmed();
+    for (const Qt::DateFormat format : {Qt::ISODateWithMs, Qt::ISODate}) {
+        QDateTime dt = QDateTime::fromString(text, format);
+        if (dt.isValid())
+            return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    }
+    return {};
+}
+
+} // namespace
+
+void CountAttachments(TStepContext& ctx) {
+    ctx.exec("update documents set acc=0");
+    // Table names are case-sensitive on MariaDB; the product's tables are all in small letters.
+    const QString table =
+        ctx.engine() == TUpgradeEngine::MariaDB ? QStringLiteral("attachment") : QStringLiteral("Attachment");
+    const TDbResult counts = ctx.open("select fileid,count(*) as acc from " + table + " group by fileid");
+    TStepContext::TPrepared update = ctx.prepare("update documents set acc=? where fileid=?");
+    for (const QVariantList& row : counts.Rows)
+        update.exec({row[1], row[0]});
+}
+
+void RecompressRichTexts(TStepContext& ctx) {
+    const QString richTexts = QStringLiteral("fileid in(select fileid from documents where filetype=0)");
+    const qint64 total = ctx.count("select count(*) from filecontent where " + richTexts);
+    TStepContext::TPrepared store = ctx.prepare("update filecontent set filecontent=? where fileid=?");
+    qint64 done = 0;
+    ctx.each("select * from filecontent where " + richTexts, [&](const TDbRow& row) {
+        const QVariant id = field(row, "fileid");
+        const QByteArray stored = field(row, "filecontent").toByteArray();
+        // An empty content holds no document to keep.
+        if (!stored.isEmpty()) {
+            QByteArray bytes;
+            try {
+                bytes = qiruncompressstostream(stored);
+            } catch (const ECompressionError& e) {
+                throw EDatabaseError(FormatText(GetLanStr(QStringLiteral("DBUpdateContentUnreadable"),
+                                                          QStringLiteral("The content of document %d cannot be "
+                                                                         "decompressed: %s.")),
+                                                {id.toString(), QString::fromUtf8(e.what())}));
+            }
+            store.exec({qircompressstream(bytes, 6), id});
+        }
+        ctx.setProgress(++done, total);
+    });
+}
+
+void CopyRows(TStepContext& ctx, const QString& source, const QString& destination) {
+    const QStringList fields = ctx.open("select * from " + destination).Columns;
+    const qint64 total = ctx.count("select count(*) from " + source);
+    std::optional<TStepContext::TPrepared> insert;
+    qint64 record = 0;
+    ctx.each("select * from " + source, [&](const TDbRow& row) {
+        ++record;
+        if (!insert) {
+            if (row.Columns.size() > fields.size())
+                throw EDatabaseError(
+                    FormatText(QStringLiteral("%s [Dest Field %d,Source FieldName %s,Record %d]"),
+                               {QStringLiteral("%1 has no field for it").arg(destination),
+                                QString::number(fields.size()), row.Columns[fields.size()], QString::number(record)}));
+            const QStringList columns = fields.mid(0, row.Columns.size());
+            insert.emplace(ctx.prepare(QStringLiteral("insert into %1(%2) values(%3)")
+                                           .arg(destination, columns.join(u','),
+                                                QStringList(columns.size(), QStringLiteral("?")).join(u','))));
+        }
+        try {
+            insert->exec(row.Values);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(
+                FormatText(QStringLiteral("%s [Source Record %d, ID: %d]"),
+                           {e.message(), QString::number(record), QString::number(row.Values.value(0).toInt())}));
+        }
+        ctx.setProgress(record, total);
+    });
+}
+
+void ConvertDates(TStepContext& ctx) {
+    struct TSource {
+        const char* Table;
+        const char* Key; // the row's key: one column, or two joined by ","
+        const char* Created;
+        const char* Updated;
+    };
+    static const TSource sources[] = {{"documents", "fileid", "createdate", "lastmodifydate"},
+                                      {"folders", "folderid", "createdate", "lastmodifydate"},
+                                      {"attachment", "attachmentid", "lastmodifydate", "lastmodifydate"},
+                                      {"dmemo", "fileid,memoid", "cdate", "modified"}};
+    for (const TSource& s : sources) {
+        const QString table = QLatin1String(s.Table);
+        // Without its old column the table was converted by an earlier run, which dropped the column afterwards.
+        if (ctx.mayFindOwnWork() && !ctx.columnExists(table, QLatin1String(s.Created)))
+            continue;
+        const QStringList keys = QString::fromLatin1(s.Key).split(u',');
+        const qint64 total = ctx.count("select count(*) from " + table);
+        TStepContext::TPrepared update = ctx.prepare(
+            QStringLiteral("update %1 set createddate=?,createdtime=?,updateddate=?,updatedtime=? where ").arg(table) +
+            keys.join(QStringLiteral("=? and ")) + QStringLiteral("=?"));
+        qint64 done = 0;
+        ctx.each("select * from " + table, [&](const TDbRow& row) {
+            const QDateTime created = storedDateTime(field(row, s.Created));
+            const QDateTime updated = storedDateTime(field(row, s.Updated));
+            QVariantList values{DateToInt(0, created), TimeToInt(created), DateToInt(0, updated), TimeToInt(updated)};
+            for (const QString& key : keys)
+                values.append(row.Values[row.column(key)]);
+            update.exec(values);
+            ctx.setProgress(++done, total);
+        });
+    }
+}
+
+void ComputeFolderDepths(TStepContext& ctx) {
+    // Each round gives the next depth to the folders whose parent has this one; a folder whose parents never lead to
+    // the root or a system folder (a cycle, a parent that is gone) is never reached, so the rounds end.
+    for (int level = 0;; ++level) {
+        const QString parents =
+            QStringLiteral("fatherfolderid in (select folderid from folders where flevel=%1) and folderid>%2")
+                .arg(level)
+                .arg(LastReservedId);
+        if (ctx.open("select * from folders where  " + parents).Rows.isEmpty())
+            return;
+        ctx.exec(QStringLiteral("update folders set flevel=%1 where ").arg(level + 1) + parents);
+    }
+}
+
+void MarkFolder18Subtree(TStepContext& ctx) {
+    const QString subtree = QStringLiteral("(fatherfolderid=18 or fatherfolderid in (select folderid from folders "
+                                           "where foldertype=91 or fatherfolderid=18)) and folderid>%1")
+                                .arg(LastReservedId);
+    // Each round marks one more level; marked folders are never unmarked, so the rounds end.
+    while (!ctx.open("select * from folders where " + subtree + " and foldertype<>91").Rows.isEmpty())
+        ctx.exec("update folders set foldertype=91 where " + subtree + "  and foldertype<>91");
+}
+
+void GiveDocumentKeys(TStepContext& ctx) {
+    QSet<QString> given;
+    // Keys of an earlier run that failed halfway stay in the documents: a new key must differ from them too.
+    if (ctx.mayFindOwnWork())
+        ctx.each("select dguid from documents where dguid is not null",
+                 [&](const TDbRow& row) { given.insert(row.Values[0].toString()); });
+    const auto newKey = [&given] {
+        QString key;
+        do
+            key = NewGuidStr(false, 18);
+        while (given.contains(key));
+        given.insert(key);
+        return key;
+    };
+    TStepContext::TPrepared keyOnly = ctx.prepare("update documents set dguid=? where fileid=?");
+    TStepContext::TPrepared keyAndSize = ctx.prepare("update documents set filesize=?,dguid=? where fileid=?");
+
+    ctx.showProgress();
+    const qint64 total = ctx.count("select count(*) from documents a,filecontent b where a.fileid=b.fileid");
+    qint64 done = 0;
+    ctx.each("select a.fileid ,filetype ,filecontent  from documents a,filecontent b where a.fileid=b.fileid ",
+             [&](const TDbRow& row) {
+                 const QVariant id = field(row, "fileid");
+                 // A document of kind 7 keeps the size that its program gave it.
+                 if (field(row, "filetype").toInt() == 7)
+                     keyOnly.exec({newKey(), id});
+                 else
+                     keyAndSize.exec({field(row, "filecontent").toByteArray().size(), newKey(), id});
+                 ctx.setProgress(++done, total);
+             });
+
+    // The documents without a content row.
+    const TDBInfo& d = ctx.conn().DBInfo;
+    const TDbResult rest =
+        ctx.open("select fileid from documents  where " + StrNullTest(d.DBType, d.SqliteFormat, "dguid", QString()));
+    ctx.showProgress();
+    for (qsizetype i = 0; i < rest.Rows.size(); ++i) {
+        keyOnly.exec({newKey(), rest.Rows[i][0]});
+        ctx.setProgress(i + 1, rest.Rows.size());
+    }
+    ctx.hideProgress();
+}

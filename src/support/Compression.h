@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <stdexcept>
+
+// The compression of document contents that every program of the product shares (on Windows the library
+// "qirzipper.dll"). A content is one zlib stream as zlib's compress2 writes it (RFC 1950: a two-byte header, the
+// deflate data, the Adler-32 check of the bytes), with nothing before or after it: no length in front, so that the
+// stored bytes are what any zlib reader takes.
+
+// A content that is not one whole zlib stream: damaged, cut short, or followed by other bytes.
+class ECompressionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bytes compressed at the level (0 to 9; the product writes 6).
+QByteArray qircompressstream(const QByteArray& source, int level);
+// The bytes that the stream holds; throws ECompressionError when they cannot be read back whole.
+QByteArray qiruncompressstostream(const QByteArray& source);
