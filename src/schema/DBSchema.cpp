@@ -221,9 +221,7 @@ QString ColumnTypeName(const TColumnDef& c, const TDBDataType& dt) {
     return QString();
 }
 
-namespace {
-
-QString columnFragment(const TColumnDef& c, const TDBDataType& dt, const TSQLStrConst& sc) {
+QString ColumnDeclaration(const TColumnDef& c, const TDBDataType& dt, const TSQLStrConst& sc) {
     switch (c.Kind) {
     case K::Key:
         return ColumnTypeName(c, dt) + sc.SCPrimaryKey;
@@ -241,8 +239,6 @@ QString columnFragment(const TColumnDef& c, const TDBDataType& dt, const TSQLStr
     return QString();
 }
 
-} // namespace
-
 const QList<TTableDef>& ProductTables() {
     static const QList<TTableDef> tables = makeTables();
     return tables;
@@ -258,7 +254,7 @@ const TTableDef* FindTable(const QString& name) {
 QString CreateTableStatement(const TTableDef& table, const TDBDataType& dt, const TSQLStrConst& sc) {
     QStringList args{sc.SCTableType};
     for (const TColumnDef& c : table.Columns)
-        args.append(columnFragment(c, dt, sc));
+        args.append(ColumnDeclaration(c, dt, sc));
     if (table.CompositeKey)
         args.append(sc.SCPrimaryKey);
     return FormatText(QLatin1String(table.Template), args) + sc.SCTableOptions;

@@ -68,6 +68,8 @@ QList<TSqlStatement> RefillOperationTypes();
 QList<TSqlStatement> InsertReservedVariables();
 // The declared type of a column for the engine of the data types ("nvarchar(255)", "int").
 QString ColumnTypeName(const TColumnDef& column, const TDBDataType& dt);
+// What follows the column's name in its table's statement: the type and the clauses of its kind.
+QString ColumnDeclaration(const TColumnDef& column, const TDBDataType& dt, const TSQLStrConst& sc);
 
 // Writes the version mark (enciphered) into the root folder row; errors propagate.
 void UpdateDBVer(TMyQuery& query, const QString& version);

@@ -1,10 +1,16 @@
 // The upgrade of old product databases: which steps run, what is refused, and what a run leaves on each engine.
 #include "schema/DBUpgrade.h"
+#include "schema/OldDatabases.h"
+#include "support/Compression.h"
+
 #include "common/DatabaseSnapshot.h"
 #include "common/DbTestEnv.h"
 #include "common/MsgRecorder.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -106,5 +112,146 @@ TEST_P(UpgradeRefusalTest, AVersionOutsideTheStepsChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeRefusalTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Old databases upgraded
+
+class UpgradeTest : public DbTestEnv {
+protected:
+    void TearDown() override {
+        FreeDBPool();
+        for (const QString& database : FOtherDatabases)
+            MariaDbAdmin({"DROP DATABASE IF EXISTS " + database});
+        DbTestEnv::TearDown();
+    }
+
+    // The test's database, opened on a connection of its own without the console's lookups (an old database may
+    // lack the tables they read).
+    TConnInfoPtr open() { return open(dbInfo()); }
+    TConnInfoPtr open(TDBInfo d) {
+        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        QString error;
+        EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .SkipLookups = true, .MustExist = false}, error))
+            << error.toStdString();
+        return c;
+    }
+
+    // The test's database empty again.
+    void startAfresh() {
+        FreeDBPool();
+        InitDBPool();
+        if (isMariaDB()) {
+            MariaDbAdmin({"DROP DATABASE " + dbInfo().DBName, "CREATE DATABASE " + dbInfo().DBName});
+        } else {
+            QFile::remove(dbInfo().DBName);
+            QFile::remove(dbInfo().DBName + "-journal");
+        }
+    }
+
+    TConnInfoPtr makeOld(const QString& version, const TOldDbRows& rows = SmallOldDatabase()) {
+        startAfresh();
+        TConnInfoPtr c = open();
+        try {
+            MakeOldDatabase(*c, version, rows);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << "the " << version.toStdString() << " database: " << e.message().toStdString();
+        }
+        return c;
+    }
+
+    // The layout that creation gives a new database on the test's engine.
+    TDatabaseSnapshot freshLayout() {
+        TDBInfo d = dbInfo();
+        if (isMariaDB()) {
+            d.DBName = QStringLiteral("qpw_fresh_%1").arg(QRandomGenerator::global()->generate());
+            FOtherDatabases.append(d.DBName);
+            MariaDbAdmin({"CREATE DATABASE " + d.DBName});
+        } else {
+            d.DBName = path("fresh.qpw");
+        }
+        TConnInfoPtr c = open(d);
+        MsgRecorder boxes;
+        EXPECT_TRUE(CreateProductDatabase(*c).Ok) << boxes.texts().join(" | ").toStdString();
+        return TakeSnapshot(*c, false);
+    }
+
+    static TUpgradeOutcome upgrade(TConnInfo& c, const TUpgradeOptions& options = {}) {
+        TUpgradeOptions o = options;
+        o.BackupConfirmed = true;
+        MsgRecorder boxes;
+        return RunUpgrade(c, nullptr, o);
+    }
+
+    QStringList FOtherDatabases;
+};
+
+std::string describe(const TUpgradeOutcome& o) {
+    return QStringLiteral("result %1, step %2: %3").arg(int(o.Result)).arg(o.FailedStep, o.Message).toStdString();
+}
+
+// What an upgraded database keeps of its history, as the steps leave it: some columns stay null-able or keep an
+// older type, and the indexes are those the steps made.
+QStringList expectedLayoutDifferences(bool sqliteFile) {
+    QStringList d = {
+        "attachment index attachmentfileidindex: (fileid) | ",
+        "attachment.createddate: int not null | int",
+        "attachment.createdtime: int not null | int",
+        "attachment.filename: str(255) not null | str(100) not null",
+        "attachment.folderid: int not null default 0 | int",
+        "attachment.isfolder: smallint not null default 0 | smallint",
+        "attachment.updateddate: int not null | int",
+        "attachment.updatedtime: int not null | int",
+        "dmemo index dmemocreateddate:  | (createddate)",
+        "dmemo index dmemoupdateddate:  | (updateddate)",
+        "dmemo index pk_dmemo:  | (fileid,memoid)",
+        "dmemo index xmemocreateddate: (createddate) | ",
+        "dmemo index xmemoupdateddate: (updateddate) | ",
+        "dmemo key: fileid,memoid | ",
+        "dmemo.createddate: int not null | int",
+        "dmemo.createdtime: int not null | int",
+        "dmemo.fileid: int not null | int",
+        "dmemo.updateddate: int not null | int",
+        "dmemo.updatedtime: int not null | int",
+        "documents.acc: int not null | int",
+        "documents.createddate: int not null | int",
+        "documents.createdtime: int not null | int",
+        "documents.dguid: str(18) not null | str(18)",
+        "documents.imageid: int not null | int",
+        "documents.recycled: smallint not null | int not null",
+        "documents.updateddate: int not null | int",
+        "documents.updatedtime: int not null | int",
+        "documents.viewcount: int not null | int",
+        "folders index foldersflevel:  | (flevel)",
+        "folders.createddate: int not null | int",
+        "folders.createdtime: int not null | int",
+        "folders.recycled: smallint not null | int not null",
+        "folders.updateddate: int not null | int",
+        "folders.updatedtime: int not null | int",
+    };
+    // The single-user file keeps the keywords' older length (10.2); SQLite does not hold texts to it anyway.
+    if (sqliteFile)
+        d += QStringList{"attachment.keywords: str(100) | str(40)", "documents.keywords: str(100) | str(40)",
+                         "folders.keywords: str(100) | str(40)"};
+    d.sort();
+    return d;
+}
+
+TEST_P(UpgradeTest, FromEachOldVersionTheLayoutIsTheCurrentOneButForWhatTheStepsLeave) {
+    const TDatabaseSnapshot fresh = freshLayout();
+    for (const QString& version : OldDatabaseVersions()) {
+        SCOPED_TRACE("from " + version.toStdString());
+        TConnInfoPtr c = makeOld(version);
+        const TUpgradeOutcome outcome = upgrade(*c);
+        ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+        QStringList ran;
+        for (const TStepRun& step : outcome.Steps)
+            ran.append(step.Version);
+        EXPECT_EQ(ran, UpgradePlan(outcome.From).Steps);
+        EXPECT_EQ(VersionToText(GetDBVer(*c)), CurrentDBVersion);
+        EXPECT_EQ(LayoutDifferences(fresh, TakeSnapshot(*c, false)), expectedLayoutDifferences(!isMariaDB()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
 } // namespace
