@@ -1,5 +1,6 @@
 // The upgrade of old product databases: which steps run, what is refused, and what a run leaves on each engine.
 #include "schema/DBUpgrade.h"
+#include "i18n/LanStr.h"
 #include "schema/OldDatabases.h"
 #include "support/Compression.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -249,6 +251,154 @@ TEST_P(UpgradeTest, FromEachOldVersionTheLayoutIsTheCurrentOneButForWhatTheSteps
         EXPECT_EQ(ran, UpgradePlan(outcome.From).Steps);
         EXPECT_EQ(VersionToText(GetDBVer(*c)), CurrentDBVersion);
         EXPECT_EQ(LayoutDifferences(fresh, TakeSnapshot(*c, false)), expectedLayoutDifferences(!isMariaDB()));
+    }
+}
+
+// The rows of a table by their key ("fileid", or "fileid,memoid"), each as its columns (small letters) and values.
+QMap<QString, QVariantMap> rowsByKey(TConnInfo& c, const QString& table, const QString& key) {
+    const TDbResult r = c.Conn->exec("select * from " + table, {});
+    QMap<QString, QVariantMap> rows;
+    for (const QVariantList& values : r.Rows) {
+        QVariantMap row;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            row.insert(r.Columns[i].toLower(), values[i]);
+        QStringList id;
+        for (const QString& part : key.split(u','))
+            id.append(row.value(part).toString());
+        rows.insert(id.join(u','), row);
+    }
+    return rows;
+}
+
+TDBVersion versionOf(const QString& text) {
+    TDBVersion v = 0;
+    TextToVersion(text, v);
+    return v;
+}
+
+void expectStamps(const QVariantMap& row, const QDateTime& created, const QDateTime& updated) {
+    EXPECT_EQ(row.value("createddate").toInt(), IntegerDate(created));
+    EXPECT_EQ(row.value("createdtime").toInt(), IntegerTime(created));
+    EXPECT_EQ(row.value("updateddate").toInt(), IntegerDate(updated));
+    EXPECT_EQ(row.value("updatedtime").toInt(), IntegerTime(updated));
+}
+
+void expectFolders(TConnInfo& c, const TOldDbRows& old, bool serverDatabase) {
+    const QMap<QString, QVariantMap> folders = rowsByKey(c, "folders", "folderid");
+    ASSERT_EQ(folders.size(), old.Folders.size());
+    for (const TOldFolder& f : old.Folders) {
+        SCOPED_TRACE("folder " + std::to_string(f.Id));
+        const QVariantMap row = folders.value(QString::number(f.Id));
+        const TFolderState state = FolderAt(old, f, CurrentDBVersion);
+        EXPECT_EQ(row.value("fatherfolderid").toInt(), state.Parent);
+        EXPECT_EQ(row.value("flevel").toInt(), *state.Level);
+        EXPECT_EQ(row.value("foldertype").toInt(), *state.Kind);
+        EXPECT_EQ(row.value("recycled").toInt(), *state.Recycled);
+        EXPECT_EQ(row.value("iconid").toInt(), 0);
+        expectStamps(row, f.Created, f.Modified);
+        if (f.Id == 18) {
+            EXPECT_EQ(row.value("foldername").toString(), SysFolderName(18));
+            EXPECT_EQ(row.value("mindex").toInt(), 18);
+            EXPECT_EQ(row.value("foldervisible").toInt(), serverDatabase ? 0 : 1);
+        } else {
+            EXPECT_EQ(row.value("foldername").toString(), f.Name);
+        }
+    }
+}
+
+void expectDocuments(TConnInfo& c, const TOldDbRows& old, TDBVersion from) {
+    const QMap<QString, QVariantMap> documents = rowsByKey(c, "documents", "fileid");
+    const QMap<QString, QVariantMap> contents = rowsByKey(c, "filecontent", "fileid");
+    ASSERT_EQ(documents.size(), old.Documents.size());
+    static const QRegularExpression keyForm("^[A-Z][0-9A-F]{17}$");
+    QSet<QString> keys;
+    for (const TOldDocument& d : old.Documents) {
+        SCOPED_TRACE("document " + std::to_string(d.Id));
+        const QVariantMap row = documents.value(QString::number(d.Id));
+        EXPECT_EQ(row.value("folderid").toInt(), DocumentFolderAt(d, CurrentDBVersion));
+        EXPECT_EQ(row.value("recycled").toInt(), d.Folder == 20 ? 1 : 0);
+        EXPECT_EQ(row.value("acc").toInt(), AttachmentCount(old, d.Id));
+        EXPECT_EQ(row.value("viewcount").toInt(), from >= versionOf("7.11") ? d.ViewCount : 0);
+        EXPECT_EQ(row.value("filename").toString(), d.Name);
+        expectStamps(row, d.Created, d.Modified);
+        const QString key = row.value("dguid").toString();
+        EXPECT_TRUE(keyForm.match(key).hasMatch()) << key.toStdString();
+        keys.insert(key);
+        // The size of kind 7 and of a document without content stays what its program stored.
+        const std::optional<int> keptSize = from >= versionOf("8.03") ? d.FileSize : std::nullopt;
+        const QVariant size = row.value("filesize");
+        const std::optional<int> storedSize = size.isNull() ? std::nullopt : std::optional<int>(size.toInt());
+        if (!d.Bytes) {
+            EXPECT_FALSE(contents.contains(QString::number(d.Id)));
+            EXPECT_EQ(storedSize, keptSize);
+            continue;
+        }
+        const QByteArray stored = contents.value(QString::number(d.Id)).value("filecontent").toByteArray();
+        if (d.Kind == 7)
+            EXPECT_EQ(storedSize, keptSize);
+        else
+            EXPECT_EQ(row.value("filesize").toInt(), stored.size());
+        if (d.Bytes->isEmpty()) {
+            EXPECT_TRUE(stored.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(qiruncompressstostream(stored), *d.Bytes);
+        // Rich texts are written again at level 6; other kinds are not touched.
+        EXPECT_EQ(stored, qircompressstream(*d.Bytes, d.Kind == 0 ? 6 : 9));
+    }
+    EXPECT_EQ(keys.size(), old.Documents.size());
+}
+
+void expectAttachmentsAndMemos(TConnInfo& c, const TOldDbRows& old, TDBVersion from) {
+    const QMap<QString, QVariantMap> attachments = rowsByKey(c, "attachment", "attachmentid");
+    const QMap<QString, QVariantMap> contents = rowsByKey(c, "attachmentcontent", "attachmentid");
+    ASSERT_EQ(attachments.size(), old.Attachments.size());
+    ASSERT_EQ(contents.size(), old.Attachments.size());
+    for (const TOldAttachment& a : old.Attachments) {
+        SCOPED_TRACE("attachment " + std::to_string(a.Id));
+        const QVariantMap row = attachments.value(QString::number(a.Id));
+        EXPECT_EQ(row.value("fileid").toInt(), a.FileId);
+        EXPECT_EQ(row.value("filename").toString(), a.Name);
+        EXPECT_EQ(row.value("filesize").toInt(), a.Bytes.size());
+        EXPECT_EQ(row.value("shortcut").toInt(), 0);
+        EXPECT_EQ(row.value("isfolder").toInt(), 0);
+        expectStamps(row, a.Modified, a.Modified);
+        EXPECT_EQ(contents.value(QString::number(a.Id)).value("filecontent").toByteArray(), a.Bytes);
+    }
+    const QMap<QString, QVariantMap> memos = rowsByKey(c, "dmemo", "fileid,memoid");
+    ASSERT_EQ(memos.size(), from >= versionOf("6.5") ? old.Memos.size() : 0);
+    for (const TOldMemo& m : memos.isEmpty() ? QList<TOldMemo>() : old.Memos) {
+        const QVariantMap row = memos.value(QStringLiteral("%1,%2").arg(m.FileId).arg(m.MemoId));
+        EXPECT_EQ(row.value("xmemo").toByteArray(), m.Text);
+        expectStamps(row, m.Created, m.Modified);
+    }
+}
+
+void expectOtherTables(TConnInfo& c, const TOldDbRows& old, bool serverDatabase) {
+    const QMap<QString, QVariantMap> permissions = rowsByKey(c, "qx", "userid,folderid");
+    ASSERT_EQ(permissions.size(), old.Permissions.size());
+    for (const TOldPermission& p : old.Permissions)
+        EXPECT_EQ(permissions.value(QStringLiteral("%1,%2").arg(p.UserId).arg(p.FolderId)).value("qx").toInt(),
+                  p.Level == 3 ? 4 : p.Level);
+    // The old variables are gone; the two of every database are there as creation writes them.
+    const QMap<QString, QVariantMap> variables = rowsByKey(c, "dbinfo", "id");
+    ASSERT_EQ(variables.keys(), QStringList({"0", "1"}));
+    EXPECT_EQ(variables["0"].value("vvalue").toString(), serverDatabase ? "1" : "0");
+    EXPECT_EQ(variables["1"].value("vname").toString(), "MaxFileSize");
+    EXPECT_EQ(rowsByKey(c, "bm_czlx", "czlxbm").size(), OperationTypes().size());
+}
+
+TEST_P(UpgradeTest, FromEachOldVersionEveryRowIsWhereTheStepsPutIt) {
+    const TOldDbRows old = SmallOldDatabase();
+    for (const QString& version : OldDatabaseVersions()) {
+        SCOPED_TRACE("from " + version.toStdString());
+        TConnInfoPtr c = makeOld(version, old);
+        const TUpgradeOutcome outcome = upgrade(*c);
+        ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+        expectFolders(*c, old, isMariaDB());
+        expectDocuments(*c, old, outcome.From);
+        expectAttachmentsAndMemos(*c, old, outcome.From);
+        expectOtherTables(*c, old, isMariaDB());
     }
 }
 
