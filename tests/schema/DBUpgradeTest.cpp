@@ -4,6 +4,7 @@
 #include "schema/OldDatabases.h"
 #include "support/Compression.h"
 
+#include "common/CutBackend.h"
 #include "common/DatabaseSnapshot.h"
 #include "common/DbTestEnv.h"
 #include "common/MsgRecorder.h"
@@ -400,6 +401,107 @@ TEST_P(UpgradeTest, FromEachOldVersionEveryRowIsWhereTheStepsPutIt) {
         expectAttachmentsAndMemos(*c, old, outcome.From);
         expectOtherTables(*c, old, isMariaDB());
     }
+}
+
+// The documents' keys are drawn anew by every run: two upgrades of the same database differ only there.
+TDatabaseSnapshot withoutKeys(TDatabaseSnapshot s) {
+    static const QRegularExpression key("dguid=[0-9A-Z]+");
+    for (QString& row : s.Rows["documents"])
+        row.replace(key, "dguid=*");
+    s.Rows["documents"].sort();
+    return s;
+}
+
+// Where a step is made to fail: after its first statement, after its middle one, and just before its commit (after
+// the version mark).
+QList<int> failurePoints(int statements) {
+    QList<int> points{statements + 1, 1};
+    if (statements / 2 > 1)
+        points.append(statements / 2);
+    return points;
+}
+
+// Every step fails in turn at several points, and each failure is followed by a run that resumes at the failed step
+// (and fails at the next point). The last run reaches 10.2 with the rows and layout of an upgrade that never failed.
+// On SQLite a failed step leaves nothing at all.
+TEST_P(UpgradeTest, AStepThatFailsAnywhereIsCompletedByRunningAgainWithNothingLostOrDoubled) {
+    const TOldDbRows old = SmallOldDatabase();
+    TConnInfoPtr c = makeOld("4.7", old);
+    const TUpgradeOutcome clean = upgrade(*c);
+    ASSERT_EQ(clean.Result, TUpgradeResult::Done) << describe(clean);
+    const TDatabaseSnapshot reference = withoutKeys(TakeSnapshot(*c));
+
+    c = makeOld("4.7", old);
+    QString committed = "4.7";
+    for (const TStepRun& step : clean.Steps) {
+        TDatabaseSnapshot before;
+        for (const int point : failurePoints(step.Statements)) {
+            SCOPED_TRACE(step.Version.toStdString() + " failing after statement " + std::to_string(point));
+            const TUpgradeOutcome failed = upgrade(*c, {.FailInStep = step.Version, .FailAfterStatement = point});
+            ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+            ASSERT_EQ(failed.FailedStep, step.Version) << failed.Message.toStdString();
+            EXPECT_FALSE(failed.StepCommitted);
+            EXPECT_EQ(GetDBVer(*c), versionOf(committed));
+            if (isMariaDB())
+                continue;
+            const TDatabaseSnapshot now = TakeSnapshot(*c);
+            if (!before.Tables.isEmpty())
+                EXPECT_TRUE(now == before) << LayoutDifferences(before, now).join("\n").toStdString()
+                                           << RowDifferences(before, now).join("\n").toStdString();
+            before = now;
+        }
+        committed = step.Version;
+    }
+    const TUpgradeOutcome last = upgrade(*c);
+    ASSERT_EQ(last.Result, TUpgradeResult::Done) << describe(last);
+    const TDatabaseSnapshot resumed = withoutKeys(TakeSnapshot(*c));
+    EXPECT_EQ(LayoutDifferences(reference, resumed), QStringList());
+    EXPECT_EQ(RowDifferences(reference, resumed), QStringList());
+}
+
+// The old attachment tables go only once their rows are all copied: a row that cannot be copied fails the step, and
+// the next run copies every row once.
+TEST_P(UpgradeTest, ACopyOfTheAttachmentsThatFailsKeepsTheOldTables) {
+    const TOldDbRows old = SmallOldDatabase();
+    makeOld("4.7", old);
+    FreeDBPool();
+    InitDBPool();
+    {
+        auto cut = std::make_shared<TCut>();
+        cut->failOn = "insert into attachmentcontent";
+        TCutScope scope(cut);
+        TConnInfoPtr c = open();
+        const TUpgradeOutcome failed = upgrade(*c);
+        ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+        EXPECT_EQ(failed.FailedStep, "5.2");
+        EXPECT_TRUE(failed.Message.contains("[Source Record 1, ID: ")) << failed.Message.toStdString();
+        c->Close();
+    }
+    TConnInfoPtr c = open();
+    EXPECT_EQ(GetDBVer(*c), versionOf("5.0"));
+    EXPECT_EQ(rowsByKey(*c, "accessory", "attachmentid").size(), old.Attachments.size());
+    EXPECT_EQ(rowsByKey(*c, "accessorycontent", "attachmentid").size(), old.Attachments.size());
+    const TUpgradeOutcome again = upgrade(*c);
+    ASSERT_EQ(again.Result, TUpgradeResult::Done) << describe(again);
+    expectAttachmentsAndMemos(*c, old, versionOf("4.7"));
+}
+
+// A content that is not a compressed stream fails 5.0 with the document's id, and no content is written.
+TEST_P(UpgradeTest, AContentThatCannotBeDecompressedFailsTheStepNamingTheDocument) {
+    const TOldDbRows old = SmallOldDatabase();
+    TConnInfoPtr c = makeOld("4.7", old);
+    ExecSQLText(*c->QueryA, "update filecontent set filecontent=? where fileid=102", false,
+                {QByteArray("not a compressed stream")});
+    const TDatabaseSnapshot before = TakeSnapshot(*c);
+    const TUpgradeOutcome failed = upgrade(*c);
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "5.0");
+    EXPECT_TRUE(failed.Message.startsWith("The content of document 102 cannot be decompressed: "))
+        << failed.Message.toStdString();
+    EXPECT_TRUE(UpgradeOutcomeText(failed).contains(failed.Message));
+    EXPECT_EQ(GetDBVer(*c), versionOf("4.9"));
+    const TDatabaseSnapshot after = TakeSnapshot(*c);
+    EXPECT_EQ(after.Rows["filecontent"], before.Rows["filecontent"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
