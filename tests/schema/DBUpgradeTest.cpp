@@ -3,6 +3,7 @@
 #include "i18n/LanStr.h"
 #include "schema/OldDatabases.h"
 #include "support/Compression.h"
+#include "support/Progress.h"
 
 #include "common/CutBackend.h"
 #include "common/DatabaseSnapshot.h"
@@ -502,6 +503,72 @@ TEST_P(UpgradeTest, AContentThatCannotBeDecompressedFailsTheStepNamingTheDocumen
     EXPECT_EQ(GetDBVer(*c), versionOf("4.9"));
     const TDatabaseSnapshot after = TakeSnapshot(*c);
     EXPECT_EQ(after.Rows["filecontent"], before.Rows["filecontent"]);
+}
+
+// An SQLite file is copied beside itself before its first step, never over an earlier copy; the copy is the
+// database as it was.
+TEST_P(UpgradeTest, AnSQLiteFileIsCopiedBesideItselfBeforeTheFirstStep) {
+    if (isMariaDB())
+        GTEST_SKIP() << "a server database is backed up by its administrator";
+    TConnInfoPtr c = makeOld("6.1");
+    const TDatabaseSnapshot before = TakeSnapshot(*c);
+    const QString first = dbInfo().DBName + ".before-6.1";
+    WriteFile(first, "an earlier copy");
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_EQ(outcome.BackupFile, first + "-2");
+    EXPECT_EQ(ReadFile(first), "an earlier copy");
+    TDBInfo copy = dbInfo();
+    copy.DBName = outcome.BackupFile;
+    TConnInfoPtr old = open(copy);
+    EXPECT_EQ(GetDBVer(*old), versionOf("6.1"));
+    EXPECT_TRUE(TakeSnapshot(*old) == before);
+}
+
+// A server database runs no step until its backup is confirmed.
+TEST_P(UpgradeTest, AServerDatabaseWithoutAConfirmedBackupIsLeftAsItIs) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "an SQLite file is copied instead";
+    TConnInfoPtr c = makeOld("8.03");
+    const TDatabaseSnapshot before = TakeSnapshot(*c);
+    const TUpgradeOutcome outcome = RunUpgrade(*c, nullptr, {});
+    EXPECT_EQ(outcome.Result, TUpgradeResult::BackupNotConfirmed);
+    EXPECT_TRUE(outcome.Steps.isEmpty());
+    EXPECT_TRUE(TakeSnapshot(*c) == before);
+}
+
+// What a progress window sees: a report for each step that the step table gives one, two for the keys of 10.0.
+class RecordingProgress : public TProgressSink {
+public:
+    void start(int total, bool canAbort) override {
+        events.append(QStringLiteral("start %1%2").arg(total).arg(canAbort ? " abort" : ""));
+    }
+    void setPosition(int position) override {
+        EXPECT_GE(position, 0);
+        EXPECT_LE(position, 100);
+        last = position;
+    }
+    void setHint(const QString&) override {}
+    bool aborted() const override { return false; }
+    void finish() override { events.append(QStringLiteral("finish at %1").arg(last)); }
+    QStringList events;
+    int last = 0;
+};
+
+TEST_P(UpgradeTest, TheStepsOfTheStepTableShowTheirProgress) {
+    TConnInfoPtr c = makeOld("4.7");
+    RecordingProgress progress;
+    QStringList done;
+    MsgRecorder boxes;
+    const TUpgradeOutcome outcome = RunUpgrade(
+        *c, &progress, {.BackupConfirmed = true, .StepDone = [&done](const TStepRun& s) { done.append(s.Version); }});
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_EQ(done, UpgradeStepVersions());
+    // 5.0 to 7.12 but 7.21: twelve steps; then the two passes of the keys, in one window.
+    EXPECT_EQ(progress.events.filter("start 100").size(), 14);
+    EXPECT_EQ(progress.events.filter("finish").size(), 13);
+    EXPECT_EQ(progress.events.first(), "start 100");
+    EXPECT_EQ(progress.events.last(), "finish at 100");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
