@@ -215,6 +215,9 @@ bool within(TDBVersion at, const char* since, const char* until) {
 // ---------------------------------------------------------------------------------------------------------------
 // Writing
 
+QMap<int, int> parentsOf(const TOldDbRows& rows);
+TFolderState folderAt(const QMap<int, int>& parents, const TOldFolder& folder, TDBVersion at);
+
 class TWriter {
 public:
     TWriter(TConnInfo& c, TDBVersion at) : FConn(c), FAt(at) {
@@ -321,10 +324,10 @@ void putStamp(const TWriter& w, QVariantMap& row, const char* oldName, const cha
 }
 
 void writeFolders(TWriter& w, const TOldDbRows& rows) {
-    const QString version = VersionToText(w.version());
+    const QMap<int, int> parents = parentsOf(rows);
     QList<QVariantMap> out;
     for (const TOldFolder& f : rows.Folders) {
-        const TFolderState state = FolderAt(rows, f, version);
+        const TFolderState state = folderAt(parents, f, w.version());
         QVariantMap r{{"folderid", f.Id},
                       {"foldername", f.Name},
                       {"fatherfolderid", state.Parent},
@@ -505,8 +508,16 @@ int IntegerTime(const QDateTime& dt) {
     return t.hour() * 10000 + t.minute() * 100 + t.second();
 }
 
-TFolderState FolderAt(const TOldDbRows& rows, const TOldFolder& folder, const QString& version) {
-    const TDBVersion at = v(version.toLatin1());
+namespace {
+
+QMap<int, int> parentsOf(const TOldDbRows& rows) {
+    QMap<int, int> parents;
+    for (const TOldFolder& f : rows.Folders)
+        parents.insert(f.Id, f.Parent);
+    return parents;
+}
+
+TFolderState folderAt(const QMap<int, int>& parents, const TOldFolder& folder, TDBVersion at) {
     TFolderState s{folder.Parent, std::nullopt, std::nullopt, std::nullopt};
     if (folder.Id <= LastReservedId) {
         if (at >= v("7.5"))
@@ -517,9 +528,6 @@ TFolderState FolderAt(const TOldDbRows& rows, const TOldFolder& folder, const QS
             s.Kind = 100;
         return s;
     }
-    QMap<int, int> parents;
-    for (const TOldFolder& f : rows.Folders)
-        parents.insert(f.Id, f.Parent);
     if (at >= v("7.5")) {
         QSet<int> seen;
         const std::optional<int> level = depth(parents, folder.Id, seen);
@@ -545,6 +553,12 @@ TFolderState FolderAt(const TOldDbRows& rows, const TOldFolder& folder, const QS
         s.Kind = under18 ? 91 : 90;
     }
     return s;
+}
+
+} // namespace
+
+TFolderState FolderAt(const TOldDbRows& rows, const TOldFolder& folder, const QString& version) {
+    return folderAt(parentsOf(rows), folder, v(version.toLatin1()));
 }
 
 int DocumentFolderAt(const TOldDocument& document, const QString& version) {
