@@ -88,21 +88,21 @@ bool TStepContext::tableExists(const QString& table) {
 }
 
 bool TStepContext::columnExists(const QString& table, const QString& column) {
-    if (FEngine == TUpgradeEngine::SQLite)
-        return count(QStringLiteral("select count(*) from pragma_table_info(?) where lower(name)=lower(?)"),
-                     {table, column}) > 0;
-    return count(QStringLiteral("select count(*) from information_schema.COLUMNS where TABLE_SCHEMA=database() and "
-                                "TABLE_NAME=? and COLUMN_NAME=?"),
-                 {table, column}) > 0;
+    return columnMatches(table, column, false);
 }
 
 bool TStepContext::columnIsNotNull(const QString& table, const QString& column) {
+    return columnMatches(table, column, true);
+}
+
+bool TStepContext::columnMatches(const QString& table, const QString& column, bool notNull) {
     if (FEngine == TUpgradeEngine::SQLite)
-        return count(QStringLiteral("select count(*) from pragma_table_info(?) where lower(name)=lower(?) and "
-                                    "\"notnull\"=1"),
+        return count(QStringLiteral("select count(*) from pragma_table_info(?) where lower(name)=lower(?)") +
+                         (notNull ? QStringLiteral(" and \"notnull\"=1") : QString()),
                      {table, column}) > 0;
     return count(QStringLiteral("select count(*) from information_schema.COLUMNS where TABLE_SCHEMA=database() and "
-                                "TABLE_NAME=? and COLUMN_NAME=? and IS_NULLABLE='NO'"),
+                                "TABLE_NAME=? and COLUMN_NAME=?") +
+                     (notNull ? QStringLiteral(" and IS_NULLABLE='NO'") : QString()),
                  {table, column}) > 0;
 }
 

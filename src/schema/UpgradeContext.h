@@ -106,6 +106,8 @@ private:
     void afterTableStatement();
     void tableStatement(const QString& sql);
     bool indexExists(const QString& table, const QString& name);
+    // The column exists (and, with notNull, refuses nulls).
+    bool columnMatches(const QString& table, const QString& column, bool notNull);
 
     TConnInfo& FConn;
     const QString FVersion;

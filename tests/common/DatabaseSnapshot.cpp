@@ -126,12 +126,17 @@ QStringList rowsOf(TConnInfo& c, const QString& table) {
     return rows;
 }
 
-template <typename F>
-void compareMaps(const QMap<QString, QString>& a, const QMap<QString, QString>& b, const QString& prefix, F&& add) {
+// The names of both maps, each once.
+template <typename T> QSet<QString> namesOfBoth(const QMap<QString, T>& a, const QMap<QString, T>& b) {
     QSet<QString> names;
     for (const QString& k : a.keys() + b.keys())
         names.insert(k);
-    for (const QString& name : names)
+    return names;
+}
+
+template <typename F>
+void compareMaps(const QMap<QString, QString>& a, const QMap<QString, QString>& b, const QString& prefix, F&& add) {
+    for (const QString& name : namesOfBoth(a, b))
         if (a.value(name) != b.value(name))
             add(prefix + name + QStringLiteral(": ") + a.value(name) + QStringLiteral(" | ") + b.value(name));
 }
@@ -151,10 +156,7 @@ TDatabaseSnapshot TakeSnapshot(TConnInfo& c, bool withRows) {
 
 QStringList LayoutDifferences(const TDatabaseSnapshot& expected, const TDatabaseSnapshot& actual) {
     QStringList out;
-    QSet<QString> tables;
-    for (const QString& t : expected.Tables.keys() + actual.Tables.keys())
-        tables.insert(t);
-    for (const QString& t : tables) {
+    for (const QString& t : namesOfBoth(expected.Tables, actual.Tables)) {
         if (!expected.Tables.contains(t) || !actual.Tables.contains(t)) {
             out.append(QStringLiteral("table ") + t +
                        (expected.Tables.contains(t) ? QStringLiteral(": missing") : QStringLiteral(": extra")));
@@ -174,10 +176,7 @@ QStringList LayoutDifferences(const TDatabaseSnapshot& expected, const TDatabase
 
 QStringList RowDifferences(const TDatabaseSnapshot& expected, const TDatabaseSnapshot& actual) {
     QStringList out;
-    QSet<QString> tables;
-    for (const QString& t : expected.Rows.keys() + actual.Rows.keys())
-        tables.insert(t);
-    for (const QString& t : tables) {
+    for (const QString& t : namesOfBoth(expected.Rows, actual.Rows)) {
         const QStringList e = expected.Rows.value(t);
         const QStringList a = actual.Rows.value(t);
         if (e == a)
