@@ -75,6 +75,23 @@ TEST(UpgradeSteps, AreTheThirtyFourVersionsInAscendingOrder) {
         EXPECT_LT(version(steps[i - 1].toLatin1()), version(steps[i].toLatin1())) << steps[i].toStdString();
 }
 
+using UpgradeTextTest = PoolTestEnv;
+
+// A failure up to step 7.3 is followed by the database's message at once, from 7.33 on on a line of its own.
+TEST_F(UpgradeTextTest, AFailureNamesTheStepAndEndsWithTheDatabasesMessage) {
+    TUpgradeOutcome o;
+    o.Result = TUpgradeResult::Failed;
+    o.Message = "the engine's words";
+    o.FailedStep = "7.3";
+    EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateFail").replace("%s", "7.3") + "the engine's words");
+    o.FailedStep = "7.33";
+    EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateFail").replace("%s", "7.33") + "\r\nthe engine's words");
+    o.FailedStep.clear();
+    EXPECT_EQ(UpgradeOutcomeText(o), "the engine's words");
+    o.Result = TUpgradeResult::Done;
+    EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateSuccess"));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Refusals: nothing is changed
 
