@@ -588,6 +588,33 @@ TEST_P(UpgradeTest, TheStepsOfTheStepTableShowTheirProgress) {
     EXPECT_EQ(progress.events.last(), "finish at 100");
 }
 
+// The role follows the commit of 6.5: when it fails, the step stays done and the next run goes on after it.
+TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    makeOld("6.1");
+    FreeDBPool();
+    InitDBPool();
+    {
+        auto cut = std::make_shared<TCut>();
+        cut->failOn = "GRANT ALL ON";
+        TCutScope scope(cut);
+        TConnInfoPtr c = open();
+        const TUpgradeOutcome failed = upgrade(*c);
+        ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+        EXPECT_EQ(failed.FailedStep, "6.5");
+        EXPECT_TRUE(failed.StepCommitted);
+        ASSERT_FALSE(failed.Steps.isEmpty());
+        EXPECT_EQ(failed.Steps.last().Version, "6.5");
+        c->Close();
+    }
+    TConnInfoPtr c = open();
+    EXPECT_EQ(GetDBVer(*c), versionOf("6.5"));
+    const TUpgradeOutcome again = upgrade(*c);
+    ASSERT_EQ(again.Result, TUpgradeResult::Done) << describe(again);
+    EXPECT_EQ(again.Steps.first().Version, "6.6");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
 } // namespace
