@@ -203,6 +203,20 @@ protected:
         return RunUpgrade(c, nullptr, o);
     }
 
+    // An upgrade of the test's database on a connection of its own whose engine refuses the statements that contain
+    // the text; the connection is closed afterwards.
+    TUpgradeOutcome upgradeRefusing(const QString& text) {
+        FreeDBPool();
+        InitDBPool();
+        auto cut = std::make_shared<TCut>();
+        cut->failOn = text;
+        TCutScope scope(cut);
+        TConnInfoPtr c = open();
+        const TUpgradeOutcome outcome = upgrade(*c);
+        c->Close();
+        return outcome;
+    }
+
     QStringList FOtherDatabases;
 };
 
@@ -482,19 +496,10 @@ TEST_P(UpgradeTest, AStepThatFailsAnywhereIsCompletedByRunningAgainWithNothingLo
 TEST_P(UpgradeTest, ACopyOfTheAttachmentsThatFailsKeepsTheOldTables) {
     const TOldDbRows old = SmallOldDatabase();
     makeOld("4.7", old);
-    FreeDBPool();
-    InitDBPool();
-    {
-        auto cut = std::make_shared<TCut>();
-        cut->failOn = "insert into attachmentcontent";
-        TCutScope scope(cut);
-        TConnInfoPtr c = open();
-        const TUpgradeOutcome failed = upgrade(*c);
-        ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
-        EXPECT_EQ(failed.FailedStep, "5.2");
-        EXPECT_TRUE(failed.Message.contains("[Source Record 1, ID: ")) << failed.Message.toStdString();
-        c->Close();
-    }
+    const TUpgradeOutcome failed = upgradeRefusing("insert into attachmentcontent");
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "5.2");
+    EXPECT_TRUE(failed.Message.contains("[Source Record 1, ID: ")) << failed.Message.toStdString();
     TConnInfoPtr c = open();
     EXPECT_EQ(GetDBVer(*c), versionOf("5.0"));
     EXPECT_EQ(rowsByKey(*c, "accessory", "attachmentid").size(), old.Attachments.size());
@@ -593,21 +598,12 @@ TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
     if (!isMariaDB())
         GTEST_SKIP() << "a file has no roles";
     makeOld("6.1");
-    FreeDBPool();
-    InitDBPool();
-    {
-        auto cut = std::make_shared<TCut>();
-        cut->failOn = "GRANT ALL ON";
-        TCutScope scope(cut);
-        TConnInfoPtr c = open();
-        const TUpgradeOutcome failed = upgrade(*c);
-        ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
-        EXPECT_EQ(failed.FailedStep, "6.5");
-        EXPECT_TRUE(failed.StepCommitted);
-        ASSERT_FALSE(failed.Steps.isEmpty());
-        EXPECT_EQ(failed.Steps.last().Version, "6.5");
-        c->Close();
-    }
+    const TUpgradeOutcome failed = upgradeRefusing("GRANT ALL ON");
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "6.5");
+    EXPECT_TRUE(failed.StepCommitted);
+    ASSERT_FALSE(failed.Steps.isEmpty());
+    EXPECT_EQ(failed.Steps.last().Version, "6.5");
     TConnInfoPtr c = open();
     EXPECT_EQ(GetDBVer(*c), versionOf("6.5"));
     const TUpgradeOutcome again = upgrade(*c);
