@@ -667,7 +667,7 @@ TOldDbRows SmallOldDatabase() {
         {111, 21, 6, QStringLiteral("No dates"), QByteArray("no dates"), none, none, std::nullopt, 0},
     };
     r.Attachments = {
-        {1, 101, QStringLiteral("spec.pdf"), noise(3000, 11), QStringLiteral("C:\\Users\\ann\\spec.pdf"), created},
+        {1, 101, QStringLiteral("plan.pdf"), noise(3000, 11), QStringLiteral("C:\\Users\\ann\\plan.pdf"), created},
         {2, 101, QStringLiteral("notes.txt"), QByteArray("notes"), QStringLiteral("C:\\notes.txt"),
          at(2016, 2, 29, 0, 0, 0)},
         {3, 103, QString::fromUtf16(u"照片.jpg"), everyByte(), QStringLiteral("D:\\photos\\1.jpg"),
