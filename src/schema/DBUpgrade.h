@@ -45,10 +45,10 @@ struct TUpgradeOptions {
     // copied beside itself instead.
     bool BackupConfirmed = false;
     // Told after each step that committed (its after-commit work done), for a line or a bar per step.
-    std::function<void(const TStepRun& step)> StepDone;
+    std::function<void(const TStepRun& step)> StepDone{};
     // Test seam: the step of this version fails after its n-th statement (n counted as in TStepRun), or just before
     // its commit when it runs fewer, as if the database had refused the statement.
-    QString FailInStep;
+    QString FailInStep{};
     int FailAfterStatement = 0;
 };
 

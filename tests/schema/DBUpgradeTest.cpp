@@ -477,9 +477,10 @@ TEST_P(UpgradeTest, AStepThatFailsAnywhereIsCompletedByRunningAgainWithNothingLo
             if (isMariaDB())
                 continue;
             const TDatabaseSnapshot now = TakeSnapshot(*c);
-            if (!before.Tables.isEmpty())
+            if (!before.Tables.isEmpty()) {
                 EXPECT_TRUE(now == before) << LayoutDifferences(before, now).join("\n").toStdString()
                                            << RowDifferences(before, now).join("\n").toStdString();
+            }
             before = now;
         }
         committed = step.Version;
