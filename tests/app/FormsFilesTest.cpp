@@ -9,6 +9,8 @@
 #include "permissions/ui/pas_AllUsers.h"
 #include "permissions/ui/pas_FolderQx.h"
 #include "permissions/ui/pas_PersonManager.h"
+#include "schema/ui/pas_DBCreate.h"
+#include "schema/ui/pas_DBUpdate.h"
 #include "users/UserFunc.h"
 #include "users/ui/pas_AddUser.h"
 #include "users/ui/pas_ChangePassword.h"
@@ -47,6 +49,8 @@ const WindowCase Windows[] = {
     {"FrmEditUser", [](TConnInfo& c) { return std::make_unique<TFrmEditUser>(c, TUserInfo{}); }},
     {"FrmChangeUserPassword", [](TConnInfo& c) { return std::make_unique<TFrmChangeUserPassword>(c, TUserInfo{}); }},
     {"FrmChangePassword", [](TConnInfo& c) { return std::make_unique<TFrmChangePassword>(c); }},
+    {"Form_DBCreate", [](TConnInfo&) { return std::make_unique<TForm_DBCreate>(); }},
+    {"Form_DBUpdate", [](TConnInfo&) { return std::make_unique<TForm_DBUpdate>(); }},
 };
 
 class FormsFilesTest : public TestEnv, public ::testing::WithParamInterface<WindowCase> {};

@@ -123,6 +123,17 @@ protected:
         modal->findChild<QComboBox*>("EdtServerName")->setEditText(file);
         modal->findChild<QPushButton*>("btnok")->click();
     }
+    // Notes the database of the next upgrade dialog as soon as one is up ("type: server or file"), then closes it.
+    static void noteUpgradeDatabase(QString& database) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "Form_DBUpdate") {
+            QTimer::singleShot(20, [&database] { noteUpgradeDatabase(database); });
+            return;
+        }
+        database = modal->findChild<QComboBox*>("cbServerType")->currentText() + ": " +
+                   modal->findChild<QComboBox*>("EdtServerName")->currentText();
+        modal->findChild<QPushButton*>("btnCancel")->click();
+    }
     static void escapeNextDialog() {
         QTimer::singleShot(0, [] { pressOnModal(Qt::Key_Escape); });
     }
@@ -432,6 +443,42 @@ TEST_F(MainFormTest, TheUserManagerIsOneChildWindowThatGoesWithItsDatabase) {
     EXPECT_TRUE(area->subWindowList().isEmpty());
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.boxes()[1].buttons, MsgButtons::YesNo); // the database goes: no way to stay
+}
+
+// A database older than the console goes from the connection dialog straight into the upgrade, with its file chosen;
+// "Update Database" opens the upgrade also without a database, at the usual first type.
+TEST_F(MainFormTest, AnOlderDatabaseGoesStraightIntoTheUpgrade) {
+    makeProductFile(path("old.qpw"));
+    {
+        TDBInfo d;
+        d.DBType = dbtAccess;
+        d.SqliteFormat = true;
+        d.DBName = path("old.qpw");
+        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        QString error;
+        ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
+        UpdateDBVer(*c->QueryA, "9.2");
+        RemoveConnInfo(c);
+    }
+    Tmainform& w = make();
+    w.show();
+    QApplication::processEvents(); // the start-up sequence
+    MsgRecorder boxes;
+    QString chosen;
+    // The connection dialog first, then the upgrade dialog, which notes its file and closes.
+    QTimer::singleShot(0, [this, &chosen] {
+        noteUpgradeDatabase(chosen);
+        openFileOnModal(path("old.qpw"));
+    });
+    w.openDatabase();
+    EXPECT_EQ(chosen, "SQLite file: " + path("old.qpw"));
+    EXPECT_FALSE(ConnInfoActive(CurConnInfo().get()));
+
+    chosen.clear();
+    ASSERT_TRUE(action("mDBUpdate")->isEnabled());
+    QTimer::singleShot(0, [&chosen] { noteUpgradeDatabase(chosen); });
+    action("mDBUpdate")->trigger();
+    EXPECT_EQ(chosen, "MS SQL Server: ");
 }
 
 TEST_F(MainFormTest, ChildWindowsTileBothWays) {

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -89,8 +90,9 @@ protected:
             events.append("close");
             FSavedHooks.CloseDatabase();
         };
-        DBConfigHooks().OpenUpgradeDialog = [this](const QString& password) {
-            events.append(QStringLiteral("upgrade after %1 box(es), password \"%2\"")
+        DBConfigHooks().OpenUpgradeDialog = [this](const TDBInfo& d, const QString& password) {
+            events.append(QStringLiteral("upgrade of %1 after %2 box(es), password \"%3\"")
+                              .arg(QFileInfo(d.DBName).fileName())
                               .arg(recorder->boxes().size())
                               .arg(password));
         };
@@ -396,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, DBConfigVersionTest,
                                                        "10.19",
                                                        false,
                                                        {"Too old"},
-                                                       {"close", "close", "upgrade after 1 box(es), password \"\""}}),
+                                                       {"close", "close",
+                                                        "upgrade of product.qpw after 1 box(es), password \"\""}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------------------------------

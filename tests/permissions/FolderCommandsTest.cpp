@@ -1,13 +1,13 @@
 // The folder and permission commands that the user manager and the command line share, on the real engines: their
 // refusals, what they store, and that a write which fails part way leaves nothing of itself behind.
 #include "permissions/FolderCommands.h"
+#include "FolderFixture.h"
 #include "common/CutBackend.h"
 #include "common/DbTestEnv.h"
 #include "common/FolderFixture.h"
 #include "common/MsgRecorder.h"
 #include "i18n/LanStr.h"
 #include "permissions/FolderFunc.h"
-#include "schema/DBCreate.h"
 
 namespace {
 
@@ -29,17 +29,12 @@ const std::pair<const char*, const char*> MessageKeys[] = {
     {"SavingQxFailed", "<SavingQxFailed %s>"},
 };
 
-class FolderCommandsTest : public DbTestEnv {
+class FolderCommandsTest : public FolderTestEnv {
 protected:
     void SetUp() override {
-        DbTestEnv::SetUp();
+        FolderTestEnv::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        c = openDatabase();
-        {
-            MsgRecorder quiet;
-            ASSERT_TRUE(CreateProductDatabase(*c).Ok);
-        }
         QList<TLanguageStr> strs;
         for (const auto& [key, text] : MessageKeys)
             strs.append({key, QString(key).toLower(), text});
@@ -48,9 +43,8 @@ protected:
         reload();
     }
     void TearDown() override {
-        c.reset();
         SetLanguageStrs({});
-        DbTestEnv::TearDown();
+        FolderTestEnv::TearDown();
     }
 
     void restoreFixture() { RestoreFolderFixture(*c); }
@@ -77,7 +71,6 @@ protected:
         return q.eof() ? QString() : q.asString("foldername");
     }
 
-    TConnInfoPtr c;
     TFolderTree tree;
 };
 

@@ -16,6 +16,7 @@
 #include "pas_about.h"
 #include "permissions/ui/pas_PersonManager.h"
 #include "schema/ui/pas_DBCreate.h"
+#include "schema/ui/pas_DBUpdate.h"
 #include "schema/ui/untVarEditor.h"
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
@@ -100,6 +101,9 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     FPreviousHooks = DBConfigHooks();
     FPreviousChooserHooks = DatabaseChooserHooks();
     DBConfigHooks().CloseDatabase = [this] { CloseDatabase(); };
+    DBConfigHooks().OpenUpgradeDialog = [this](const TDBInfo& d, const QString& typedPassword) {
+        updateDatabase(&d, typedPassword);
+    };
     DatabaseChooserHooks().ChooseDatabaseFile =
         [choose = FPreviousChooserHooks.ChooseDatabaseFile](QWidget* parent, const QString& start,
                                                             TDatabaseChooser::TFileUse use) {
@@ -117,6 +121,7 @@ Tmainform::~Tmainform() {
 void Tmainform::connectCommands() {
     auto on = [this](QAction* action, auto&& slot) { connect(action, &QAction::triggered, this, slot); };
     on(ui->mFileNew, &Tmainform::newDatabase);
+    on(ui->mDBUpdate, [this] { updateDatabase(); });
     on(ui->BtnNewDB, &Tmainform::newDatabase);
     on(ui->mFileOpenDB, &Tmainform::openDatabase);
     on(ui->BtnOpen, &Tmainform::openDatabase);
@@ -310,6 +315,13 @@ void Tmainform::newDatabase() {
     }
     if (CountConnInfo(true) == 0)
         DisableAllButtons();
+}
+
+void Tmainform::updateDatabase(const TDBInfo* preset, const QString& typedPassword) {
+    TForm_DBUpdate dialog(this);
+    if (preset)
+        dialog.presetDatabase(*preset, typedPassword);
+    dialog.exec();
 }
 
 void Tmainform::roleCommand(bool create) {

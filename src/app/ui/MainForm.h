@@ -40,6 +40,8 @@ public:
     // The commands.
     void openDatabase();
     void newDatabase();
+    // The upgrade dialog, with the database chosen (when one is given) and the password typed for it.
+    void updateDatabase(const TDBInfo* preset = nullptr, const QString& typedPassword = QString());
     // Create or drop the product's role on the current database.
     void roleCommand(bool create);
     // The variable editor on the current database.

@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 const QString DatabaseFileFilter = QStringLiteral("Paperwell databases (*.qpw *.db *.sqlite);;All files (*)");
@@ -152,11 +154,12 @@ bool TDatabaseChooser::eventFilter(QObject* watched, QEvent* event) {
 void TDatabaseChooser::reload() {
     showChoiceBoxes();
     // A password belongs to the login of one server: another type starts without one.
-    ui->Edtpassword->setText(QString());
+    ui->Edtpassword->setText(std::exchange(FPresetPassword, QString()));
     ui->EdtServerName->setFocus();
     loadChoice();
     if (FPasswordFirst)
         focusFirstBox();
+    emit choiceShown(serverChoice());
 }
 
 void TDatabaseChooser::focusFirstBox() {

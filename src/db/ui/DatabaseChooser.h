@@ -36,6 +36,8 @@ public:
     void setServerChoice(TServerChoice choice);
     // Chooses SQLite files with the given path in the file box, whatever the remembered files are.
     void presetFile(const QString& path);
+    // The password box holds this text after the next reload (a password typed for the same login elsewhere).
+    void presetPassword(const QString& password) { FPresetPassword = password; }
 
     void setFileUse(TFileUse use);
     // With passwordFirst, the focus goes to the password box of a server also when nothing is remembered for the
@@ -56,6 +58,8 @@ public:
 signals:
     // Enter was pressed in the password box (the key goes no further).
     void passwordEntered();
+    // The boxes of this type are shown (at each reload).
+    void choiceShown(TServerChoice choice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +73,7 @@ private:
 
     std::unique_ptr<Ui::DatabaseChooser> ui;
     QString FPresetFile;
+    QString FPresetPassword;
     TFileUse FFileUse = fuOpen;
     bool FPasswordFirst = false;
     TServerChoice FShownChoice = scSQLServer;

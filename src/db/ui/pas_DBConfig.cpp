@@ -18,7 +18,7 @@ TDBConfigHooks standardHooks() {
         if (CurConnInfo())
             CurConnInfo()->Close();
     };
-    hooks.OpenUpgradeDialog = [](const QString&) {};
+    hooks.OpenUpgradeDialog = [](const TDBInfo&, const QString&) {};
     return hooks;
 }
 
@@ -105,5 +105,5 @@ void TfrmDBConfig::takeDatabase(const TConnInfoPtr& c, const TProductCheck& chec
     ShowInfoMsg(ProductStateMessage(check.State));
     if (check.State == TProductState::TooOld)
         if (const auto& upgrade = DBConfigHooks().OpenUpgradeDialog)
-            upgrade(FOpenedWithPassword.value_or(QString()));
+            upgrade(c->DBInfo, FOpenedWithPassword.value_or(QString()));
 }

@@ -20,9 +20,10 @@ struct TProductCheck;
 struct TDBConfigHooks {
     // The main window closes its current database (and shows that nothing is open).
     std::function<void()> CloseDatabase;
-    // The main window opens the database upgrade at once, modally, for a database older than this console's; the
-    // password is the one typed for it (the main window's records learn it only when the dialog has closed).
-    std::function<void(const QString& typedPassword)> OpenUpgradeDialog;
+    // The main window opens the database upgrade at once, modally, for a database older than this console's, with
+    // that database chosen; the password is the one typed for it (the main window's records learn it only when the
+    // dialog has closed).
+    std::function<void(const TDBInfo& database, const QString& typedPassword)> OpenUpgradeDialog;
 };
 TDBConfigHooks& DBConfigHooks();
 
