@@ -4,11 +4,7 @@
 
 #include "db/DBConnPoolFunc.h"
 #include "i18n/MsgBox.h"
-#include "i18n/ui/ApplyLanguage.h"
 #include "schema/ProductCheck.h"
-#include "support/ui/QtTheme.h"
-
-#include <QShowEvent>
 
 namespace {
 
@@ -34,41 +30,18 @@ TDBConfigHooks& DBConfigHooks() {
     return hooks;
 }
 
-TfrmDBConfig::TfrmDBConfig(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmDBConfig>()) {
+TfrmDBConfig::TfrmDBConfig(QWidget* parent) : TDatabaseDialog(parent), ui(std::make_unique<Ui::frmDBConfig>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    PlaceDialog(this);
-    chooser()->setFileUse(TDatabaseChooser::fuOpen);
-    chooser()->setPasswordFirst(true);
-
-    connect(chooser(), &TDatabaseChooser::passwordEntered, ui->btnok, &QPushButton::click);
-    connect(ui->btnTest, &QPushButton::clicked, chooser(), &TDatabaseChooser::TestConnection);
+    ui->qt_databaseChooser->setPasswordFirst(true);
+    connect(ui->qt_databaseChooser, &TDatabaseChooser::passwordEntered, ui->btnok, &QPushButton::click);
     connect(ui->btnok, &QPushButton::clicked, this, &TfrmDBConfig::btnokClick);
     connect(ui->btncancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    ApplyFormsLanguage(this);
-    // As large as the boxes of the chosen type need, never resized by hand.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setUpChooser(ui->qt_databaseChooser, TDatabaseChooser::fuOpen, ui->btnTest);
 }
 
 TfrmDBConfig::~TfrmDBConfig() = default;
 
-TDatabaseChooser* TfrmDBConfig::chooser() const { return ui->qt_databaseChooser; }
-
-TfrmDBConfig::TServerChoice TfrmDBConfig::serverChoice() const { return chooser()->serverChoice(); }
-
-void TfrmDBConfig::setServerChoice(TServerChoice choice) { chooser()->setServerChoice(choice); }
-
 void TfrmDBConfig::presetSQLiteFile(const QString& path) { chooser()->presetFile(path); }
-
-TDBInfo TfrmDBConfig::GetDBInfo() const { return chooser()->GetDBInfo(); }
-
-void TfrmDBConfig::showEvent(QShowEvent* event) {
-    ApplyThemeColor(this, CurTheme());
-    if (!event->spontaneous())
-        chooser()->reload();
-    QDialog::showEvent(event);
-}
 
 void TfrmDBConfig::btnokClick() {
     FOkPressed = true;

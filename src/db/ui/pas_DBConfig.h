@@ -1,9 +1,7 @@
 #pragma once
 
 #include "db/ConnInfo.h"
-#include "db/ui/DatabaseChooser.h"
-
-#include <QDialog>
+#include "db/ui/DatabaseDialog.h"
 
 #include <functional>
 #include <memory>
@@ -30,35 +28,24 @@ TDBConfigHooks& DBConfigHooks();
 // The connection dialog ("Login"): offers the remembered databases of the chosen type, tests a connection, and on
 // OK opens the database, checks that it is one of the product's in a version this console handles, and makes it
 // the current database. The main window creates one for each use and reads the outcome afterwards.
-class TfrmDBConfig : public QDialog {
+class TfrmDBConfig : public TDatabaseDialog {
     Q_OBJECT
 public:
-    using TServerChoice = TDatabaseChooser::TServerChoice;
-
     explicit TfrmDBConfig(QWidget* parent = nullptr);
     ~TfrmDBConfig() override;
 
-    // The database as the boxes describe it.
-    TDBInfo GetDBInfo() const;
     // Starts on an SQLite file with the given path (a file named on the command line).
     void presetSQLiteFile(const QString& path);
-
-    TServerChoice serverChoice() const;
-    void setServerChoice(TServerChoice choice);
 
     // OK was pressed at least once, whether or not a database was opened then.
     bool okPressed() const { return FOkPressed; }
     // The password typed for the database that was opened (empty for a file); nothing when none was opened.
     const std::optional<QString>& openedWithPassword() const { return FOpenedWithPassword; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void btnokClick();
     // The database is open and a product database: it becomes current, or is closed again by its version.
     void takeDatabase(const TConnInfoPtr& c, const TProductCheck& check);
-    TDatabaseChooser* chooser() const;
 
     std::unique_ptr<Ui::frmDBConfig> ui;
     bool FOkPressed = false;

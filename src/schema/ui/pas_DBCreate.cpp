@@ -4,45 +4,18 @@
 
 #include "db/DBConnPoolFunc.h"
 #include "i18n/MsgBox.h"
-#include "i18n/ui/ApplyLanguage.h"
 #include "schema/DBCreate.h"
-#include "support/ui/QtTheme.h"
 #include "support/ui/untProgress.h"
 
-#include <QShowEvent>
-
-TForm_DBCreate::TForm_DBCreate(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Form_DBCreate>()) {
+TForm_DBCreate::TForm_DBCreate(QWidget* parent) : TDatabaseDialog(parent), ui(std::make_unique<Ui::Form_DBCreate>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    PlaceDialog(this);
-    chooser()->setFileUse(TDatabaseChooser::fuCreate);
-
-    connect(chooser(), &TDatabaseChooser::passwordEntered, ui->btnCreateDB, &QPushButton::click);
-    connect(ui->btnTest, &QPushButton::clicked, chooser(), &TDatabaseChooser::TestConnection);
+    connect(ui->qt_databaseChooser, &TDatabaseChooser::passwordEntered, ui->btnCreateDB, &QPushButton::click);
     connect(ui->btnCreateDB, &QPushButton::clicked, this, &TForm_DBCreate::btnCreateDBClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    ApplyFormsLanguage(this);
-    // As large as the boxes of the chosen type need, never resized by hand.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setUpChooser(ui->qt_databaseChooser, TDatabaseChooser::fuCreate, ui->btnTest);
 }
 
 TForm_DBCreate::~TForm_DBCreate() = default;
-
-TDatabaseChooser* TForm_DBCreate::chooser() const { return ui->qt_databaseChooser; }
-
-TForm_DBCreate::TServerChoice TForm_DBCreate::serverChoice() const { return chooser()->serverChoice(); }
-
-void TForm_DBCreate::setServerChoice(TServerChoice choice) { chooser()->setServerChoice(choice); }
-
-TDBInfo TForm_DBCreate::GetDBInfo() const { return chooser()->GetDBInfo(); }
-
-void TForm_DBCreate::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        chooser()->reload();
-    ApplyThemeColor(this, CurTheme());
-    QDialog::showEvent(event);
-}
 
 void TForm_DBCreate::btnCreateDBClick() {
     TDBInfo d = GetDBInfo();

@@ -5,14 +5,10 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
-#include "i18n/ui/ApplyLanguage.h"
 #include "schema/DBSchema.h"
 #include "schema/DBUpgrade.h"
 #include "support/StrFunc.h"
-#include "support/ui/QtTheme.h"
 #include "support/ui/untProgress.h"
-
-#include <QShowEvent>
 
 namespace {
 
@@ -29,32 +25,18 @@ QString stepDoneText(const QString& version, int done, int total) {
 
 } // namespace
 
-TForm_DBUpdate::TForm_DBUpdate(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Form_DBUpdate>()) {
+TForm_DBUpdate::TForm_DBUpdate(QWidget* parent) : TDatabaseDialog(parent), ui(std::make_unique<Ui::Form_DBUpdate>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    PlaceDialog(this);
-    chooser()->setFileUse(TDatabaseChooser::fuOpen);
     ui->lblStatus->hide();
-
-    connect(chooser(), &TDatabaseChooser::passwordEntered, this, [this] { focusNextChild(); });
-    connect(chooser(), &TDatabaseChooser::choiceShown, this, &TForm_DBUpdate::showChoice);
-    connect(ui->btnTest, &QPushButton::clicked, chooser(), &TDatabaseChooser::TestConnection);
+    TDatabaseChooser* boxes = ui->qt_databaseChooser;
+    connect(boxes, &TDatabaseChooser::passwordEntered, this, [this] { focusNextChild(); });
+    connect(boxes, &TDatabaseChooser::choiceShown, this, &TForm_DBUpdate::showChoice);
     connect(ui->btnok, &QPushButton::clicked, this, &TForm_DBUpdate::btnokClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    ApplyFormsLanguage(this);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setUpChooser(boxes, TDatabaseChooser::fuOpen, ui->btnTest);
 }
 
 TForm_DBUpdate::~TForm_DBUpdate() = default;
-
-TDatabaseChooser* TForm_DBUpdate::chooser() const { return ui->qt_databaseChooser; }
-
-TForm_DBUpdate::TServerChoice TForm_DBUpdate::serverChoice() const { return chooser()->serverChoice(); }
-
-void TForm_DBUpdate::setServerChoice(TServerChoice choice) { chooser()->setServerChoice(choice); }
-
-TDBInfo TForm_DBUpdate::GetDBInfo() const { return chooser()->GetDBInfo(); }
 
 void TForm_DBUpdate::presetDatabase(const TDBInfo& d, const QString& typedPassword) {
     if (d.DBType == dbtAccess || d.DBType == dbtSQLite) {
@@ -74,13 +56,6 @@ bool TForm_DBUpdate::event(QEvent* event) {
                                  QStringLiteral("Back up the database before you upgrade it.")));
     }
     return handled;
-}
-
-void TForm_DBUpdate::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        chooser()->reload();
-    ApplyThemeColor(this, CurTheme());
-    QDialog::showEvent(event);
 }
 
 // A file is copied by the upgrade itself; a server database needs the administrator's word that it was backed up.

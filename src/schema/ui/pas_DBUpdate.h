@@ -1,9 +1,6 @@
 #pragma once
 
-#include "db/DBTypes.h"
-#include "db/ui/DatabaseChooser.h"
-
-#include <QDialog>
+#include "db/ui/DatabaseDialog.h"
 
 #include <memory>
 
@@ -17,19 +14,12 @@ struct TUpgradeOutcome;
 // file) and upgrades it step by step to the current version, showing the progress. A server database is upgraded
 // only once the administrator confirms that a backup exists; a file is copied beside itself first. The main window
 // creates one for each use.
-class TForm_DBUpdate : public QDialog {
+class TForm_DBUpdate : public TDatabaseDialog {
     Q_OBJECT
 public:
-    using TServerChoice = TDatabaseChooser::TServerChoice;
-
     explicit TForm_DBUpdate(QWidget* parent = nullptr);
     ~TForm_DBUpdate() override;
 
-    // The database as the boxes describe it.
-    TDBInfo GetDBInfo() const;
-
-    TServerChoice serverChoice() const;
-    void setServerChoice(TServerChoice choice);
     // Starts with this database chosen (its type, and the remembered entry for it) and, for a server, the password
     // typed for it elsewhere; called before the dialog shows.
     void presetDatabase(const TDBInfo& d, const QString& typedPassword);
@@ -39,13 +29,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void btnokClick();
     void showChoice(TServerChoice choice);
     void showOutcome(const TUpgradeOutcome& outcome);
-    TDatabaseChooser* chooser() const;
 
     std::unique_ptr<Ui::Form_DBUpdate> ui;
     // The warning about backups was shown, at the dialog's first activation.
