@@ -2,7 +2,7 @@
 // each step and of the whole run. The old database is made once (tests/schema/OldDatabases, the rows of the upgrade's
 // tests in the same shape, a fixed seed); each iteration upgrades a fresh copy of it, so that every run starts from
 // 4.7. The whole run counts the copy the upgrade makes of the file before its first step. A run takes seconds: one
-// iteration. After the runs the steps of the last one are printed, longest first marked.
+// iteration. After the runs the steps of the last one are printed, the four longest marked.
 //
 // Own options, beside Google Benchmark's: --folders=N --documents=N the size of the old database.
 
@@ -33,26 +33,13 @@ QTemporaryDir& FilesDir() {
     return dir;
 }
 
-TConnInfoPtr OpenFile(const QString& file) {
-    TDBInfo d;
-    d.DBType = dbtAccess;
-    d.SqliteFormat = true;
-    d.DBName = file;
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
-    QString error;
-    // An old layout lacks what the console's lookups read.
-    if (!OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error))
-        throw EDatabaseError(error);
-    return c;
-}
-
 // The 4.7 database, made at its first use in the run.
 const QString& OldDatabase() {
     static const QString file = [] {
         const QString made = FilesDir().filePath(QStringLiteral("old-4.7.qpw"));
         QElapsedTimer clock;
         clock.start();
-        TConnInfoPtr c = OpenFile(made);
+        TConnInfoPtr c = OpenOldDatabase(SQLiteFile(made));
         MakeOldDatabase(*c, QStringLiteral("4.7"), LargeOldDatabase(Size()));
         c->Close();
         RemoveConnInfo(c);
@@ -87,7 +74,7 @@ void BM_UpgradeFrom4_7(benchmark::State& state) {
     for (auto _ : state) {
         // The making of the old database and its copy are no part of the upgrade's time, nor of its processor time.
         state.PauseTiming();
-        TConnInfoPtr c = OpenFile(FreshCopy());
+        TConnInfoPtr c = OpenOldDatabase(SQLiteFile(FreshCopy()));
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();

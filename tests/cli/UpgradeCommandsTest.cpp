@@ -18,14 +18,6 @@ const QStringList AllSteps = {"4.8",  "4.86", "4.87", "4.9",  "5.0",  "5.2",  "5
                               "7.33", "7.36", "7.5",  "8.0",  "8.01", "8.02", "8.03", "8.06", "8.2",
                               "8.21", "8.22", "8.3",  "8.35", "9.2",  "10.0", "10.2"};
 
-// A database on a connection of its own without the console's lookups: an old layout lacks what they read.
-TConnInfoPtr OpenWithoutLookups(TDBInfo d) {
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
-    QString error;
-    EXPECT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
-    return c;
-}
-
 // What a run printed on standard output, taken apart: the steps that committed, in order, and the lines after them.
 struct TPrintedRun {
     QStringList Steps;
@@ -62,7 +54,7 @@ protected:
     // The test's database in the layout and with the rows of an old version.
     void makeOld(const QString& version) {
         startAfresh();
-        TConnInfoPtr c = OpenWithoutLookups(dbInfo());
+        TConnInfoPtr c = OpenOldDatabase(dbInfo());
         try {
             MakeOldDatabase(*c, version, SmallOldDatabase());
         } catch (const EDatabaseError& e) {
@@ -73,27 +65,27 @@ protected:
 
     // Runs a statement on the test's database, outside the program.
     void exec(const QString& sql) {
-        TConnInfoPtr c = OpenWithoutLookups(dbInfo());
+        TConnInfoPtr c = OpenOldDatabase(dbInfo());
         ExecSQLText(*c->QueryA, sql, false);
         RemoveConnInfo(c);
     }
 
     TDatabaseSnapshot snapshot() {
-        TConnInfoPtr c = OpenWithoutLookups(dbInfo());
+        TConnInfoPtr c = OpenOldDatabase(dbInfo());
         const TDatabaseSnapshot s = TakeSnapshot(*c);
         RemoveConnInfo(c);
         return s;
     }
 
     QString versionMark() {
-        TConnInfoPtr c = OpenWithoutLookups(dbInfo());
+        TConnInfoPtr c = OpenOldDatabase(dbInfo());
         const QString mark = VersionToText(GetDBVer(*c));
         RemoveConnInfo(c);
         return mark;
     }
 
     qint64 count(const QString& sql) {
-        TConnInfoPtr c = OpenWithoutLookups(dbInfo());
+        TConnInfoPtr c = OpenOldDatabase(dbInfo());
         const qint64 n = c->Conn->exec(sql, {}).Rows.value(0).value(0).toLongLong();
         RemoveConnInfo(c);
         return n;
@@ -184,7 +176,7 @@ TEST_P(UpgradeCommandTest, AVersionOutsideTheStepsIsRefusedWithItsTextAndNothing
     for (const TRefusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         if (refusal.enciphered) {
-            TConnInfoPtr c = OpenWithoutLookups(dbInfo());
+            TConnInfoPtr c = OpenOldDatabase(dbInfo());
             UpdateDBVer(*c->QueryA, refusal.mark);
             RemoveConnInfo(c);
         } else {
@@ -268,12 +260,7 @@ protected:
     void SetUp() override {
         AdminUsageTest::SetUp();
         InitDBPool();
-        TDBInfo d;
-        d.DBType = dbtAccess;
-        d.SqliteFormat = true;
-        d.DBName = path("docs.qpw");
-        TConnInfoPtr c = OpenWithoutLookups(d);
-        MakeOldDatabase(*c, "4.7", SmallOldDatabase());
+        MakeOldDatabase(*OpenOldDatabase(SQLiteFile(path("docs.qpw"))), "4.7", SmallOldDatabase());
         FreeDBPool();
     }
     // The file and any copy of it.
