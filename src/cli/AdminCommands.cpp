@@ -21,7 +21,7 @@ const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> all = [] {
         std::map<QString, Command> byName;
         for (const auto& group : {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(),
-                                  UsersCommands(), FoldersCommands(), PermsCommands()})
+                                  UsersCommands(), FoldersCommands(), PermsCommands(), UpgradeCommands()})
             for (const Command& command : group)
                 byName.emplace(command.name, command);
         return byName;

@@ -47,19 +47,21 @@ std::optional<qint8> typeFrom(const QString& type) {
 
 // Why a command does not work on the database; empty when it does. The window's texts speak of the upgrade dialog,
 // so the command line says it in its own words.
-QString refusalOf(const TProductCheck& check, bool anyVersion) {
-    const QString versions = QStringLiteral("%1 to %2").arg(CurrentDBVersion, NewestAcceptedDBVersion);
+QString refusalOf(const TProductCheck& check, Versions versions) {
+    const QString range = QStringLiteral("%1 to %2").arg(CurrentDBVersion, NewestAcceptedDBVersion);
     if (check.State == TProductState::NotProduct)
         return ProductStateMessage(check.State);
+    if (versions == Versions::Any)
+        return QString();
     if (check.Version == 0)
         return QStringLiteral("The database has no readable version mark: it is not a product database.");
-    if (anyVersion || check.State == TProductState::Usable)
+    if (versions == Versions::AnyMarked || check.State == TProductState::Usable)
         return QString();
     if (check.State == TProductState::TooOld)
         return QStringLiteral("The database has version %1; this console works on versions %2. Upgrade it first.")
-            .arg(VersionToText(check.Version), versions);
+            .arg(VersionToText(check.Version), range);
     return QStringLiteral("The database has version %1, newer than this console knows (versions %2).")
-        .arg(VersionToText(check.Version), versions);
+        .arg(VersionToText(check.Version), range);
 }
 
 // The login of the connection; nothing (said on standard error) when it is given twice over.
@@ -133,11 +135,11 @@ TConnInfoPtr OpenDatabase(Context& c, bool mustExist, int& code) {
     return conn;
 }
 
-TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion) {
+TConnInfoPtr OpenProductDatabase(Context& c, int& code, Versions versions) {
     TConnInfoPtr conn = OpenDatabase(c, true, code);
     if (!conn)
         return nullptr;
-    const QString why = refusalOf(CheckProductDatabase(*conn), anyVersion);
+    const QString why = refusalOf(CheckProductDatabase(*conn), versions);
     if (why.isEmpty())
         return conn;
     c.err() << why << Qt::endl;

@@ -69,8 +69,15 @@ std::optional<TDBInfo> DatabaseFrom(Context& c);
 // Opens the database of the options; mustExist false lets a new SQLite file be made. Nothing (and the reason on
 // standard error) when the options are not usable (code UsageError) or the database cannot be opened (Failed).
 TConnInfoPtr OpenDatabase(Context& c, bool mustExist, int& code);
-// Opens a product database: of a version this console works on, or with anyVersion of any version.
-TConnInfoPtr OpenProductDatabase(Context& c, int& code, bool anyVersion = false);
+
+// The versions of product databases that a command works on.
+enum class Versions {
+    Usable,    // those this console works on
+    AnyMarked, // any version mark that can be read
+    Any,       // any mark, even one that cannot be read: the upgrade says itself why it leaves such a database alone
+};
+// Opens a product database of the versions.
+TConnInfoPtr OpenProductDatabase(Context& c, int& code, Versions versions = Versions::Usable);
 
 // Opens a product database of a version this console works on and runs the work on it. A database error that the
 // work lets through is its reason on standard error and Failed.

@@ -14,5 +14,6 @@ QList<Command> GroupsCommands();
 QList<Command> UsersCommands();
 QList<Command> FoldersCommands();
 QList<Command> PermsCommands();
+QList<Command> UpgradeCommands();
 
 } // namespace Admin

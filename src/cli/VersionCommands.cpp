@@ -8,7 +8,7 @@ namespace {
 
 int runVersion(Context& c) {
     int code = Success;
-    TConnInfoPtr conn = OpenProductDatabase(c, code, true);
+    TConnInfoPtr conn = OpenProductDatabase(c, code, Versions::AnyMarked);
     if (!conn)
         return code;
     c.out() << VersionToText(GetDBVer(*conn)) << Qt::endl;

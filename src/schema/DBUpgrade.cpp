@@ -194,3 +194,11 @@ QString UpgradeOutcomeText(const TUpgradeOutcome& outcome) {
                ? text + QStringLiteral("\r\n") + outcome.Message
                : text + outcome.Message;
 }
+
+QString UpgradeNoticeText(const QString& key) {
+    // The built-in texts are the English file's: the command line may run where no language file lies.
+    if (key == QLatin1String("RecreateRole"))
+        return GetLanStr(key, QStringLiteral("A new table (qirimage) has been added. Create the Qir Paperwell database "
+                                             "role again after the upgrade so that all users receive rights on it."));
+    return GetLanStr(key, key);
+}

@@ -72,3 +72,6 @@ TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgrade
 // What the caller shows for the outcome, in the current language: the success, refusal or failure text. A failure
 // up to step 7.3 is "DBUpdateFail" followed by the message, from 7.33 on the text, a line break, and the message.
 QString UpgradeOutcomeText(const TUpgradeOutcome& outcome);
+
+// The text of one of the outcome's notices (a language key of Notices), in the current language.
+QString UpgradeNoticeText(const QString& key);

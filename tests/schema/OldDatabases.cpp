@@ -1,5 +1,6 @@
 #include "OldDatabases.h"
 
+#include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "schema/DBSchema.h"
 #include "support/Compression.h"
@@ -706,4 +707,20 @@ TOldDbRows LargeOldDatabase(const TOldDbSize& size) {
                             when, when.addDays(pick(300)), std::nullopt, 0});
     }
     return r;
+}
+
+TConnInfoPtr OpenOldDatabase(TDBInfo d) {
+    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    QString error;
+    if (!OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error))
+        throw EDatabaseError(error);
+    return c;
+}
+
+TDBInfo SQLiteFile(const QString& file) {
+    TDBInfo d;
+    d.DBType = dbtAccess;
+    d.SqliteFormat = true;
+    d.DBName = file;
+    return d;
 }

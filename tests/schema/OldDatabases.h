@@ -93,6 +93,12 @@ struct TOldDbSize {
 };
 TOldDbRows LargeOldDatabase(const TOldDbSize& size);
 
+// A database of an old layout opened on a connection of its own, without the console's lookups: the layout may lack
+// what they read. An SQLite file that does not exist is made. Throws EDatabaseError when it cannot be opened.
+TConnInfoPtr OpenOldDatabase(TDBInfo d);
+// The description of an SQLite file.
+TDBInfo SQLiteFile(const QString& file);
+
 // Writes the tables and rows of the version (one of OldDatabaseVersions()) into the empty database of the open
 // connection (SQLite or MariaDB), in one transaction where the engine allows, and the version mark last. Throws
 // EDatabaseError.

@@ -118,7 +118,7 @@ void TForm_DBUpdate::showOutcome(const TUpgradeOutcome& outcome) {
     }
     // What the steps that ran ask of the administrator, also when a later step failed.
     for (const QString& notice : outcome.Notices)
-        ShowInfoMsg(GetLanStr(notice, notice));
+        ShowInfoMsg(UpgradeNoticeText(notice));
     if (outcome.Result == TUpgradeResult::Done)
         accept();
 }
