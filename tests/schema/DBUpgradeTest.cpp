@@ -11,10 +11,13 @@
 #include "common/MsgRecorder.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
+#include "security/SecurityFunc.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <ctime>
 
 namespace {
 
@@ -610,6 +613,94 @@ TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
     const TUpgradeOutcome again = upgrade(*c);
     ASSERT_EQ(again.Result, TUpgradeResult::Done) << describe(again);
     EXPECT_EQ(again.Steps.first().Version, "6.6");
+}
+
+// The tables of the steps after the last grant (rtable of 10.0) are the role's too: the product's users reach every
+// table through it.
+TEST_P(UpgradeTest, AfterTheUpgradeTheRoleHoldsItsRightsOnEveryTable) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("4.7");
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_TRUE(RoleHoldsRights(*c));
+}
+
+// The machine's time zone for the life of the object.
+class TTimeZoneScope {
+public:
+    explicit TTimeZoneScope(const char* zone) : FOld(qgetenv("TZ")), FHadOld(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TTimeZoneScope() {
+        if (FHadOld)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    const QByteArray FOld;
+    const bool FHadOld;
+};
+
+// An old date-time is converted as it was written, whatever the clocks of the machine that runs the upgrade did at
+// that moment: 02:30 on the day Central Europe moved its clocks from 02:00 to 03:00 keeps its day and its time.
+TEST_P(UpgradeTest, ADateTimeInTheHourThatSummerTimeSkipsKeepsItsDayAndTime) {
+    TOldDbRows rows = SmallOldDatabase();
+    for (TOldFolder& f : rows.Folders)
+        if (f.Id == 23)
+            f.Created = QDateTime(QDate(2010, 3, 28), QTime(2, 30, 0));
+    TConnInfoPtr c = makeOld("6.1", rows);
+    TUpgradeOutcome outcome;
+    {
+        const TTimeZoneScope berlin("Europe/Berlin");
+        ASSERT_FALSE(QDateTime(QDate(2010, 3, 28), QTime(2, 30)).isValid()) << "the zone skips no hour here";
+        outcome = upgrade(*c);
+    }
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const QVariantMap folder = rowsByKey(*c, "folders", "folderid").value("23");
+    EXPECT_EQ(folder.value("createddate").toInt(), 20100328);
+    EXPECT_EQ(folder.value("createdtime").toInt(), 23000);
+}
+
+// The copy before the first step is the database as its connection sees it, also when the file keeps its latest
+// changes in a write-ahead log beside it.
+TEST_P(UpgradeTest, TheCopyOfAFileInWriteAheadLogModeHoldsTheWholeDatabase) {
+    if (isMariaDB())
+        GTEST_SKIP() << "a server database is backed up by its administrator";
+    startAfresh();
+    TConnInfoPtr c = open();
+    c->Conn->exec("pragma journal_mode=wal", {});
+    MakeOldDatabase(*c, "6.1", SmallOldDatabase());
+    const TDatabaseSnapshot before = TakeSnapshot(*c);
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    TDBInfo copy = dbInfo();
+    copy.DBName = outcome.BackupFile;
+    TConnInfoPtr old = open(copy);
+    EXPECT_EQ(GetDBVer(*old), versionOf("6.1"));
+    EXPECT_TRUE(TakeSnapshot(*old) == before);
+}
+
+// Before 7.1 a memo's (fileid, memoid) has a plain index, not a key, so two memos may share it: each keeps its own
+// dates.
+TEST_P(UpgradeTest, TwoMemosWithTheSameNumbersKeepTheirOwnDates) {
+    TOldDbRows rows = SmallOldDatabase();
+    rows.Memos.append({101, 1, 7, QByteArray("same numbers"), QDateTime(QDate(2011, 11, 11), QTime(11, 11, 11)),
+                       QDateTime(QDate(2012, 12, 12), QTime(12, 12, 12))});
+    TConnInfoPtr c = makeOld("7.05", rows);
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const TDbResult memos = c->Conn->exec(
+        "select userid,createddate,createdtime,updateddate,updatedtime from dmemo where fileid=101 and memoid=1 "
+        "order by userid",
+        {});
+    ASSERT_EQ(memos.Rows.size(), 2);
+    EXPECT_EQ(memos.Rows[0], QVariantList({1, 20160531, 140309, 20160603, 100000}));
+    EXPECT_EQ(memos.Rows[1], QVariantList({7, 20111111, 111111, 20121212, 121212}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
