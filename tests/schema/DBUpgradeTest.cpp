@@ -4,6 +4,7 @@
 #include "schema/OldDatabases.h"
 #include "support/Compression.h"
 #include "support/Progress.h"
+#include "support/StrFunc.h"
 
 #include "common/CutBackend.h"
 #include "common/DatabaseSnapshot.h"
@@ -647,23 +648,47 @@ private:
 };
 
 // An old date-time is converted as it was written, whatever the clocks of the machine that runs the upgrade did at
-// that moment: 02:30 on the day Central Europe moved its clocks from 02:00 to 03:00 keeps its day and its time.
+// that moment: 02:30 on the day Central Europe moved its clocks from 02:00 to 03:00 keeps its day and its time, and so
+// does midnight on a day whose clocks jumped from 00:00 to 01:00.
 TEST_P(UpgradeTest, ADateTimeInTheHourThatSummerTimeSkipsKeepsItsDayAndTime) {
-    TOldDbRows rows = SmallOldDatabase();
-    for (TOldFolder& f : rows.Folders)
-        if (f.Id == 23)
-            f.Created = QDateTime(QDate(2010, 3, 28), QTime(2, 30, 0));
-    TConnInfoPtr c = makeOld("6.1", rows);
-    TUpgradeOutcome outcome;
-    {
-        const TTimeZoneScope berlin("Europe/Berlin");
-        ASSERT_FALSE(QDateTime(QDate(2010, 3, 28), QTime(2, 30)).isValid()) << "the zone skips no hour here";
-        outcome = upgrade(*c);
+    const struct {
+        const char* zone;
+        QDateTime created;
+        int date, time;
+    } cases[] = {{"Europe/Berlin", QDateTime(QDate(2010, 3, 28), QTime(2, 30, 0)), 20100328, 23000},
+                 {"America/Sao_Paulo", QDateTime(QDate(2018, 11, 4), QTime(0, 0, 0)), 20181104, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.zone);
+        TOldDbRows rows = SmallOldDatabase();
+        for (TOldFolder& f : rows.Folders)
+            if (f.Id == 23)
+                f.Created = k.created;
+        TConnInfoPtr c = makeOld("6.1", rows);
+        TUpgradeOutcome outcome;
+        {
+            const TTimeZoneScope zone(k.zone);
+            ASSERT_FALSE(QDateTime(k.created.date(), k.created.time()).isValid()) << "the zone skips no hour here";
+            outcome = upgrade(*c);
+        }
+        ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+        const QVariantMap folder = rowsByKey(*c, "folders", "folderid").value("23");
+        EXPECT_EQ(folder.value("createddate").toInt(), k.date);
+        EXPECT_EQ(folder.value("createdtime").toInt(), k.time);
     }
-    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
-    const QVariantMap folder = rowsByKey(*c, "folders", "folderid").value("23");
-    EXPECT_EQ(folder.value("createddate").toInt(), 20100328);
-    EXPECT_EQ(folder.value("createdtime").toInt(), 23000);
+}
+
+// An old date-time that cannot be read fails 7.1 naming its table, row and column, instead of losing the row's date.
+TEST_P(UpgradeTest, ADateTimeThatCannotBeReadFailsTheStepNamingItsRow) {
+    if (isMariaDB())
+        GTEST_SKIP() << "the server holds date-times only";
+    TConnInfoPtr c = makeOld("6.1");
+    ExecSQLText(*c->QueryA, "update folders set createdate=? where folderid=23", false, {"the day before yesterday"});
+    const TUpgradeOutcome failed = upgrade(*c);
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "7.1");
+    EXPECT_EQ(failed.Message, FormatText(EnglishLanText("DBUpdateDateUnreadable"),
+                                         {"folders", "folderid=23", "createdate", "the day before yesterday"}));
+    EXPECT_EQ(GetDBVer(*c), versionOf("7.05"));
 }
 
 // The copy before the first step is the database as its connection sees it, also when the file keeps its latest
