@@ -8,7 +8,6 @@
 #include "support/StrFunc.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -23,17 +22,20 @@ const QString OldestUpgradable = QStringLiteral("4.7");
 
 bool isSQLiteFile(const TDBInfo& d) { return d.SqliteFormat || d.DBType == dbtSQLite; }
 
-// The copy of an SQLite file before its first step, beside it; an earlier copy is never replaced.
+// The copy of an SQLite file before its first step, beside it; an earlier copy is never replaced. The engine writes
+// it from the open connection, so that a file whose latest changes still wait in its write-ahead log is copied whole
+// and as one consistent state, which a copy of the file's bytes is not.
 QString backUpFile(const TConnInfo& c, TDBVersion from) {
-    const QString file = LiteralFilePath(c.DBInfo.DBName);
-    const QString base = file + QStringLiteral(".before-") + VersionToText(from);
+    const QString base = LiteralFilePath(c.DBInfo.DBName) + QStringLiteral(".before-") + VersionToText(from);
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + QStringLiteral("-%1").arg(n);
-    QFile source(file);
-    if (!source.copy(target))
+    try {
+        c.Conn->exec(QStringLiteral("vacuum into ?"), {target});
+    } catch (const EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("The database file could not be copied to %1 before the upgrade: %2")
-                                 .arg(target, source.errorString()));
+                                 .arg(target, e.message()));
+    }
     return target;
 }
 
