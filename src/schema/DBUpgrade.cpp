@@ -48,18 +48,28 @@ QStringList presentProductTables(TConnInfo& c) {
     return present;
 }
 
-void afterCommit(TConnInfo& c, TAfterCommit after, TUpgradeOutcome& outcome) {
+void afterCommit(TConnInfo& c, TAfterCommit after) {
     if (after == TAfterCommit::None || !HasServerLogins(c))
         return;
-    if (after == TAfterCommit::RecreateRoleNotice) {
-        outcome.Notices.append(QStringLiteral("RecreateRole"));
-        return;
-    }
     const std::optional<QString> refusal = AddRole(c);
     if (refusal && after == TAfterCommit::Role)
         ShowInfoMsg(*refusal);
     // The tables of later steps do not exist yet; a grant on a missing table would fail the upgrade.
     GrantRoleRights(c, presentProductTables(c));
+}
+
+// The role with its rights on every product table, once the last step committed: the grants after 6.5 and 9.2 came
+// before later steps made their tables, and a run that started after 9.2 made none. A role that exists already is
+// kept as it is. Every step is done whatever happens here; when the rights cannot be given, the administrator is told
+// to make the role again.
+void renewRole(TConnInfo& c, TUpgradeOutcome& outcome) {
+    if (!HasServerLogins(c))
+        return;
+    try {
+        CreateRole(c);
+    } catch (const EDatabaseError&) {
+        outcome.Notices.append(QStringLiteral("RecreateRole"));
+    }
 }
 
 // Hides the step's progress window however the step ends.
@@ -152,11 +162,12 @@ TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgrade
             const TUpgradeStep& step = stepOf(version);
             outcome.Steps.append(runStep(c, step, progress, fault));
             outcome.StepCommitted = true;
-            afterCommit(c, step.After, outcome);
+            afterCommit(c, step.After);
             outcome.StepCommitted = false;
             if (options.StepDone)
                 options.StepDone(outcome.Steps.last());
         }
+        renewRole(c, outcome);
     } catch (const EDatabaseError& e) {
         outcome.Result = TUpgradeResult::Failed;
         outcome.FailedStep = current;

@@ -627,6 +627,34 @@ TEST_P(UpgradeTest, AfterTheUpgradeTheRoleHoldsItsRightsOnEveryTable) {
     EXPECT_TRUE(RoleHoldsRights(*c));
 }
 
+// A run that starts after 9.2, the last step whose commit is followed by the role, leaves the role with its rights on
+// every table all the same.
+TEST_P(UpgradeTest, ARunThatStartsAfterTheLastRoleStepMakesTheRoleWithItsRights) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("9.2");
+    ASSERT_FALSE(RoleHoldsRights(*c));
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_EQ(outcome.Steps.first().Version, "10.0");
+    EXPECT_TRUE(RoleHoldsRights(*c));
+    EXPECT_EQ(outcome.Notices, QStringList());
+}
+
+// Rights that the server refuses at the end undo no step: the upgrade is done, and the administrator is told to make
+// the role again.
+TEST_P(UpgradeTest, ARoleRefusedAtTheEndLeavesTheUpgradeDoneWithANoticeToMakeItAgain) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    makeOld("9.2");
+    const TUpgradeOutcome outcome = upgradeRefusing("GRANT ALL ON");
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_EQ(outcome.Notices, QStringList{"RecreateRole"});
+    TConnInfoPtr c = open();
+    EXPECT_EQ(VersionToText(GetDBVer(*c)), CurrentDBVersion);
+    EXPECT_FALSE(RoleHoldsRights(*c));
+}
+
 // The machine's time zone for the life of the object.
 class TTimeZoneScope {
 public:
