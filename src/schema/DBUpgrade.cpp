@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
 TDBVersion versionOf(const QString& text) {
@@ -70,6 +72,12 @@ void renewRole(TConnInfo& c, TUpgradeOutcome& outcome) {
     } catch (const EDatabaseError&) {
         outcome.Notices.append(QStringLiteral("RecreateRole"));
     }
+}
+
+void failed(TUpgradeOutcome& outcome, const QString& step, const QString& message) {
+    outcome.Result = TUpgradeResult::Failed;
+    outcome.FailedStep = step;
+    outcome.Message = message;
 }
 
 // Hides the step's progress window however the step ends.
@@ -169,9 +177,11 @@ TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgrade
         }
         renewRole(c, outcome);
     } catch (const EDatabaseError& e) {
-        outcome.Result = TUpgradeResult::Failed;
-        outcome.FailedStep = current;
-        outcome.Message = e.message();
+        failed(outcome, current, e.message());
+    } catch (const std::bad_alloc&) {
+        // A value too large to hold (a huge content) ends the step like a refused statement: its transaction is
+        // rolled back, and the earlier steps stay.
+        failed(outcome, current, QStringLiteral("The step needed more memory than the machine could give."));
     }
     return outcome;
 }

@@ -210,10 +210,19 @@ protected:
     // An upgrade of the test's database on a connection of its own whose engine refuses the statements that contain
     // the text; the connection is closed afterwards.
     TUpgradeOutcome upgradeRefusing(const QString& text) {
-        FreeDBPool();
-        InitDBPool();
         auto cut = std::make_shared<TCut>();
         cut->failOn = text;
+        return upgradeThrough(cut);
+    }
+    // The same, the statements that contain the text running out of memory.
+    TUpgradeOutcome upgradeExhausting(const QString& text) {
+        auto cut = std::make_shared<TCut>();
+        cut->exhaustOn = text;
+        return upgradeThrough(cut);
+    }
+    TUpgradeOutcome upgradeThrough(const std::shared_ptr<TCut>& cut) {
+        FreeDBPool();
+        InitDBPool();
         TCutScope scope(cut);
         TConnInfoPtr c = open();
         const TUpgradeOutcome outcome = upgrade(*c);
@@ -530,6 +539,18 @@ TEST_P(UpgradeTest, AContentThatCannotBeDecompressedFailsTheStepNamingTheDocumen
     EXPECT_EQ(GetDBVer(*c), versionOf("4.9"));
     const TDatabaseSnapshot after = TakeSnapshot(*c);
     EXPECT_EQ(after.Rows["filecontent"], before.Rows["filecontent"]);
+}
+
+// A value too large to hold ends its step as a refused statement does: the step is rolled back with a message, and
+// the program goes on.
+TEST_P(UpgradeTest, RunningOutOfMemoryFailsTheStepAndNotTheProgram) {
+    makeOld("4.7");
+    const TUpgradeOutcome failed = upgradeExhausting("update filecontent set filecontent");
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "5.0");
+    EXPECT_FALSE(failed.Message.isEmpty());
+    TConnInfoPtr c = open();
+    EXPECT_EQ(GetDBVer(*c), versionOf("4.9"));
 }
 
 // An SQLite file is copied beside itself before its first step, never over an earlier copy; the copy is the
