@@ -208,6 +208,14 @@ QString UpgradeOutcomeText(const TUpgradeOutcome& outcome) {
     }
     if (outcome.FailedStep.isEmpty())
         return outcome.Message;
+    // Only the role follows a commit: the step is kept, and the next run goes on after it.
+    if (outcome.StepCommitted)
+        return FormatText(GetLanStr(QStringLiteral("DBUpdateStepDoneRoleFail"),
+                                    QStringLiteral("The upgrade to version %s is done and kept, but the database role "
+                                                   "ROLEPAPERWELL could not be set up after it: %s Run the upgrade "
+                                                   "again to go on with the next step; the role is set up again at "
+                                                   "its end.")),
+                          {outcome.FailedStep, outcome.Message});
     const QString text = FormatText(GetLanStr(QStringLiteral("DBUpdateFail"),
                                               QStringLiteral("The upgrade to version %s failed and this step was "
                                                              "rolled back. Run the upgrade again to resume from this "

@@ -90,6 +90,13 @@ TEST_F(UpgradeTextTest, AFailureNamesTheStepAndEndsWithTheDatabasesMessage) {
     EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateFail").replace("%s", "7.3") + "the engine's words");
     o.FailedStep = "7.33";
     EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateFail").replace("%s", "7.33") + "\r\nthe engine's words");
+    // The step committed and only the role after it failed: the step is done, and the text says so.
+    o.FailedStep = "6.5";
+    o.StepCommitted = true;
+    const QString done = UpgradeOutcomeText(o);
+    EXPECT_EQ(done, FormatText(EnglishLanText("DBUpdateStepDoneRoleFail"), {"6.5", "the engine's words"}));
+    EXPECT_FALSE(done.contains(EnglishLanText("DBUpdateFail").replace("%s", "6.5")));
+    o.StepCommitted = false;
     o.FailedStep.clear();
     EXPECT_EQ(UpgradeOutcomeText(o), "the engine's words");
     o.Result = TUpgradeResult::Done;
@@ -628,6 +635,8 @@ TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
     ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
     EXPECT_EQ(failed.FailedStep, "6.5");
     EXPECT_TRUE(failed.StepCommitted);
+    EXPECT_EQ(UpgradeOutcomeText(failed),
+              FormatText(EnglishLanText("DBUpdateStepDoneRoleFail"), {"6.5", failed.Message}));
     ASSERT_FALSE(failed.Steps.isEmpty());
     EXPECT_EQ(failed.Steps.last().Version, "6.5");
     TConnInfoPtr c = open();
