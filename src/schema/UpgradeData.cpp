@@ -66,6 +66,16 @@ std::pair<int, int> integerStamp(const TDbRow& row, const QString& table, const 
     return {DateToInt(0, stamp->Date, stamp->Time), TimeToInt(stamp->Time)};
 }
 
+// A value of the row's key as the update matches it. A date-time goes as the text of its date and wall-clock time,
+// which every engine reads back as that date-time without the local zone: a time that summer time skips has no
+// local moment to bind. Other values, and SQLite's texts, go as they came.
+QVariant keyValue(const QVariant& v) {
+    if (v.typeId() != QMetaType::QDateTime)
+        return v;
+    const QDateTime dt = v.toDateTime();
+    return dt.date().toString(Qt::ISODate) + u'T' + dt.time().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
 } // namespace
 
 void CountAttachments(TStepContext& ctx) {
@@ -136,14 +146,16 @@ void CopyRows(TStepContext& ctx, const QString& source, const QString& destinati
 void ConvertDates(TStepContext& ctx) {
     struct TSource {
         const char* Table;
-        const char* Key; // the row's key: one column, or two joined by ","
+        const char* Key; // the columns that tell the row from every other, joined by ","
         const char* Created;
         const char* Updated;
     };
+    // A memo's (fileid, memoid) has a plain index, no key, before this step: two memos may share it, and their old
+    // dates tell them apart (two that share those too get the same dates anyway).
     static const TSource sources[] = {{"documents", "fileid", "createdate", "lastmodifydate"},
                                       {"folders", "folderid", "createdate", "lastmodifydate"},
                                       {"attachment", "attachmentid", "lastmodifydate", "lastmodifydate"},
-                                      {"dmemo", "fileid,memoid", "cdate", "modified"}};
+                                      {"dmemo", "fileid,memoid,cdate,modified", "cdate", "modified"}};
     for (const TSource& s : sources) {
         const QString table = QLatin1String(s.Table);
         // Without its old column the table was converted by an earlier run, which dropped the column afterwards.
@@ -160,7 +172,7 @@ void ConvertDates(TStepContext& ctx) {
             const auto [updatedDate, updatedTime] = integerStamp(row, table, QLatin1String(s.Updated), keys);
             QVariantList values{createdDate, createdTime, updatedDate, updatedTime};
             for (const QString& key : keys)
-                values.append(row.Values[row.column(key)]);
+                values.append(keyValue(row.Values[row.column(key)]));
             update.exec(values);
             ctx.setProgress(++done, total);
         });
