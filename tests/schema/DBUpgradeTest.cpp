@@ -560,6 +560,22 @@ TEST_P(UpgradeTest, RunningOutOfMemoryFailsTheStepAndNotTheProgram) {
     EXPECT_EQ(GetDBVer(*c), versionOf("4.9"));
 }
 
+// SQLite makes a table again to drop a column: a column whose name is a word of the language, or holds a quote, comes
+// through with its values.
+TEST_P(UpgradeTest, ATableMadeAgainKeepsColumnsWhoseNamesNeedQuoting) {
+    if (isMariaDB())
+        GTEST_SKIP() << "the server drops a column in place";
+    TConnInfoPtr c = makeOld("7.05");
+    ExecSQLText(*c->QueryA, R"(alter table folders add "group" int default 7)", false);
+    ExecSQLText(*c->QueryA, R"(alter table folders add "say ""so""" varchar(10))", false);
+    ExecSQLText(*c->QueryA, R"(update folders set "say ""so"""='said' where folderid=23)", false);
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const TDbResult r = c->Conn->exec(R"(select "group","say ""so""" from folders where folderid=23)", {});
+    ASSERT_EQ(r.Rows.size(), 1);
+    EXPECT_EQ(r.Rows.first(), QVariantList({7, "said"}));
+}
+
 // An SQLite file is copied beside itself before its first step, never over an earlier copy; the copy is the
 // database as it was.
 TEST_P(UpgradeTest, AnSQLiteFileIsCopiedBesideItselfBeforeTheFirstStep) {
