@@ -168,6 +168,15 @@ protected:
         return c;
     }
 
+    // The copy made before the first step is the database as it was.
+    void expectCopyHolds(const QString& file, const char* mark, const TDatabaseSnapshot& before) {
+        TDBInfo copy = dbInfo();
+        copy.DBName = file;
+        TConnInfoPtr old = open(copy);
+        EXPECT_EQ(GetDBVer(*old), version(mark));
+        EXPECT_TRUE(TakeSnapshot(*old) == before);
+    }
+
     // The test's database empty again.
     void startAfresh() {
         FreeDBPool();
@@ -589,11 +598,7 @@ TEST_P(UpgradeTest, AnSQLiteFileIsCopiedBesideItselfBeforeTheFirstStep) {
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
     EXPECT_EQ(outcome.BackupFile, first + "-2");
     EXPECT_EQ(ReadFile(first), "an earlier copy");
-    TDBInfo copy = dbInfo();
-    copy.DBName = outcome.BackupFile;
-    TConnInfoPtr old = open(copy);
-    EXPECT_EQ(GetDBVer(*old), versionOf("6.1"));
-    EXPECT_TRUE(TakeSnapshot(*old) == before);
+    expectCopyHolds(outcome.BackupFile, "6.1", before);
 }
 
 // A server database runs no step until its backup is confirmed.
@@ -777,11 +782,7 @@ TEST_P(UpgradeTest, TheCopyOfAFileInWriteAheadLogModeHoldsTheWholeDatabase) {
     const TDatabaseSnapshot before = TakeSnapshot(*c);
     const TUpgradeOutcome outcome = upgrade(*c);
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
-    TDBInfo copy = dbInfo();
-    copy.DBName = outcome.BackupFile;
-    TConnInfoPtr old = open(copy);
-    EXPECT_EQ(GetDBVer(*old), versionOf("6.1"));
-    EXPECT_TRUE(TakeSnapshot(*old) == before);
+    expectCopyHolds(outcome.BackupFile, "6.1", before);
 }
 
 // Before 7.1 a memo's (fileid, memoid) has a plain index, not a key, so two memos may share it: each keeps its own
