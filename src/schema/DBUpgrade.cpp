@@ -8,8 +8,9 @@
 #include "support/StrFunc.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+
+#include <new>
 
 namespace {
 
@@ -23,17 +24,20 @@ const QString OldestUpgradable = QStringLiteral("4.7");
 
 bool isSQLiteFile(const TDBInfo& d) { return d.SqliteFormat || d.DBType == dbtSQLite; }
 
-// The copy of an SQLite file before its first step, beside it; an earlier copy is never replaced.
+// The copy of an SQLite file before its first step, beside it; an earlier copy is never replaced. The engine writes
+// it from the open connection, so that a file whose latest changes still wait in its write-ahead log is copied whole
+// and as one consistent state, which a copy of the file's bytes is not.
 QString backUpFile(const TConnInfo& c, TDBVersion from) {
-    const QString file = LiteralFilePath(c.DBInfo.DBName);
-    const QString base = file + QStringLiteral(".before-") + VersionToText(from);
+    const QString base = LiteralFilePath(c.DBInfo.DBName) + QStringLiteral(".before-") + VersionToText(from);
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + QStringLiteral("-%1").arg(n);
-    QFile source(file);
-    if (!source.copy(target))
+    try {
+        c.Conn->exec(QStringLiteral("vacuum into ?"), {target});
+    } catch (const EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("The database file could not be copied to %1 before the upgrade: %2")
-                                 .arg(target, source.errorString()));
+                                 .arg(target, e.message()));
+    }
     return target;
 }
 
@@ -46,18 +50,34 @@ QStringList presentProductTables(TConnInfo& c) {
     return present;
 }
 
-void afterCommit(TConnInfo& c, TAfterCommit after, TUpgradeOutcome& outcome) {
+void afterCommit(TConnInfo& c, TAfterCommit after) {
     if (after == TAfterCommit::None || !HasServerLogins(c))
         return;
-    if (after == TAfterCommit::RecreateRoleNotice) {
-        outcome.Notices.append(QStringLiteral("RecreateRole"));
-        return;
-    }
     const std::optional<QString> refusal = AddRole(c);
     if (refusal && after == TAfterCommit::Role)
         ShowInfoMsg(*refusal);
     // The tables of later steps do not exist yet; a grant on a missing table would fail the upgrade.
     GrantRoleRights(c, presentProductTables(c));
+}
+
+// The role with its rights on every product table, once the last step committed: the grants after 6.5 and 9.2 came
+// before later steps made their tables, and a run that started after 9.2 made none. A role that exists already is
+// kept as it is. Every step is done whatever happens here; when the rights cannot be given, the administrator is told
+// to make the role again.
+void renewRole(TConnInfo& c, TUpgradeOutcome& outcome) {
+    if (!HasServerLogins(c))
+        return;
+    try {
+        CreateRole(c);
+    } catch (const EDatabaseError&) {
+        outcome.Notices.append(QStringLiteral("RecreateRole"));
+    }
+}
+
+void failed(TUpgradeOutcome& outcome, const QString& step, const QString& message) {
+    outcome.Result = TUpgradeResult::Failed;
+    outcome.FailedStep = step;
+    outcome.Message = message;
 }
 
 // Hides the step's progress window however the step ends.
@@ -150,15 +170,18 @@ TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgrade
             const TUpgradeStep& step = stepOf(version);
             outcome.Steps.append(runStep(c, step, progress, fault));
             outcome.StepCommitted = true;
-            afterCommit(c, step.After, outcome);
+            afterCommit(c, step.After);
             outcome.StepCommitted = false;
             if (options.StepDone)
                 options.StepDone(outcome.Steps.last());
         }
+        renewRole(c, outcome);
     } catch (const EDatabaseError& e) {
-        outcome.Result = TUpgradeResult::Failed;
-        outcome.FailedStep = current;
-        outcome.Message = e.message();
+        failed(outcome, current, e.message());
+    } catch (const std::bad_alloc&) {
+        // A value too large to hold (a huge content) ends the step like a refused statement: its transaction is
+        // rolled back, and the earlier steps stay.
+        failed(outcome, current, QStringLiteral("The step needed more memory than the machine could give."));
     }
     return outcome;
 }
@@ -185,6 +208,14 @@ QString UpgradeOutcomeText(const TUpgradeOutcome& outcome) {
     }
     if (outcome.FailedStep.isEmpty())
         return outcome.Message;
+    // Only the role follows a commit: the step is kept, and the next run goes on after it.
+    if (outcome.StepCommitted)
+        return FormatText(GetLanStr(QStringLiteral("DBUpdateStepDoneRoleFail"),
+                                    QStringLiteral("The upgrade to version %s is done and kept, but the database role "
+                                                   "ROLEPAPERWELL could not be set up after it: %s Run the upgrade "
+                                                   "again to go on with the next step; the role is set up again at "
+                                                   "its end.")),
+                          {outcome.FailedStep, outcome.Message});
     const QString text = FormatText(GetLanStr(QStringLiteral("DBUpdateFail"),
                                               QStringLiteral("The upgrade to version %s failed and this step was "
                                                              "rolled back. Run the upgrade again to resume from this "

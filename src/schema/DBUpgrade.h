@@ -60,13 +60,16 @@ struct TUpgradeOutcome {
     bool StepCommitted = false; // Failed: the step committed; what follows its commit failed (the role)
     QString BackupFile;         // an SQLite file: the copy made before the first step
     QList<TStepRun> Steps;      // the steps that committed, in order
-    QStringList Notices;        // language keys of notices to show after the run ("RecreateRole")
+    QStringList Notices;        // language keys of notices to show after the run ("RecreateRole": the role's rights
+                                // could not be given at the end)
 };
 
 // Reads the version mark and runs the plan's steps on the open connection. Before the first step an SQLite file is
 // copied beside itself as "NAME.before-VERSION" (VERSION the database's version; "-2", "-3", ... added when that
 // name is taken); a failed copy fails the run before any step. The steps that the step table marks show the progress
-// window on the sink, if any.
+// window on the sink, if any. On a database with server logins the run that reaches the current version ends by
+// making the product's role where it is missing and granting it its rights on every product table; when that fails
+// the run is still Done, with the notice "RecreateRole".
 TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgradeOptions& options = {});
 
 // What the caller shows for the outcome, in the current language: the success, refusal or failure text. A failure

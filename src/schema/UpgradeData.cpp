@@ -6,6 +6,7 @@
 #include "support/DateTimeFunc.h"
 #include "support/StrFunc.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
@@ -14,20 +15,65 @@ namespace {
 
 QVariant field(const TDbRow& row, const char* name) { return row.Values[row.column(QLatin1String(name))]; }
 
-// An old date-time as the engine gives it: a date-time, or (SQLite) its text. The parts are read as they were
-// written, so that no time zone or summer time moves them.
-QDateTime storedDateTime(const QVariant& v) {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QString text = v.toString().trimmed();
-    for (const Qt::DateFormat format : {Qt::ISODateWithMs, Qt::ISODate}) {
-        QDateTime dt = QDateTime::fromString(text, format);
-        if (dt.isValid())
-            return QDateTime(dt.date(), dt.time(), Qt::UTC);
+// An old date-time as its date and wall-clock time. MariaDB's driver gives a local date-time, which keeps the parts
+// it was made of even where the local zone has no such moment (an hour that summer time skips); SQLite keeps the
+// text its writer made, whose parts are read as they stand. Nothing goes through the local zone, so no clock change
+// of the machine that runs the upgrade moves a value. Nullopt when the value is neither.
+struct TWallClock {
+    QDate Date;
+    QTime Time;
+};
+
+std::optional<TWallClock> wallClockOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (dt.date().isValid() && dt.time().isValid())
+            return TWallClock{dt.date(), dt.time()};
+        return std::nullopt;
     }
-    return {};
+    // "2016-05-31T14:03:09.000" as the drivers write it, or with a blank for the "T", seconds, fractions and an
+    // offset at the end optional; the offset says where it was written, not what its clock showed.
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?(?:Z|[+-]\d{2}:?\d{2})?$)"));
+    const QRegularExpressionMatch m = form.match(v.toString().trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto part = [&m](int n) { return m.captured(n).toInt(); };
+    const QDate date(part(1), part(2), part(3));
+    const QTime time(part(4), part(5), part(6), m.captured(7).leftJustified(3, u'0').toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return TWallClock{date, time};
+}
+
+// The integer date and time of an old date-time, 0 and 0 for none. A value that cannot be read fails the step,
+// naming where it stands, rather than lose the row's date without a word.
+std::pair<int, int> integerStamp(const TDbRow& row, const QString& table, const QString& column,
+                                 const QStringList& keys) {
+    const QVariant v = row.Values[row.column(column)];
+    if (v.isNull())
+        return {0, 0};
+    const std::optional<TWallClock> stamp = wallClockOf(v);
+    if (!stamp) {
+        QStringList key;
+        for (const QString& k : keys)
+            key.append(k + u'=' + row.Values[row.column(k)].toString());
+        throw EDatabaseError(FormatText(GetLanStr(QStringLiteral("DBUpdateDateUnreadable"),
+                                                  QStringLiteral("Table %s, row %s: column %s holds \"%s\", which "
+                                                                 "cannot be read as a date and time.")),
+                                        {table, key.join(u','), column, v.toString()}));
+    }
+    return {DateToInt(0, stamp->Date, stamp->Time), TimeToInt(stamp->Time)};
+}
+
+// A value of the row's key as the update matches it. A date-time goes as the text of its date and wall-clock time,
+// which every engine reads back as that date-time without the local zone: a time that summer time skips has no
+// local moment to bind. Other values, and SQLite's texts, go as they came.
+QVariant keyValue(const QVariant& v) {
+    if (v.typeId() != QMetaType::QDateTime)
+        return v;
+    const QDateTime dt = v.toDateTime();
+    return dt.date().toString(Qt::ISODate) + u'T' + dt.time().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 } // namespace
@@ -100,14 +146,16 @@ void CopyRows(TStepContext& ctx, const QString& source, const QString& destinati
 void ConvertDates(TStepContext& ctx) {
     struct TSource {
         const char* Table;
-        const char* Key; // the row's key: one column, or two joined by ","
+        const char* Key; // the columns that tell the row from every other, joined by ","
         const char* Created;
         const char* Updated;
     };
+    // A memo's (fileid, memoid) has a plain index, no key, before this step: two memos may share it, and their old
+    // dates tell them apart (two that share those too get the same dates anyway).
     static const TSource sources[] = {{"documents", "fileid", "createdate", "lastmodifydate"},
                                       {"folders", "folderid", "createdate", "lastmodifydate"},
                                       {"attachment", "attachmentid", "lastmodifydate", "lastmodifydate"},
-                                      {"dmemo", "fileid,memoid", "cdate", "modified"}};
+                                      {"dmemo", "fileid,memoid,cdate,modified", "cdate", "modified"}};
     for (const TSource& s : sources) {
         const QString table = QLatin1String(s.Table);
         // Without its old column the table was converted by an earlier run, which dropped the column afterwards.
@@ -120,11 +168,11 @@ void ConvertDates(TStepContext& ctx) {
             keys.join(QStringLiteral("=? and ")) + QStringLiteral("=?"));
         qint64 done = 0;
         ctx.each("select * from " + table, [&](const TDbRow& row) {
-            const QDateTime created = storedDateTime(field(row, s.Created));
-            const QDateTime updated = storedDateTime(field(row, s.Updated));
-            QVariantList values{DateToInt(0, created), TimeToInt(created), DateToInt(0, updated), TimeToInt(updated)};
+            const auto [createdDate, createdTime] = integerStamp(row, table, QLatin1String(s.Created), keys);
+            const auto [updatedDate, updatedTime] = integerStamp(row, table, QLatin1String(s.Updated), keys);
+            QVariantList values{createdDate, createdTime, updatedDate, updatedTime};
             for (const QString& key : keys)
-                values.append(row.Values[row.column(key)]);
+                values.append(keyValue(row.Values[row.column(key)]));
             update.exec(values);
             ctx.setProgress(++done, total);
         });

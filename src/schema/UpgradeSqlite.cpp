@@ -15,6 +15,17 @@ struct TSqliteColumn {
     int KeyPosition = 0; // 1, 2, ... in the primary key; 0 outside it
 };
 
+// A column's name as it stands in a statement: the names come from the database, where a name may be a word of the
+// language or hold any character, so each is quoted as the engine quotes identifiers.
+QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
+
+QStringList quoted(const QStringList& names) {
+    QStringList list;
+    for (const QString& name : names)
+        list.append(quoted(name));
+    return list;
+}
+
 QList<TSqliteColumn> columnsOf(TStepContext& ctx, const QString& table) {
     const TDbResult r = ctx.open(
         QStringLiteral("select name,type,\"notnull\",dflt_value,pk from pragma_table_info(?) order by cid"), {table});
@@ -59,7 +70,7 @@ QStringList keptIndexes(TStepContext& ctx, const QString& table, const QSet<QStr
 }
 
 QString columnDefinition(const TSqliteColumn& c, bool singleKey) {
-    QString def = c.Name + u' ' + c.Type;
+    QString def = quoted(c.Name) + u' ' + c.Type;
     if (c.NotNull)
         def += QStringLiteral(" not null");
     if (!c.Default.isNull())
@@ -78,9 +89,9 @@ QString createStatement(const QString& name, const QList<TSqliteColumn>& columns
     for (const TSqliteColumn& c : columns)
         parts.append(columnDefinition(c, key.size() == 1));
     if (key.size() > 1)
-        parts.append(QStringLiteral("primary key(%1)").arg(key.values().join(u',')));
+        parts.append(QStringLiteral("primary key(%1)").arg(quoted(key.values()).join(u',')));
     for (const QStringList& unique : uniques)
-        parts.append(QStringLiteral("unique(%1)").arg(unique.join(u',')));
+        parts.append(QStringLiteral("unique(%1)").arg(quoted(unique).join(u',')));
     return QStringLiteral("create table %1 (%2)").arg(name, parts.join(u','));
 }
 
@@ -124,7 +135,7 @@ void RebuildSqliteTable(TStepContext& ctx, const QString& table, const QStringLi
     for (const TSqliteColumn& c : after)
         kept.append(c.Name);
     ctx.exec(createStatement(rebuilt, after, uniques));
-    ctx.exec(QStringLiteral("insert into %1(%2) select %2 from %3").arg(rebuilt, kept.join(u','), table));
+    ctx.exec(QStringLiteral("insert into %1(%2) select %2 from %3").arg(rebuilt, quoted(kept).join(u','), table));
     ctx.exec(QStringLiteral("drop table ") + table);
     ctx.exec(QStringLiteral("alter table %1 rename to %2").arg(rebuilt, table));
     for (const QString& index : indexes)

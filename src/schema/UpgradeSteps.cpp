@@ -329,7 +329,7 @@ const QList<TUpgradeStep>& UpgradeStepTable() {
         {"7.11", true, step7_11, A::None},
         {"7.12", true, step7_12, A::None},
         {"7.21", false, versionMarkOnly, A::None},
-        {"7.3", false, step7_3, A::RecreateRoleNotice},
+        {"7.3", false, step7_3, A::None},
         {"7.33", false, versionMarkOnly, A::None},
         {"7.36", false, versionMarkOnly, A::None},
         {"7.5", false, step7_5, A::None},

@@ -7,9 +7,8 @@
 
 enum class TAfterCommit {
     None,
-    Role,               // the product's role with its rights; the server's refusal to make it is shown
-    RoleQuietly,        // the same, the refusal dropped
-    RecreateRoleNotice, // the caller tells the administrator to make the role again ("RecreateRole")
+    Role,        // the product's role with its rights; the server's refusal to make it is shown
+    RoleQuietly, // the same, the refusal dropped
 };
 
 struct TUpgradeStep {

@@ -17,5 +17,9 @@ public:
 
 // The bytes compressed at the level (0 to 9; the product writes 6).
 QByteArray qircompressstream(const QByteArray& source, int level);
-// The bytes that the stream holds; throws ECompressionError when they cannot be read back whole.
-QByteArray qiruncompressstostream(const QByteArray& source);
+// The most that a content may hold: the product keeps a content's size in a 32-bit integer.
+inline constexpr qsizetype MaxContentSize = 2147483647;
+// The bytes that the stream holds; throws ECompressionError when they cannot be read back whole, or when they would
+// be more than maxSize, so that a small stream that expands without end (damaged or made so) is refused before it
+// takes the machine's memory.
+QByteArray qiruncompressstostream(const QByteArray& source, qsizetype maxSize = MaxContentSize);

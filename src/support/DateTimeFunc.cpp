@@ -67,13 +67,19 @@ bool readTriple(const QString& text, QChar sep, int out[3]) {
 
 QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
-int DateToInt(int def, const QDateTime& dt) {
-    if (!dt.isValid() || qAbs(ZeroDateTime().msecsTo(dt)) < 12LL * 3600 * 1000)
+int DateToInt(int def, const QDateTime& dt) { return dt.isValid() ? DateToInt(def, dt.date(), dt.time()) : def; }
+
+int TimeToInt(const QDateTime& dt) { return TimeToInt(dt.time()); }
+
+int DateToInt(int def, QDate date, QTime time) {
+    // Counted in UTC, where every wall-clock time exists once.
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    if (!date.isValid() || qAbs(zero.msecsTo(QDateTime(date, time, Qt::UTC))) < 12LL * 3600 * 1000)
         return def;
-    return dt.date().toString(QStringLiteral("yyyyMMdd")).toInt();
+    return date.toString(QStringLiteral("yyyyMMdd")).toInt();
 }
 
-int TimeToInt(const QDateTime& dt) { return dt.time().toString(QStringLiteral("hhmmss")).toInt(); }
+int TimeToInt(QTime time) { return time.toString(QStringLiteral("hhmmss")).toInt(); }
 
 QDateTime IntToDate(int d, int fallback) {
     const QDate date = intDate(d, fallback);

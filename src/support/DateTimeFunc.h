@@ -14,6 +14,10 @@ QDateTime ZeroDateTime();
 // The integer date; an invalid date-time or one within half a day of the zero point gives def.
 int DateToInt(int def, const QDateTime& dt);
 int TimeToInt(const QDateTime& dt);
+// The same of a date and a wall-clock time taken as they are written, never through the local zone: a time that
+// summer time skips has no local moment, yet it is the time that was written. An invalid date gives def.
+int DateToInt(int def, QDate date, QTime time);
+int TimeToInt(QTime time);
 
 // A valid integer date gives that date (at midnight); an invalid one the current date and time. 0 gives the
 // fallback date when that is neither -1 nor 0, else the current date and time.

@@ -121,10 +121,10 @@ TEST_P(UpgradeCommandTest, AFourSevenDatabaseReachesTheCurrentVersionALineAStep)
     EXPECT_TRUE(
         QRegularExpression("^Upgraded from 4\\.7 to 10\\.2: 34 steps in \\d+ ms$").match(run.Rest[0]).hasMatch())
         << qPrintable(run.Rest[0]);
-    // The rows of the long steps are counted on standard error; the notice to make the role again goes there too,
-    // where there are roles.
+    // The rows of the long steps are counted on standard error; the role got its rights at the end, so nothing asks
+    // for it to be made again.
     EXPECT_TRUE(r.err.contains("Upgrading: 100/100\n")) << qPrintable(r.err);
-    EXPECT_EQ(r.err.contains(EnglishLanText("RecreateRole")), isMariaDB()) << qPrintable(r.err);
+    EXPECT_FALSE(r.err.contains(EnglishLanText("RecreateRole"))) << qPrintable(r.err);
     EXPECT_EQ(versionMark(), "10.2");
     r = admin(QStringList{"version"} + connection(), {}, password());
     EXPECT_EQ(r.out, "10.2\n") << qPrintable(r.err);

@@ -1,9 +1,13 @@
 #include "CutBackend.h"
 
+#include <new>
+
 TDbResult TCutBackend::exec(const QString& sql, const QVariantList& params) {
     call();
     if (!FCut->failOn.isEmpty() && sql.contains(FCut->failOn))
         throw EDatabaseError(QStringLiteral("the engine refused: ") + sql);
+    if (!FCut->exhaustOn.isEmpty() && sql.contains(FCut->exhaustOn))
+        throw std::bad_alloc();
     return FEngine->exec(sql, params);
 }
 

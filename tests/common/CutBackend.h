@@ -13,6 +13,8 @@ struct TCut {
     // A statement containing this text fails while the engine stays reachable, so that a rollback reaches it, as when
     // the engine refuses one statement. Empty: none.
     QString failOn;
+    // A statement containing this text runs out of memory (std::bad_alloc), as one whose value is too large to hold.
+    QString exhaustOn;
 };
 
 // A real engine's connection that fails as its TCut says. What the engine committed stays; closing it lets the

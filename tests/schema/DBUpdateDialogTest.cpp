@@ -1,6 +1,7 @@
 // The upgrade dialog on old SQLite files and MariaDB databases: the warning at its first activation, the backup, the
 // upgrade to the current version, a step the database refuses and the run that resumes it, and the refusals.
 #include "common/ChooserBoxes.h"
+#include "common/CutBackend.h"
 #include "common/DbTestEnv.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
@@ -101,16 +102,15 @@ protected:
     FormsFileScope forms;
 };
 
-// From 4.7 to the current version, then closed; an SQLite file is kept as it was beside itself, and a server
-// database is reminded of the role that later tables need.
+// From 4.7 to the current version, then closed; the box names the copy of an SQLite file.
 TEST_P(DBUpdateDialogTest, AnOldDatabaseReachesTheCurrentVersion) {
     makeOld("4.7");
     showDialog();
     enterDatabase();
     click("btnok");
 
-    const QStringList expected = isMariaDB() ? QStringList{"Upgraded", "Make the role again"}
-                                             : QStringList{"Upgraded\n\nKept in " + backupFile()};
+    const QStringList expected =
+        isMariaDB() ? QStringList{"Upgraded"} : QStringList{"Upgraded\n\nKept in " + backupFile()};
     EXPECT_EQ(boxesAfterWarning(), expected);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
@@ -119,6 +119,23 @@ TEST_P(DBUpdateDialogTest, AnOldDatabaseReachesTheCurrentVersion) {
     EXPECT_EQ(QFileInfo::exists(backupFile()), !isMariaDB());
     // The upgrade's connection is not left open.
     EXPECT_FALSE(WorkConnInfo()->Connected());
+}
+
+// A role that the server refuses at the end leaves the upgrade done, and the window asks for the role to be made
+// again.
+TEST_P(DBUpdateDialogTest, ARoleRefusedAtTheEndIsToBeMadeAgain) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    makeOld("9.2");
+    auto cut = std::make_shared<TCut>();
+    cut->failOn = "GRANT ALL ON";
+    const TCutScope scope(cut);
+    showDialog();
+    enterDatabase();
+    click("btnok");
+    EXPECT_EQ(boxesAfterWarning(), (QStringList{"Upgraded", "Make the role again"}));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(mark(), CurrentDBVersion);
 }
 
 // A step the database refuses is rolled back and named; the dialog stays, and Update again resumes at that step.

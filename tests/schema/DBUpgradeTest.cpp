@@ -4,6 +4,7 @@
 #include "schema/OldDatabases.h"
 #include "support/Compression.h"
 #include "support/Progress.h"
+#include "support/StrFunc.h"
 
 #include "common/CutBackend.h"
 #include "common/DatabaseSnapshot.h"
@@ -11,10 +12,13 @@
 #include "common/MsgRecorder.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
+#include "security/SecurityFunc.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <ctime>
 
 namespace {
 
@@ -86,6 +90,13 @@ TEST_F(UpgradeTextTest, AFailureNamesTheStepAndEndsWithTheDatabasesMessage) {
     EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateFail").replace("%s", "7.3") + "the engine's words");
     o.FailedStep = "7.33";
     EXPECT_EQ(UpgradeOutcomeText(o), EnglishLanText("DBUpdateFail").replace("%s", "7.33") + "\r\nthe engine's words");
+    // The step committed and only the role after it failed: the step is done, and the text says so.
+    o.FailedStep = "6.5";
+    o.StepCommitted = true;
+    const QString done = UpgradeOutcomeText(o);
+    EXPECT_EQ(done, FormatText(EnglishLanText("DBUpdateStepDoneRoleFail"), {"6.5", "the engine's words"}));
+    EXPECT_FALSE(done.contains(EnglishLanText("DBUpdateFail").replace("%s", "6.5")));
+    o.StepCommitted = false;
     o.FailedStep.clear();
     EXPECT_EQ(UpgradeOutcomeText(o), "the engine's words");
     o.Result = TUpgradeResult::Done;
@@ -157,6 +168,15 @@ protected:
         return c;
     }
 
+    // The copy made before the first step is the database as it was.
+    void expectCopyHolds(const QString& file, const char* mark, const TDatabaseSnapshot& before) {
+        TDBInfo copy = dbInfo();
+        copy.DBName = file;
+        TConnInfoPtr old = open(copy);
+        EXPECT_EQ(GetDBVer(*old), version(mark));
+        EXPECT_TRUE(TakeSnapshot(*old) == before);
+    }
+
     // The test's database empty again.
     void startAfresh() {
         FreeDBPool();
@@ -206,10 +226,19 @@ protected:
     // An upgrade of the test's database on a connection of its own whose engine refuses the statements that contain
     // the text; the connection is closed afterwards.
     TUpgradeOutcome upgradeRefusing(const QString& text) {
-        FreeDBPool();
-        InitDBPool();
         auto cut = std::make_shared<TCut>();
         cut->failOn = text;
+        return upgradeThrough(cut);
+    }
+    // The same, the statements that contain the text running out of memory.
+    TUpgradeOutcome upgradeExhausting(const QString& text) {
+        auto cut = std::make_shared<TCut>();
+        cut->exhaustOn = text;
+        return upgradeThrough(cut);
+    }
+    TUpgradeOutcome upgradeThrough(const std::shared_ptr<TCut>& cut) {
+        FreeDBPool();
+        InitDBPool();
         TCutScope scope(cut);
         TConnInfoPtr c = open();
         const TUpgradeOutcome outcome = upgrade(*c);
@@ -528,6 +557,34 @@ TEST_P(UpgradeTest, AContentThatCannotBeDecompressedFailsTheStepNamingTheDocumen
     EXPECT_EQ(after.Rows["filecontent"], before.Rows["filecontent"]);
 }
 
+// A value too large to hold ends its step as a refused statement does: the step is rolled back with a message, and
+// the program goes on.
+TEST_P(UpgradeTest, RunningOutOfMemoryFailsTheStepAndNotTheProgram) {
+    makeOld("4.7");
+    const TUpgradeOutcome failed = upgradeExhausting("update filecontent set filecontent");
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "5.0");
+    EXPECT_FALSE(failed.Message.isEmpty());
+    TConnInfoPtr c = open();
+    EXPECT_EQ(GetDBVer(*c), versionOf("4.9"));
+}
+
+// SQLite makes a table again to drop a column: a column whose name is a word of the language, or holds a quote, comes
+// through with its values.
+TEST_P(UpgradeTest, ATableMadeAgainKeepsColumnsWhoseNamesNeedQuoting) {
+    if (isMariaDB())
+        GTEST_SKIP() << "the server drops a column in place";
+    TConnInfoPtr c = makeOld("7.05");
+    ExecSQLText(*c->QueryA, R"(alter table folders add "group" int default 7)", false);
+    ExecSQLText(*c->QueryA, R"(alter table folders add "say ""so""" varchar(10))", false);
+    ExecSQLText(*c->QueryA, R"(update folders set "say ""so"""='said' where folderid=23)", false);
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const TDbResult r = c->Conn->exec(R"(select "group","say ""so""" from folders where folderid=23)", {});
+    ASSERT_EQ(r.Rows.size(), 1);
+    EXPECT_EQ(r.Rows.first(), QVariantList({7, "said"}));
+}
+
 // An SQLite file is copied beside itself before its first step, never over an earlier copy; the copy is the
 // database as it was.
 TEST_P(UpgradeTest, AnSQLiteFileIsCopiedBesideItselfBeforeTheFirstStep) {
@@ -541,11 +598,7 @@ TEST_P(UpgradeTest, AnSQLiteFileIsCopiedBesideItselfBeforeTheFirstStep) {
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
     EXPECT_EQ(outcome.BackupFile, first + "-2");
     EXPECT_EQ(ReadFile(first), "an earlier copy");
-    TDBInfo copy = dbInfo();
-    copy.DBName = outcome.BackupFile;
-    TConnInfoPtr old = open(copy);
-    EXPECT_EQ(GetDBVer(*old), versionOf("6.1"));
-    EXPECT_TRUE(TakeSnapshot(*old) == before);
+    expectCopyHolds(outcome.BackupFile, "6.1", before);
 }
 
 // A server database runs no step until its backup is confirmed.
@@ -603,6 +656,8 @@ TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
     ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
     EXPECT_EQ(failed.FailedStep, "6.5");
     EXPECT_TRUE(failed.StepCommitted);
+    EXPECT_EQ(UpgradeOutcomeText(failed),
+              FormatText(EnglishLanText("DBUpdateStepDoneRoleFail"), {"6.5", failed.Message}));
     ASSERT_FALSE(failed.Steps.isEmpty());
     EXPECT_EQ(failed.Steps.last().Version, "6.5");
     TConnInfoPtr c = open();
@@ -610,6 +665,142 @@ TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
     const TUpgradeOutcome again = upgrade(*c);
     ASSERT_EQ(again.Result, TUpgradeResult::Done) << describe(again);
     EXPECT_EQ(again.Steps.first().Version, "6.6");
+}
+
+// The tables of the steps after the last grant (rtable of 10.0) are the role's too: the product's users reach every
+// table through it.
+TEST_P(UpgradeTest, AfterTheUpgradeTheRoleHoldsItsRightsOnEveryTable) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("4.7");
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_TRUE(RoleHoldsRights(*c));
+}
+
+// A run that starts after 9.2, the last step whose commit is followed by the role, leaves the role with its rights on
+// every table all the same.
+TEST_P(UpgradeTest, ARunThatStartsAfterTheLastRoleStepMakesTheRoleWithItsRights) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("9.2");
+    ASSERT_FALSE(RoleHoldsRights(*c));
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_EQ(outcome.Steps.first().Version, "10.0");
+    EXPECT_TRUE(RoleHoldsRights(*c));
+    EXPECT_EQ(outcome.Notices, QStringList());
+}
+
+// Rights that the server refuses at the end undo no step: the upgrade is done, and the administrator is told to make
+// the role again.
+TEST_P(UpgradeTest, ARoleRefusedAtTheEndLeavesTheUpgradeDoneWithANoticeToMakeItAgain) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    makeOld("9.2");
+    const TUpgradeOutcome outcome = upgradeRefusing("GRANT ALL ON");
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_EQ(outcome.Notices, QStringList{"RecreateRole"});
+    TConnInfoPtr c = open();
+    EXPECT_EQ(VersionToText(GetDBVer(*c)), CurrentDBVersion);
+    EXPECT_FALSE(RoleHoldsRights(*c));
+}
+
+// The machine's time zone for the life of the object.
+class TTimeZoneScope {
+public:
+    explicit TTimeZoneScope(const char* zone) : FOld(qgetenv("TZ")), FHadOld(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TTimeZoneScope() {
+        if (FHadOld)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    const QByteArray FOld;
+    const bool FHadOld;
+};
+
+// An old date-time is converted as it was written, whatever the clocks of the machine that runs the upgrade did at
+// that moment: 02:30 on the day Central Europe moved its clocks from 02:00 to 03:00 keeps its day and its time, and so
+// does midnight on a day whose clocks jumped from 00:00 to 01:00.
+TEST_P(UpgradeTest, ADateTimeInTheHourThatSummerTimeSkipsKeepsItsDayAndTime) {
+    const struct {
+        const char* zone;
+        QDateTime created;
+        int date, time;
+    } cases[] = {{"Europe/Berlin", QDateTime(QDate(2010, 3, 28), QTime(2, 30, 0)), 20100328, 23000},
+                 {"America/Sao_Paulo", QDateTime(QDate(2018, 11, 4), QTime(0, 0, 0)), 20181104, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.zone);
+        TOldDbRows rows = SmallOldDatabase();
+        for (TOldFolder& f : rows.Folders)
+            if (f.Id == 23)
+                f.Created = k.created;
+        TConnInfoPtr c = makeOld("6.1", rows);
+        TUpgradeOutcome outcome;
+        {
+            const TTimeZoneScope zone(k.zone);
+            ASSERT_FALSE(QDateTime(k.created.date(), k.created.time()).isValid()) << "the zone skips no hour here";
+            outcome = upgrade(*c);
+        }
+        ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+        const QVariantMap folder = rowsByKey(*c, "folders", "folderid").value("23");
+        EXPECT_EQ(folder.value("createddate").toInt(), k.date);
+        EXPECT_EQ(folder.value("createdtime").toInt(), k.time);
+    }
+}
+
+// An old date-time that cannot be read fails 7.1 naming its table, row and column, instead of losing the row's date.
+TEST_P(UpgradeTest, ADateTimeThatCannotBeReadFailsTheStepNamingItsRow) {
+    if (isMariaDB())
+        GTEST_SKIP() << "the server holds date-times only";
+    TConnInfoPtr c = makeOld("6.1");
+    ExecSQLText(*c->QueryA, "update folders set createdate=? where folderid=23", false, {"the day before yesterday"});
+    const TUpgradeOutcome failed = upgrade(*c);
+    ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
+    EXPECT_EQ(failed.FailedStep, "7.1");
+    EXPECT_EQ(failed.Message, FormatText(EnglishLanText("DBUpdateDateUnreadable"),
+                                         {"folders", "folderid=23", "createdate", "the day before yesterday"}));
+    EXPECT_EQ(GetDBVer(*c), versionOf("7.05"));
+}
+
+// The copy before the first step is the database as its connection sees it, also when the file keeps its latest
+// changes in a write-ahead log beside it.
+TEST_P(UpgradeTest, TheCopyOfAFileInWriteAheadLogModeHoldsTheWholeDatabase) {
+    if (isMariaDB())
+        GTEST_SKIP() << "a server database is backed up by its administrator";
+    startAfresh();
+    TConnInfoPtr c = open();
+    c->Conn->exec("pragma journal_mode=wal", {});
+    MakeOldDatabase(*c, "6.1", SmallOldDatabase());
+    const TDatabaseSnapshot before = TakeSnapshot(*c);
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    expectCopyHolds(outcome.BackupFile, "6.1", before);
+}
+
+// Before 7.1 a memo's (fileid, memoid) has a plain index, not a key, so two memos may share it: each keeps its own
+// dates.
+TEST_P(UpgradeTest, TwoMemosWithTheSameNumbersKeepTheirOwnDates) {
+    TOldDbRows rows = SmallOldDatabase();
+    rows.Memos.append({101, 1, 7, QByteArray("same numbers"), QDateTime(QDate(2011, 11, 11), QTime(11, 11, 11)),
+                       QDateTime(QDate(2012, 12, 12), QTime(12, 12, 12))});
+    TConnInfoPtr c = makeOld("7.05", rows);
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const TDbResult memos = c->Conn->exec(
+        "select userid,createddate,createdtime,updateddate,updatedtime from dmemo where fileid=101 and memoid=1 "
+        "order by userid",
+        {});
+    ASSERT_EQ(memos.Rows.size(), 2);
+    EXPECT_EQ(memos.Rows[0], QVariantList({1, 20160531, 140309, 20160603, 100000}));
+    EXPECT_EQ(memos.Rows[1], QVariantList({7, 20111111, 111111, 20121212, 121212}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

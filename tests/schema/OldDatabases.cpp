@@ -491,7 +491,7 @@ std::optional<int> depth(const QMap<int, int>& parents, int id, QSet<int>& seen)
 } // namespace
 
 const QStringList& OldDatabaseVersions() {
-    static const QStringList versions = {"4.7", "6.1", "8.01", "8.03", "9.2"};
+    static const QStringList versions = {"4.7", "6.1", "7.05", "8.01", "8.03", "9.2"};
     return versions;
 }
 

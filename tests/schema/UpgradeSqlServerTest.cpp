@@ -44,6 +44,14 @@ protected:
         return s;
     }
 
+    // The role as the run ends: its rights on every product table, those of the last steps included.
+    static QStringList roleOnEveryTable() {
+        QStringList s{"exec sp_AddRole ROLEPAPERWELL"};
+        for (const QString& table : RoleTableNames())
+            s += QStringLiteral("grant all on %1 to ROLEPAPERWELL").arg(table);
+        return s;
+    }
+
     QStringList expected;
 };
 
@@ -51,7 +59,7 @@ TEST_F(UpgradeSqlServerTest, EveryStepSendsItsStatementsAsWritten) {
     MsgRecorder boxes;
     const TUpgradeOutcome outcome = RunUpgrade(*c, nullptr, {.BackupConfirmed = true});
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << outcome.Message.toStdString();
-    EXPECT_EQ(outcome.Notices, QStringList{"RecreateRole"});
+    EXPECT_EQ(outcome.Notices, QStringList());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 
     expected += "select * from folders where folderid=0";
@@ -191,6 +199,7 @@ TEST_F(UpgradeSqlServerTest, EveryStepSendsItsStatementsAsWritten) {
     step("10.2", refill() + QStringList{"alter table folders alter column keywords nvarchar(100) null",
                                         "alter table documents alter column keywords nvarchar(100) null",
                                         "alter table attachment alter column keywords nvarchar(100) null"});
+    expected += roleOnEveryTable();
     const QStringList sent = calls();
     for (qsizetype i = 0; i < qMax(sent.size(), expected.size()); ++i)
         ASSERT_EQ(sent.value(i), expected.value(i)) << "statement " << i;

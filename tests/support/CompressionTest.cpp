@@ -74,4 +74,32 @@ INSTANTIATE_TEST_SUITE_P(Streams, CompressionDamage,
                                            Damage{"LengthInFront", QByteArray("\x00\x00\x04\xe2", 4) + Whole}),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// A content is read up to its bound and no further: one byte more is refused, however far the stream would expand.
+struct Bound {
+    const char* name;
+    QByteArray bytes;
+    qsizetype maxSize;
+    bool refused;
+};
+
+class CompressionBound : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(CompressionBound, RefusesAContentLargerThanTheBound) {
+    const Bound& b = GetParam();
+    const QByteArray stream = qircompressstream(b.bytes, 9);
+    if (b.refused)
+        EXPECT_THROW(qiruncompressstostream(stream, b.maxSize), ECompressionError);
+    else
+        EXPECT_EQ(qiruncompressstostream(stream, b.maxSize), b.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CompressionBound,
+                         ::testing::Values(Bound{"ExactlyTheBound", QByteArray(1000, 'a'), 1000, false},
+                                           Bound{"OneByteOver", QByteArray(1001, 'a'), 1000, true},
+                                           // A stream of a few kilobytes that expands a thousandfold.
+                                           Bound{"FarBeyond", QByteArray(3'000'000, '\0'), 4096, true},
+                                           Bound{"EmptyWithNoRoom", QByteArray(""), 0, false},
+                                           Bound{"OneByteWithNoRoom", QByteArray("x"), 0, true}),
+                         [](const ::testing::TestParamInfo<Bound>& info) { return std::string(info.param.name); });
+
 } // namespace

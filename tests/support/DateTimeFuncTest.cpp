@@ -216,6 +216,14 @@ TEST_P(DateTimeZoneTest, StoredTimesKeepTheirWallClockTime) {
     EXPECT_EQ(fromText, fromInts) << qPrintable(text);
 }
 
+// A date and a wall-clock time given apart become their digits as they are, even where the zone has no such moment.
+TEST_P(DateTimeZoneTest, AWallClockTimeGivesItsOwnDigits) {
+    const ZoneCase& c = GetParam();
+    const QDate date = QDate::fromString(QString::number(c.date), QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(DateToInt(0, date, IntToTime(c.time)), c.date);
+    EXPECT_EQ(TimeToInt(IntToTime(c.time)), c.time);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SummerTime, DateTimeZoneTest,
     ::testing::Values(ZoneCase{"CairoMorning", "Africa/Cairo", 20240426, 103000, false, QTime(10, 30)},
