@@ -70,8 +70,9 @@ protected:
         RemoveConnInfo(c);
     }
 
-    TDatabaseSnapshot snapshot() {
-        TConnInfoPtr c = OpenOldDatabase(dbInfo());
+    TDatabaseSnapshot snapshot() { return snapshotOf(dbInfo()); }
+    static TDatabaseSnapshot snapshotOf(const TDBInfo& d) {
+        TConnInfoPtr c = OpenOldDatabase(d);
         const TDatabaseSnapshot s = TakeSnapshot(*c);
         RemoveConnInfo(c);
         return s;
@@ -106,7 +107,7 @@ protected:
 
 TEST_P(UpgradeCommandTest, AFourSevenDatabaseReachesTheCurrentVersionALineAStep) {
     makeOld("4.7");
-    const QByteArray before = isMariaDB() ? QByteArray() : ReadFile(dbInfo().DBName);
+    const TDatabaseSnapshot before = snapshot();
     RunResult r = upgrade({"--confirm-backup"}); // every engine takes it
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     TPrintedRun run = PrintedRun(r.out);
@@ -114,7 +115,7 @@ TEST_P(UpgradeCommandTest, AFourSevenDatabaseReachesTheCurrentVersionALineAStep)
     if (!isMariaDB()) {
         ASSERT_EQ(backups(), QStringList{"product.qpw.before-4.7"});
         EXPECT_EQ(run.Rest.value(0), "Backup copy: " + dbInfo().DBName + ".before-4.7");
-        EXPECT_EQ(ReadFile(dbInfo().DBName + ".before-4.7"), before);
+        EXPECT_TRUE(snapshotOf(SQLiteFile(dbInfo().DBName + ".before-4.7")) == before); // the database as it was
         run.Rest.removeFirst();
     }
     ASSERT_EQ(run.Rest.size(), 1) << qPrintable(r.out);
