@@ -21,6 +21,7 @@ struct TMyAppDirInfo {
     QString IconDllFileName;     // where the edition's pictures live (built into the program)
     QString AppDir;              // the executable's folder, no trailing separator
     QString AppIcon;             // the executable's path followed by ",101"
+    QString DataDir;             // the language files, skins and sample databases (see FindDataDir)
     QString ActivexDll;
     QString LanguageDir;
     QString ResDir;

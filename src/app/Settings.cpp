@@ -147,7 +147,7 @@ QString LanguageFileForStorage(const QString& file, const QString& languageDir) 
 void LoadSettings() {
     TUserOptions& o = UserOptions();
     GeneralVar().Caption = GetTitleText();
-    LoadTheme(CurTheme(), AppRegKey(), AppDirInfo().AppDir);
+    LoadTheme(CurTheme(), AppRegKey(), AppDirInfo().DataDir);
     const TVersionCheck version = CheckVersionInRegistry();
     GeneralVar().RunFirstTime = version.RunFirstTime;
     GeneralVar().RunNewVerFirstTime = version.RunNewVerFirstTime;
@@ -162,7 +162,7 @@ void LoadSettings() {
         reg.closeKey();
     }
     o.ZipLevel = 6;
-    LoadDBPool(AppRegKey(), AppDirInfo().AppDir);
+    LoadDBPool(AppRegKey(), AppDirInfo().DataDir);
 }
 
 void LoadConnectionSettings() {

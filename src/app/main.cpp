@@ -54,6 +54,13 @@ bool IsRemovableDrive(const QString& path) {
     return false;
 }
 
+QString FindDataDir(const QString& appDir) {
+    if (QFileInfo(appDir + QStringLiteral("/Language")).isDir())
+        return appDir;
+    const QString installed = QDir::cleanPath(appDir + QStringLiteral("/" QPW_INSTALLED_DATA_FROM_PROGRAM));
+    return QFileInfo(installed).isDir() ? installed : appDir;
+}
+
 void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
     const QString appDir = ExcludeTrailingSlash(QFileInfo(executablePath).absolutePath());
     auto beside = [&](const char* name) { return appDir + u'/' + QLatin1String(name); };
@@ -61,8 +68,9 @@ void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
     info.IconDllFileName = QStringLiteral(":/edition");
     info.AppDir = appDir;
     info.AppIcon = executablePath + QStringLiteral(",101");
+    info.DataDir = FindDataDir(appDir);
     info.ActivexDll = beside("QirIE.dll");
-    info.LanguageDir = beside("Language");
+    info.LanguageDir = info.DataDir + QStringLiteral("/Language");
     info.ResDir = beside("Res");
     info.PlugInsDir = beside("PlugIns");
     info.TemplateDir = beside("Templates");

@@ -21,6 +21,10 @@ inline constexpr bool DebugMode = false;
 QString ExecutablePath();
 // True when the file lies on a removable drive (a USB stick, a memory card).
 bool IsRemovableDrive(const QString& path);
+// The folder that holds the language files, skins and sample databases: the program's own folder when they lie
+// beside it (the build tree, a program folder copied whole), else the installed data folder beside the program's
+// (../share/qir-paperwell-manager from bin), else the program's folder again, as before anything is installed.
+QString FindDataDir(const QString& appDir);
 // Fills every folder from the executable's path and creates this run's temporary folder (silently: a folder that
 // cannot be made only matters to whoever writes into it).
 void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath);

@@ -313,7 +313,7 @@ bool writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
     return stored || d.DBType == dbtAccess;
 }
 
-void readEntry(Registry& reg, int k, const QString& appDir) {
+void readEntry(Registry& reg, int k, const QString& dataDir) {
     TDBInfo d;
     const qint32 type = ReadIntDef(reg, valueName(k, "DBType"), 1, false);
     d.DBType = qint8((type < -2 || type > dbtSQLite) ? 1 : type);
@@ -324,7 +324,7 @@ void readEntry(Registry& reg, int k, const QString& appDir) {
     if (d.DBType == dbtAccess || d.DBType == dbtSQLite) {
         d.Port = 0;
         if (!d.DBName.isEmpty())
-            d.DBName = ExpandRelativeFile(appDir, d.DBName);
+            d.DBName = ExpandRelativeFile(dataDir, d.DBName);
         // Files here are SQLite files: each is marked as such again, so that it opens after a restart.
         d.SqliteFormat = d.DBType == dbtAccess && IsSQLiteFile(d.DBName);
     } else {
@@ -341,9 +341,9 @@ void readEntry(Registry& reg, int k, const QString& appDir) {
     c->RecordHistory = true;
 }
 
-void seedSamples(const QString& appDir, bool chineseFirst, bool activeWhenSeeded) {
-    const QString english = appDir + QStringLiteral("/esample.qpw");
-    const QString chinese = appDir + QStringLiteral("/sample.qpw");
+void seedSamples(const QString& dataDir, bool chineseFirst, bool activeWhenSeeded) {
+    const QString english = dataDir + QStringLiteral("/esample.qpw");
+    const QString chinese = dataDir + QStringLiteral("/sample.qpw");
     if (chineseFirst) {
         AddFileHistory(english, false);
         AddFileHistory(chinese, activeWhenSeeded);
@@ -373,25 +373,25 @@ QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
     return unsaved;
 }
 
-void LoadDBPool(const QString& settingsKey, const QString& appDir) {
+void LoadDBPool(const QString& settingsKey, const QString& dataDir) {
     if (DBPool().isEmpty())
         InitDBPool(); // the history starts at entry 1
     {
         Registry reg;
         if (reg.openKey(settingsKey + QStringLiteral("\\DBPool"), true))
             for (int k = 1; reg.valueExists(valueName(k, "DBType")); ++k)
-                readEntry(reg, k, appDir);
+                readEntry(reg, k, dataDir);
     }
     SortDBPool();
     if (CountConnInfo(false) == 0) {
-        seedSamples(appDir, GetOEMCodePage() == 936, true);
+        seedSamples(dataDir, GetOEMCodePage() == 936, true);
         TDBInfo local;
         local.DBType = dbtSQLServer;
         local.ServerName = LocalServerAddress;
         local.Port = DefaultPort(dbtSQLServer);
         AddServerHistory(local, true);
     } else if (CountFileConnInfo(false) == 0) {
-        AddFileHistory(appDir + QStringLiteral("/esample.qpw"), false);
-        AddFileHistory(appDir + QStringLiteral("/sample.qpw"), false);
+        AddFileHistory(dataDir + QStringLiteral("/esample.qpw"), false);
+        AddFileHistory(dataDir + QStringLiteral("/sample.qpw"), false);
     }
 }

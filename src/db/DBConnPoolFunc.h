@@ -60,7 +60,9 @@ void LimitDBHistory(int max);
 // Saves the history; savePassword: with each server database's password, where it reads back as it is. Returns the
 // server databases ("server.database") whose password was left out because it would not.
 QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max);
-void LoadDBPool(const QString& settingsKey, const QString& appDir);
+// Reads the history; dataDir is the folder of the sample databases, which an empty history is seeded with, and the
+// base of a database file stored without its folder.
+void LoadDBPool(const QString& settingsKey, const QString& dataDir);
 
 // At least one history entry is connected, and the object is a server database.
 bool ServerDBActive(const TConnInfo* c, bool flag);

@@ -46,14 +46,14 @@ void InitTheme(TMyTheme& theme) {
     theme.ThemeDir.clear();
 }
 
-void LoadTheme(TMyTheme& theme, const QString& keyPath, const QString& appDir) {
+void LoadTheme(TMyTheme& theme, const QString& keyPath, const QString& dataDir) {
     Registry reg;
     if (!reg.openKey(keyPath + QStringLiteral("\\Theme"), true))
         return;
     theme.ThemeName = reg.readString(QStringLiteral("ThemeName")).value_or(QString());
     for (const ColorField& c : Colors)
         theme.*c.field = quint32(ReadIntDef(reg, QLatin1String(c.name), qint32(c.readDefault), true));
-    theme.ThemeDir = appDir + QStringLiteral("/Skins");
+    theme.ThemeDir = dataDir + QStringLiteral("/Skins");
 }
 
 void SaveTheme(const TMyTheme& theme, const QString& keyPath) {

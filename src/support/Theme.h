@@ -21,8 +21,8 @@ TMyTheme& CurTheme();
 // The start values.
 void InitTheme(TMyTheme& theme);
 // Reads keyPath + "\Theme" (creating it when missing); colours of another kind are deleted and read as their
-// defaults. The skin folder is appDir/Skins.
-void LoadTheme(TMyTheme& theme, const QString& keyPath, const QString& appDir);
+// defaults. The skin folder is dataDir/Skins.
+void LoadTheme(TMyTheme& theme, const QString& keyPath, const QString& dataDir);
 // Writes the theme with the skin that is selected at this moment (not the theme's ThemeName).
 void SaveTheme(const TMyTheme& theme, const QString& keyPath);
 

@@ -10,6 +10,8 @@
 #include "support/RegValues.h"
 #include "support/Theme.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <string_view>
 #include <tuple>
@@ -198,6 +200,48 @@ TEST_F(SettingsTest, TheConnectionSettingsAreTheTimeOutsAlone) {
     EXPECT_EQ(LoginTimeoutSeconds(), 7);
     EXPECT_EQ(QueryTimeoutSeconds(), 9);
     EXPECT_EQ(UserOptions().ShowLogo, shown);
+}
+
+// The console installed: the programs in usr/bin, their language files in usr/share/qir-paperwell-manager.
+class InstalledSettingsTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        for (const char* file : {"English.ini", "English.dlg", "Zh.ini", "Zh.dlg"})
+            WriteFile(data + "/Language/" + file, ReadFile(path("app/Language/") + file));
+        ASSERT_TRUE(QDir().mkpath(path("usr/bin")));
+        InitAppDirInfo(AppDirInfo(), path("usr/bin/paperwell-manager"));
+    }
+    const QString data = path("usr/share/qir-paperwell-manager");
+};
+
+TEST_F(InstalledSettingsTest, TheLanguageSkinsAndSamplesComeFromTheDataFolder) {
+    setEnv("QPW_OEM_CODEPAGE", "936");
+    LoadSettings();
+    EXPECT_EQ(UserOptions().DlgLanFile, data + "/Language/Zh.dlg");
+    EXPECT_EQ(LanCaptions().DlgError, "Cuowu");
+    EXPECT_EQ(CurTheme().ThemeDir, data + "/Skins");
+    EXPECT_TRUE(FindFileConnInfo(data + "/esample.qpw"));
+    EXPECT_TRUE(FindFileConnInfo(data + "/sample.qpw"));
+    SaveSettings();
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(Key));
+    EXPECT_EQ(reg.readString("DlgLanFile"), QString("Zh.dlg"));
+    EXPECT_EQ(reg.readString("Path"), path("usr/bin"));
+}
+
+// A language chosen by hand in an earlier run keeps its stored name, relative to whichever language folder is used.
+TEST_F(InstalledSettingsTest, AStoredLanguageChoiceIsFoundInTheDataFolder) {
+    store([](Registry& reg) {
+        reg.writeInteger("AutoSetLanguage", 0);
+        reg.writeString("DlgLanFile", "Zh.dlg");
+        reg.writeString("VclLanFile", "Zh.ini");
+    });
+    MsgRecorder boxes;
+    LoadSettings();
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(UserOptions().VclLanFile, data + "/Language/Zh.ini");
+    EXPECT_EQ(LanCaptions().DlgError, "Cuowu");
 }
 
 TEST_F(SettingsTest, StoredLanguagePaths) {

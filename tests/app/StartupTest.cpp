@@ -16,6 +16,7 @@ TEST_F(StartupTest, FoldersComeFromTheProgramsPlace) {
     InitAppDirInfo(info, path("opt/qpw/paperwell-manager"));
     const QString app = path("opt/qpw");
     EXPECT_EQ(info.AppDir, app);
+    EXPECT_EQ(info.DataDir, app); // nothing installed anywhere: the program's own folder, as before
     EXPECT_EQ(info.LanguageDir, app + "/Language");
     EXPECT_EQ(info.ResDir, app + "/Res");
     EXPECT_EQ(info.PlugInsDir, app + "/PlugIns");
@@ -29,6 +30,41 @@ TEST_F(StartupTest, FoldersComeFromTheProgramsPlace) {
     EXPECT_TRUE(QFileInfo(info.TempDir).isDir());
     DeleteFolderTree(info.TempDir);
 }
+
+// Where the language files, skins and sample databases are looked for, by the folders that exist around the program
+// (prefix/bin/paperwell-manager).
+struct TDataDirCase {
+    const char* name;
+    QStringList folders; // below prefix
+    const char* dataDir; // below prefix
+};
+
+class DataDirTest : public TestEnv, public ::testing::WithParamInterface<TDataDirCase> {};
+
+TEST_P(DataDirTest, TheDataFolderIsFoundFromTheProgramsPlace) {
+    for (const QString& folder : GetParam().folders)
+        ASSERT_TRUE(QDir().mkpath(path("prefix/" + folder)));
+    const QString expected = path(QStringLiteral("prefix/%1").arg(GetParam().dataDir));
+    EXPECT_EQ(FindDataDir(path("prefix/bin")), expected);
+    setEnv("TEMP", path("tmp"));
+    TMyAppDirInfo info;
+    InitAppDirInfo(info, path("prefix/bin/paperwell-manager"));
+    EXPECT_EQ(info.DataDir, expected);
+    EXPECT_EQ(info.LanguageDir, expected + "/Language");
+    EXPECT_EQ(info.AppDir, path("prefix/bin"));
+    DeleteFolderTree(info.TempDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DataDirTest,
+    ::testing::Values(
+        TDataDirCase{"BuildTree", {"bin/Language", "bin/Skins"}, "bin"},
+        TDataDirCase{"Installed", {"bin", "share/qir-paperwell-manager/Language"}, "share/qir-paperwell-manager"},
+        // A program folder with its own language files wins over an installation beside it.
+        TDataDirCase{"CopiedBesideInstalled", {"bin/Language", "share/qir-paperwell-manager/Language"}, "bin"},
+        TDataDirCase{"NothingYet", {"bin"}, "bin"},
+        TDataDirCase{"OtherProductsData", {"bin", "share/other/Language"}, "bin"}),
+    [](const ::testing::TestParamInfo<TDataDirCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, TemporaryFoldersAreOwnedByOneRunEach) {
     for (const QString& temp : {path("tmp"), path("tmp") + "/"}) {

@@ -97,7 +97,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     ApplyThemeColor(this, CurTheme());
 
     // The connection dialog asks the main window to close the current database (and, once the upgrade exists, to
-    // offer it); database files are looked for in the program's folder when nothing is typed yet.
+    // offer it); database files are looked for in the sample databases' folder when nothing is typed yet.
     FPreviousHooks = DBConfigHooks();
     FPreviousChooserHooks = DatabaseChooserHooks();
     DBConfigHooks().CloseDatabase = [this] { CloseDatabase(); };
@@ -107,7 +107,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     DatabaseChooserHooks().ChooseDatabaseFile =
         [choose = FPreviousChooserHooks.ChooseDatabaseFile](QWidget* parent, const QString& start,
                                                             TDatabaseChooser::TFileUse use) {
-            return choose ? choose(parent, start.isEmpty() ? AppDirInfo().AppDir : start, use) : QString();
+            return choose ? choose(parent, start.isEmpty() ? AppDirInfo().DataDir : start, use) : QString();
         };
 }
 
