@@ -51,6 +51,14 @@ protected:
         ASSERT_TRUE(reg.openKey(Key, true));
         write(reg);
     }
+    // A language chosen by hand, stored as the options dialog stores it: the files' names in the language folder.
+    void storeLanguageChoice(const QString& name) {
+        store([&name](Registry& reg) {
+            reg.writeInteger("AutoSetLanguage", 0);
+            reg.writeString("DlgLanFile", name + ".dlg");
+            reg.writeString("VclLanFile", name + ".ini");
+        });
+    }
 
 private:
     int FLoginTimeout = 0;
@@ -232,11 +240,7 @@ TEST_F(InstalledSettingsTest, TheLanguageSkinsAndSamplesComeFromTheDataFolder) {
 
 // A language chosen by hand in an earlier run keeps its stored name, relative to whichever language folder is used.
 TEST_F(InstalledSettingsTest, AStoredLanguageChoiceIsFoundInTheDataFolder) {
-    store([](Registry& reg) {
-        reg.writeInteger("AutoSetLanguage", 0);
-        reg.writeString("DlgLanFile", "Zh.dlg");
-        reg.writeString("VclLanFile", "Zh.ini");
-    });
+    storeLanguageChoice("Zh");
     MsgRecorder boxes;
     LoadSettings();
     EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -253,11 +257,7 @@ TEST_F(SettingsTest, StoredLanguagePaths) {
 }
 
 TEST_F(SettingsTest, AStoredLanguageThatIsGoneFallsBackToTheDefaults) {
-    store([](Registry& reg) {
-        reg.writeInteger("AutoSetLanguage", 0);
-        reg.writeString("DlgLanFile", "Removed.dlg");
-        reg.writeString("VclLanFile", "Removed.ini");
-    });
+    storeLanguageChoice("Removed");
     MsgRecorder boxes;
     LoadSettings();
     ASSERT_EQ(boxes.boxes().size(), 1);

@@ -39,6 +39,8 @@ struct TDataDirCase {
     const char* dataDir; // below prefix
 };
 
+void PrintTo(const TDataDirCase& c, std::ostream* os) { *os << c.name; }
+
 class DataDirTest : public TestEnv, public ::testing::WithParamInterface<TDataDirCase> {};
 
 TEST_P(DataDirTest, TheDataFolderIsFoundFromTheProgramsPlace) {
