@@ -1,17 +1,9 @@
 #include "AdminTestEnv.h"
 
 #include <QJsonDocument>
-#include <QProcess>
 
 RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(ADMIN_PATH, args);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return RunProgram(ADMIN_PATH, args, env, input);
 }
 
 QJsonArray JsonList(const RunResult& r) {

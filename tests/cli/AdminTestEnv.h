@@ -1,18 +1,12 @@
 #pragma once
 
 #include "common/DbTestEnv.h"
+#include "common/ProgramRun.h"
 
 #include <QJsonArray>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
-
-// What a run of the command-line program left: its exit code and its two streams.
-struct RunResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
 
 // Runs the program with the words, in the environment, with what it reads on standard input.
 RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input = {});

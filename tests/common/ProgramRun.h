@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What a run of a program left: its exit code and its two streams.
+struct RunResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program with the words, in the environment, with what it reads on standard input; a failure of the test
+// when it does not start or does not end within two minutes.
+RunResult RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                     const QByteArray& input = {});

@@ -1,0 +1,168 @@
+// The installed programs run from their installed place and find their language files, skins and sample databases
+// in the installed data folder, whether the install rules or the Debian package put them there.
+#include "InstalledRoot.h"
+#include "common/ProgramRun.h"
+#include "common/TestEnv.h"
+#include "common/VirtualDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+class InstalledProgramsTest : public TestEnv, public ::testing::WithParamInterface<InstallWay> {
+protected:
+    void SetUp() override {
+        TestEnv::SetUp();
+        const InstalledRoot& installed = Installed(GetParam());
+        if (installed.unavailable)
+            GTEST_SKIP() << qPrintable(installed.problem);
+        ASSERT_TRUE(installed.problem.isEmpty()) << qPrintable(installed.problem);
+        usr = [&installed](const QString& path) { return installed.usr(path); };
+    }
+    // The programs' environment: settings and temporary files of the test's own, the language by the code page.
+    QProcessEnvironment environment(const char* codePage) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QPW_REGISTRY_FILE", registryFile());
+        env.insert("QPW_OEM_CODEPAGE", codePage);
+        env.insert("TEMP", path("tmp"));
+        QDir().mkpath(path("tmp"));
+        return env;
+    }
+    RunResult admin(const QStringList& args, const char* codePage = "437") const {
+        return RunProgram(usr("bin/paperwell-admin"), args, environment(codePage));
+    }
+    std::function<QString(const QString&)> usr;
+};
+
+// A text of a language file: the value of key, as the file holds it.
+QString languageText(const QString& file, const QString& key) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (line.startsWith(key + u'='))
+            return line.mid(key.size() + 1).trimmed();
+    return QString();
+}
+
+TEST_P(InstalledProgramsTest, EveryFileLiesInItsPlace) {
+    for (const char* file :
+         {"bin/paperwell-manager", "bin/paperwell-admin", "share/qir-paperwell-manager/Language/English.dlg",
+          "share/qir-paperwell-manager/Language/English.ini",
+          "share/qir-paperwell-manager/Language/SimplifiedChinese.dlg",
+          "share/qir-paperwell-manager/Language/SimplifiedChinese.ini",
+          "share/qir-paperwell-manager/Skins/Midnight.skn", "share/qir-paperwell-manager/esample.qpw",
+          "share/qir-paperwell-manager/sample.qpw", "share/applications/paperwell-manager.desktop",
+          "share/metainfo/qir-paperwell-manager.metainfo.xml", "share/man/man1/paperwell-manager.1",
+          "share/man/man1/paperwell-admin.1", "share/icons/hicolor/scalable/apps/qir-paperwell-manager.svg"})
+        EXPECT_TRUE(QFileInfo(usr(file)).isFile()) << file;
+    EXPECT_TRUE(QFileInfo(usr("bin/paperwell-manager")).isExecutable());
+    // Nothing of the build's own (tests, benchmarks, build tools) is delivered.
+    EXPECT_EQ(QDir(usr("bin")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"paperwell-admin", "paperwell-manager"}));
+}
+
+TEST_P(InstalledProgramsTest, TheIconIsDrawnInEverySizeOfTheTheme) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString file = usr(QStringLiteral("share/icons/hicolor/%1x%1/apps/qir-paperwell-manager.png").arg(size));
+        const QImage icon(file);
+        ASSERT_FALSE(icon.isNull()) << qPrintable(file);
+        EXPECT_EQ(icon.size(), QSize(size, size));
+        // The picture itself, not an empty square: its middle is drawn, its colours are many.
+        EXPECT_GT(qAlpha(icon.pixel(size / 2, size / 2)), 0) << size;
+        QSet<QRgb> colours;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                colours.insert(icon.pixel(x, y));
+        EXPECT_GT(colours.size(), 4) << size;
+    }
+}
+
+TEST_P(InstalledProgramsTest, TheCommandLineReadsTheInstalledSampleDatabase) {
+    const RunResult help = admin({"--help"});
+    EXPECT_EQ(help.code, 0) << qPrintable(help.err);
+    EXPECT_TRUE(help.out.startsWith("Usage: paperwell-admin")) << qPrintable(help.out);
+    for (const char* sample : {"esample.qpw", "sample.qpw"}) {
+        const RunResult version = admin({"version", "--database", usr(DataFolder + u'/' + sample)});
+        EXPECT_EQ(version.code, 0) << sample << ": " << qPrintable(version.err);
+        EXPECT_EQ(version.out.trimmed(), "10.2") << sample;
+    }
+}
+
+// The command line's messages come from the installed language files: with a Chinese code page a file that cannot
+// be opened is named in the Chinese text.
+TEST_P(InstalledProgramsTest, TheCommandLineSpeaksTheInstalledLanguage) {
+    const QString chinese = languageText(usr(DataFolder + "/Language/SimplifiedChinese.dlg"), "ConnectFileFailed");
+    const QString english = languageText(usr(DataFolder + "/Language/English.dlg"), "ConnectFileFailed");
+    ASSERT_FALSE(chinese.isEmpty());
+    ASSERT_FALSE(english.isEmpty());
+    const QStringList missing{"version", "--database", path("missing/none.qpw")};
+    const RunResult inChinese = admin(missing, "936");
+    EXPECT_EQ(inChinese.code, 1);
+    EXPECT_TRUE(inChinese.err.contains(chinese.section("%s", 0, 0))) << qPrintable(inChinese.err);
+    const RunResult inEnglish = admin(missing, "437");
+    EXPECT_TRUE(inEnglish.err.contains(english.section("%s", 0, 0))) << qPrintable(inEnglish.err);
+}
+
+// The titles of the windows on the screen, once one of them is the wanted one or the wait is over.
+QStringList titlesOnceShown(const QString& wanted) {
+    QStringList titles;
+    for (int attempt = 0; attempt < 300 && !titles.contains(wanted); ++attempt) {
+        QTest::qWait(100);
+        titles = X11ShownWindowTitles();
+    }
+    return titles;
+}
+
+// The console as ./run starts it without a desktop: on a virtual display, until its main window and connection
+// dialog are up, a screenshot, and closed again. With a Chinese code page its dialog comes in Chinese, which only the
+// installed forms file gives it, and the language is remembered relative to the installed language folder.
+TEST_P(InstalledProgramsTest, TheConsoleStartsInTheInstalledLanguage) {
+    const VirtualDisplay* display = VirtualDisplay::current();
+    ASSERT_TRUE(display && display->running()) << qPrintable(display ? display->problem() : QString("none"));
+    const QString loginTitle = languageText(usr(DataFolder + "/Language/SimplifiedChinese.ini"), "frmDBConfig.Caption");
+    ASSERT_FALSE(loginTitle.isEmpty());
+
+    QProcess console;
+    QProcessEnvironment env = environment("936");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    console.setProcessEnvironment(env);
+    console.start(usr("bin/paperwell-manager"), {});
+    ASSERT_TRUE(console.waitForStarted());
+    const QStringList titles = titlesOnceShown(loginTitle);
+    QTest::qWait(500); // the dialog painted
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString shot =
+        QStringLiteral(QPW_BUILD_DIR "/test_packaging-%1.png").arg(QString::fromStdString(InstallWayName(GetParam())));
+    EXPECT_TRUE(screen.save(shot)) << qPrintable(shot);
+    console.terminate();
+    ASSERT_TRUE(console.waitForFinished(20000));
+    EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console.exitCode(), 0) << qPrintable(QString::fromUtf8(console.readAllStandardError()));
+
+    EXPECT_TRUE(titles.contains(loginTitle)) << qPrintable(titles.join(" | "));
+    EXPECT_FALSE(titles.contains("Login")) << qPrintable(titles.join(" | "));
+    // The screenshot shows windows on the empty screen: many colours, not one.
+    QSet<QRgb> colours;
+    for (int y = 0; y < screen.height(); y += 4)
+        for (int x = 0; x < screen.width(); x += 4)
+            colours.insert(screen.pixel(x, y));
+    EXPECT_GT(colours.size(), 16);
+    const QString settings = QString::fromUtf8(ReadFile(registryFile()));
+    EXPECT_TRUE(settings.contains("\"DlgLanFile\"=\"SimplifiedChinese.dlg\"")) << qPrintable(settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InstalledProgramsTest,
+                         ::testing::Values(InstallWay::InstallRules, InstallWay::DebianPackage),
+                         [](const ::testing::TestParamInfo<InstallWay>& info) { return InstallWayName(info.param); });
+
+} // namespace
