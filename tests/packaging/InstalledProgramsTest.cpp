@@ -98,19 +98,19 @@ TEST_P(InstalledProgramsTest, TheCommandLineReadsTheInstalledSampleDatabase) {
     }
 }
 
-// The command line's messages come from the installed language files: with a Chinese code page a file that cannot
-// be opened is named in the Chinese text.
+// The command line's messages come from the installed language files: with a Chinese code page a database file that
+// cannot be found is named in the Chinese text.
 TEST_P(InstalledProgramsTest, TheCommandLineSpeaksTheInstalledLanguage) {
-    const QString chinese = languageText(usr(DataFolder + "/Language/SimplifiedChinese.dlg"), "ConnectFileFailed");
-    const QString english = languageText(usr(DataFolder + "/Language/English.dlg"), "ConnectFileFailed");
+    const QString chinese = languageText(usr(DataFolder + "/Language/SimplifiedChinese.dlg"), "FileNotFound");
+    const QString english = languageText(usr(DataFolder + "/Language/English.dlg"), "FileNotFound");
     ASSERT_FALSE(chinese.isEmpty());
     ASSERT_FALSE(english.isEmpty());
     const QStringList missing{"version", "--database", path("missing/none.qpw")};
     const RunResult inChinese = admin(missing, "936");
     EXPECT_EQ(inChinese.code, 1);
-    EXPECT_TRUE(inChinese.err.contains(chinese.section("%s", 0, 0))) << qPrintable(inChinese.err);
+    EXPECT_TRUE(inChinese.err.contains(chinese.section("%s", 0, 0))) << qPrintable(chinese + " / " + inChinese.err);
     const RunResult inEnglish = admin(missing, "437");
-    EXPECT_TRUE(inEnglish.err.contains(english.section("%s", 0, 0))) << qPrintable(inEnglish.err);
+    EXPECT_TRUE(inEnglish.err.contains(english.section("%s", 0, 0))) << qPrintable(english + " / " + inEnglish.err);
 }
 
 // The titles of the windows on the screen, once one of them is the wanted one or the wait is over.

@@ -55,6 +55,8 @@ std::string InstallWayName(InstallWay way) {
     return way == InstallWay::InstallRules ? "InstallRules" : "DebianPackage";
 }
 
+void PrintTo(InstallWay way, std::ostream* os) { *os << InstallWayName(way); }
+
 const InstalledRoot& Installed(InstallWay way) {
     static std::map<InstallWay, InstalledRoot> made;
     if (const auto it = made.find(way); it != made.end())

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <ostream>
 #include <string>
 
 // How the programs came to their place: by the install rules (cmake --install with DESTDIR) or from the Debian
@@ -9,6 +10,7 @@
 enum class InstallWay { InstallRules, DebianPackage };
 
 std::string InstallWayName(InstallWay way);
+void PrintTo(InstallWay way, std::ostream* os);
 
 struct InstalledRoot {
     QString root;             // the folder that stands for "/"
