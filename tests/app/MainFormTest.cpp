@@ -265,7 +265,8 @@ TEST_F(MainFormTest, TheGroupManagerOpensOnTheCurrentDatabase) {
     }
 }
 
-TEST_F(MainFormTest, DatabaseFilesAreLookedForInTheProgramsFolderWhenNothingIsTyped) {
+// The sample databases' folder: beside the program in the build tree, the data folder when installed.
+TEST_F(MainFormTest, DatabaseFilesAreLookedForInTheSampleDatabasesFolderWhenNothingIsTyped) {
     const TDatabaseChooserHooks saved = DatabaseChooserHooks();
     QStringList starts;
     DatabaseChooserHooks().ChooseDatabaseFile = [&](QWidget*, const QString& start, TDatabaseChooser::TFileUse) {
@@ -276,8 +277,8 @@ TEST_F(MainFormTest, DatabaseFilesAreLookedForInTheProgramsFolderWhenNothingIsTy
     const auto& choose = DatabaseChooserHooks().ChooseDatabaseFile;
     choose(&w, QString(), TDatabaseChooser::fuOpen);
     choose(&w, path("typed.qpw"), TDatabaseChooser::fuCreate);
-    EXPECT_EQ(starts, QStringList({AppDirInfo().AppDir, path("typed.qpw")}));
-    EXPECT_EQ(AppDirInfo().AppDir, path("app"));
+    EXPECT_EQ(starts, QStringList({AppDirInfo().DataDir, path("typed.qpw")}));
+    EXPECT_EQ(AppDirInfo().DataDir, path("app"));
     window.reset(); // the main window puts the previous function back
     DatabaseChooserHooks().ChooseDatabaseFile(nullptr, QString(), TDatabaseChooser::fuOpen);
     EXPECT_EQ(starts.last(), QString());
