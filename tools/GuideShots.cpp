@@ -6,6 +6,7 @@
 
 #include "app/Settings.h"
 #include "app/main.h"
+#include "app/ui/AppLanguage.h"
 #include "app/ui/MainForm.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/ui/pas_DBConfig.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QTextStream>
-#include <QTreeWidget>
 
 namespace {
 
@@ -59,7 +59,7 @@ TDBInfo sampleDatabase() {
 }
 
 bool openSample(Tmainform& window) {
-    const TDBInfo d = sampleDatabase();
+    TDBInfo d = sampleDatabase();
     TConnInfoPtr c = AddFileHistory(d.DBName, true);
     QString error;
     if (!OpenDB(c, d, {.RecordHistory = true, .MustExist = true}, error)) {
@@ -72,7 +72,8 @@ bool openSample(Tmainform& window) {
     return true;
 }
 
-// The user manager with its first user's levels on the whole tree.
+// The user manager on the whole tree, showing the sample user with the most kinds of levels (Bob Carter, id 2 in
+// both languages) on a folder that inherits from its parent (Customers, id 22).
 QWidget* showUserManager(Tmainform& window) {
     window.personManager();
     TFrmPersonManager* manager = window.personManagerWindow();
@@ -82,10 +83,13 @@ QWidget* showUserManager(Tmainform& window) {
     settle();
     if (auto* expand = manager->findChild<QAction*>(QStringLiteral("pmExpandAll")))
         expand->trigger();
-    if (auto* users = manager->findChild<QTreeWidget*>(QStringLiteral("tvUsers")); users && users->topLevelItemCount())
-        users->setCurrentItem(users->topLevelItem(0));
+    manager->selectUser(2);
+    manager->selectFolder(manager->folderTree().find(22));
     return manager->parentWidget();
 }
+
+// The file the dialogs show: where a new database goes by default, rather than the build folder of the run.
+QString shownFile() { return QStringLiteral("/home/admin/Documents/Paperwell.qpw"); }
 
 } // namespace
 
@@ -113,13 +117,15 @@ int main(int argc, char** argv) {
             return 1;
 
         TfrmDBConfig login(&window);
-        login.presetSQLiteFile(sampleDatabase().DBName);
+        login.presetSQLiteFile(shownFile());
         login.show();
         saved &= save(&login, folder, QStringLiteral("login.png"));
         login.hide();
 
         TForm_DBUpdate upgrade(&window);
-        upgrade.presetDatabase(sampleDatabase(), QString());
+        TDBInfo shown = sampleDatabase();
+        shown.DBName = shownFile();
+        upgrade.presetDatabase(shown, QString());
         upgrade.show();
         saved &= save(&upgrade, folder, QStringLiteral("upgrade.png"));
         upgrade.hide();

@@ -70,8 +70,13 @@ TEST_P(GuideLanguageTest, EveryLinkAndPictureOfItsPagesIsThere) {
             const QString target = url.path().isEmpty() ? folder.filePath(page)
                                                         : QFileInfo(folder.filePath(page)).dir().filePath(url.path());
             ASSERT_TRUE(QFileInfo(target).isFile()) << "missing";
-            if (url.hasFragment())
+            // Installed, the guide is its folder alone.
+            EXPECT_TRUE(
+                QFileInfo(target).canonicalFilePath().startsWith(QFileInfo(SourceGuide).canonicalFilePath() + u'/'))
+                << "outside the guide";
+            if (url.hasFragment()) {
                 EXPECT_TRUE(anchors(readText(target)).contains(url.fragment())) << "no such place on the page";
+            }
         }
     }
 }
