@@ -546,6 +546,8 @@ struct GuideCase {
     const char* opened; // the page the opener gets, nothing when the guide is missing
 };
 
+void PrintTo(const GuideCase& c, std::ostream* os) { *os << c.name; }
+
 class GuidePageTest : public GuideTest, public ::testing::WithParamInterface<GuideCase> {};
 
 TEST_P(GuidePageTest, TheCommandOpensThePageOfTheChosenLanguage) {
