@@ -2,6 +2,7 @@
 #include "app/Settings.h"
 #include "app/main.h"
 #include "common/MsgRecorder.h"
+#include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
@@ -12,7 +13,6 @@
 #include "schema/DBSchema.h"
 #include "support/ProductInfo.h"
 #include "support/Registry.h"
-#include "support/ui/ShellExec.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -513,29 +513,19 @@ TEST_F(MainFormTest, PagesThatDoNotExistAreSaidSo) {
 
 // ---- the user's guide behind Help, F1 and FAQ ----
 
-// Records what the desktop's opener is given instead of opening it.
 class GuideTest : public MainFormTest {
 protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        FPrevious = SetDesktopOpener([this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        });
-    }
     void TearDown() override {
-        SetDesktopOpener(FPrevious);
         InitEdition();
         MainFormTest::TearDown();
     }
     // A page of the guide beside the program, e.g. "en/index.html".
     void writePage(const QString& page) { WriteFile(path("app/Guide/" + page), "<!DOCTYPE html><title>x</title>"); }
     QUrl page(const QString& name) const { return QUrl::fromLocalFile(path("app/Guide/" + name)); }
-
-    QList<QUrl> opened;
+    const QList<QUrl>& opened() const { return FOpener.opened(); }
 
 private:
-    DesktopOpener FPrevious;
+    OpenerRecorder FOpener;
 };
 
 struct GuideCase {
@@ -559,11 +549,11 @@ TEST_P(GuidePageTest, TheCommandOpensThePageOfTheChosenLanguage) {
     MsgRecorder boxes;
     action(c.action)->trigger();
     if (c.opened) {
-        EXPECT_EQ(opened, QList<QUrl>{page(c.opened)});
+        EXPECT_EQ(opened(), QList<QUrl>{page(c.opened)});
         EXPECT_TRUE(boxes.boxes().isEmpty()) << qPrintable(boxes.texts().join('\n'));
         return;
     }
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened().isEmpty());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
     // The box names the page that was looked for, in the chosen language.
@@ -599,7 +589,7 @@ TEST_F(GuideTest, F1OpensTheGuide) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F1);
-    EXPECT_EQ(opened, QList<QUrl>{page("zh_CN/index.html")});
+    EXPECT_EQ(opened(), QList<QUrl>{page("zh_CN/index.html")});
 }
 
 TEST_F(GuideTest, AnEditionsOwnQuestionsPageKeepsItsPlace) {
@@ -609,7 +599,7 @@ TEST_F(GuideTest, AnEditionsOwnQuestionsPageKeepsItsPlace) {
     e.FAQUrl = "https://acme.example/faq";
     make();
     action("mHelpFAQ")->trigger();
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://acme.example/faq")});
+    EXPECT_EQ(opened(), QList<QUrl>{QUrl("https://acme.example/faq")});
 }
 
 } // namespace
