@@ -111,11 +111,18 @@ void InitEdition() {
     e.ManagerHelpFileName = QStringLiteral("pHelp.chm");
 }
 
-QString GetHelpFileName() {
+QStringList GetHelpFileNames() {
     const TSpecialEditionInfo& e = SpecialEditionInfo();
     if (e.ID != 0 && !e.HelpFileName.isEmpty())
-        return e.ManagerHelpFileName;
-    return GetOEMCodePage() == 936 ? QStringLiteral("phelp.chm") : QStringLiteral("ephelp.chm");
+        return {e.ManagerHelpFileName};
+    return GuidePageNames(QStringLiteral("index.html"));
+}
+
+QStringList GuidePageNames(const QString& page) {
+    const QString english = QStringLiteral("Guide/en/") + page;
+    if (GetOEMCodePage() == 936)
+        return {QStringLiteral("Guide/zh_CN/") + page, english};
+    return {english};
 }
 
 QString GetHomePageUrl() { return SpecialEditionInfo().ID != 0 ? SpecialEditionInfo().HomePage : MakerHomePage; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How the console names itself and the product family, which version it declares, where its settings live and
 // which edition it runs as.
@@ -61,9 +62,13 @@ TSpecialEditionInfo& SpecialEditionInfo();
 // Fills the edition record for the standard edition.
 void InitEdition();
 
-// The help file's name (it lies in the program's folder): "phelp.chm" for code page 936, "ephelp.chm" otherwise,
-// or the edition's own.
-QString GetHelpFileName();
+// The help file's names, relative to the program's folder, in the order to try them: the edition's own, or the user's
+// guide's first page in the language of the help-file choice (see GuidePageNames).
+QStringList GetHelpFileNames();
+// The user's guide lies beside the program as HTML pages, one folder per language: "Guide/zh_CN" for code page 936,
+// "Guide/en" otherwise. The names of one page, relative to the program's folder, in the order to try them: the
+// chosen language's, then the English one (which every installation has) when another language was chosen.
+QStringList GuidePageNames(const QString& page);
 // The web pages of the Help menu; empty when there is no page to open.
 QString GetHomePageUrl();
 QString GetFAQUrl();

@@ -2,11 +2,11 @@
 #include "app/ui/pas_about.h"
 #include "common/DarkSkin.h"
 #include "common/MsgRecorder.h"
+#include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
 #include "support/ProductInfo.h"
 #include "support/ui/QtTheme.h"
-#include "support/ui/ShellExec.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -294,11 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EditionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AboutBoxTest, TheHomePageLabelOpensTheEditionsPage) {
-    QList<QUrl> opened;
-    const DesktopOpener previous = SetDesktopOpener([&opened](const QUrl& url) {
-        opened.append(url);
-        return true;
-    });
+    OpenerRecorder opener;
     TSpecialEditionInfo& e = SpecialEditionInfo();
     e.ID = 7;
     e.ShowHomePage = true;
@@ -307,8 +303,7 @@ TEST_F(AboutBoxTest, TheHomePageLabelOpensTheEditionsPage) {
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QTest::mouseClick(find<QLabel>(&box, "lblhomepage"), Qt::LeftButton);
-    SetDesktopOpener(previous);
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://archives.example/home")});
+    EXPECT_EQ(opener.opened(), QList<QUrl>{QUrl("https://archives.example/home")});
 }
 
 TEST_F(AboutBoxTest, EscapeAndOkClose) {

@@ -2,6 +2,7 @@
 #include "app/Settings.h"
 #include "app/main.h"
 #include "common/MsgRecorder.h"
+#include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
@@ -10,6 +11,7 @@
 #include "permissions/ui/pas_PersonManager.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
+#include "support/ProductInfo.h"
 #include "support/Registry.h"
 
 #include <QAbstractButton>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -507,6 +510,97 @@ TEST_F(MainFormTest, PagesThatDoNotExistAreSaidSo) {
     w.openHelp(); // no help file beside the program
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Error);
+}
+
+// ---- the user's guide behind Help, F1 and FAQ ----
+
+class GuideTest : public MainFormTest {
+protected:
+    void TearDown() override {
+        InitEdition();
+        MainFormTest::TearDown();
+    }
+    // A page of the guide beside the program, e.g. "en/index.html".
+    void writePage(const QString& page) { WriteFile(path("app/Guide/" + page), "<!DOCTYPE html><title>x</title>"); }
+    QUrl page(const QString& name) const { return QUrl::fromLocalFile(path("app/Guide/" + name)); }
+    const QList<QUrl>& opened() const { return FOpener.opened(); }
+
+private:
+    OpenerRecorder FOpener;
+};
+
+struct GuideCase {
+    const char* name;
+    const char* codePage;
+    QStringList pages;  // the guide's pages beside the program
+    const char* action; // the menu item
+    const char* opened; // the page the opener gets, nothing when the guide is missing
+};
+
+void PrintTo(const GuideCase& c, std::ostream* os) { *os << c.name; }
+
+class GuidePageTest : public GuideTest, public ::testing::WithParamInterface<GuideCase> {};
+
+TEST_P(GuidePageTest, TheCommandOpensThePageOfTheChosenLanguage) {
+    const GuideCase& c = GetParam();
+    setEnv("QPW_OEM_CODEPAGE", c.codePage);
+    for (const QString& p : c.pages)
+        writePage(p);
+    make();
+    MsgRecorder boxes;
+    action(c.action)->trigger();
+    if (c.opened) {
+        EXPECT_EQ(opened(), QList<QUrl>{page(c.opened)});
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << qPrintable(boxes.texts().join('\n'));
+        return;
+    }
+    EXPECT_TRUE(opened().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
+    // The box names the page that was looked for, in the chosen language.
+    const QString wanted = QString::fromLatin1(c.action) == "mHelpFAQ" ? "faq.html" : "index.html";
+    const QString language = QString::fromLatin1(c.codePage) == "936" ? "zh_CN/" : "en/";
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(path("app/Guide/" + language + wanted)))
+        << qPrintable(boxes.boxes()[0].text);
+}
+
+const QStringList BothGuides = {"en/index.html", "en/faq.html", "zh_CN/index.html", "zh_CN/faq.html"};
+const QStringList EnglishGuide = {"en/index.html", "en/faq.html"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, GuidePageTest,
+    ::testing::Values(GuideCase{"HelpInEnglish", "437", BothGuides, "mHelpHelp", "en/index.html"},
+                      GuideCase{"HelpInChinese", "936", BothGuides, "mHelpHelp", "zh_CN/index.html"},
+                      GuideCase{"FaqInEnglish", "437", BothGuides, "mHelpFAQ", "en/faq.html"},
+                      GuideCase{"FaqInChinese", "936", BothGuides, "mHelpFAQ", "zh_CN/faq.html"},
+                      // Traditional Chinese has no guide of its own: the help-file choice gives it the English one.
+                      GuideCase{"HelpOnTraditionalChinese", "950", BothGuides, "mHelpHelp", "en/index.html"},
+                      GuideCase{"ChineseHelpFallsBackToEnglish", "936", EnglishGuide, "mHelpHelp", "en/index.html"},
+                      GuideCase{"ChineseFaqFallsBackToEnglish", "936", EnglishGuide, "mHelpFAQ", "en/faq.html"},
+                      GuideCase{"HelpMissing", "437", {}, "mHelpHelp", nullptr},
+                      GuideCase{"ChineseHelpMissing", "936", {}, "mHelpHelp", nullptr},
+                      GuideCase{"FaqMissing", "437", {"en/index.html"}, "mHelpFAQ", nullptr}),
+    [](const ::testing::TestParamInfo<GuideCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GuideTest, F1OpensTheGuide) {
+    setEnv("QPW_OEM_CODEPAGE", "936");
+    writePage("zh_CN/index.html");
+    Tmainform& w = make();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F1);
+    EXPECT_EQ(opened(), QList<QUrl>{page("zh_CN/index.html")});
+}
+
+TEST_F(GuideTest, AnEditionsOwnQuestionsPageKeepsItsPlace) {
+    writePage("en/faq.html");
+    TSpecialEditionInfo& e = SpecialEditionInfo();
+    e.ID = 3;
+    e.FAQUrl = "https://acme.example/faq";
+    make();
+    action("mHelpFAQ")->trigger();
+    EXPECT_EQ(opened(), QList<QUrl>{QUrl("https://acme.example/faq")});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/ui/ShellExec.h"
 #include "common/MsgRecorder.h"
+#include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -10,23 +11,7 @@ namespace {
 
 class ShellExecTest : public TestEnv {
 protected:
-    void SetUp() override {
-        TestEnv::SetUp();
-        FPrevious = SetDesktopOpener([this](const QUrl& url) {
-            FOpened.append(url);
-            return FOpenerSucceeds;
-        });
-    }
-    void TearDown() override {
-        SetDesktopOpener(FPrevious);
-        TestEnv::TearDown();
-    }
-
-    QList<QUrl> FOpened;
-    bool FOpenerSucceeds = true;
-
-private:
-    DesktopOpener FPrevious;
+    OpenerRecorder FOpener;
 };
 
 bool waitForFile(const QString& file) {
@@ -42,13 +27,13 @@ TEST_F(ShellExecTest, ADocumentGoesToTheDesktopsOpener) {
     const TShellExecResult r = ShellExec(path("report.pdf"), "ignored");
     EXPECT_TRUE(r.ErrorText.isEmpty());
     EXPECT_EQ(r.ProcessHandle, 0);
-    EXPECT_EQ(FOpened, QList<QUrl>{QUrl::fromLocalFile(path("report.pdf"))});
+    EXPECT_EQ(FOpener.opened(), QList<QUrl>{QUrl::fromLocalFile(path("report.pdf"))});
 }
 
 TEST_F(ShellExecTest, AWebAddressGoesToTheDesktopsOpener) {
     EXPECT_TRUE(ShellExec("https://example.org/faq?x=1", "").ErrorText.isEmpty());
     EXPECT_TRUE(ShellExec("mailto:admin@example.org", "").ErrorText.isEmpty());
-    EXPECT_EQ(FOpened, (QList<QUrl>{QUrl("https://example.org/faq?x=1"), QUrl("mailto:admin@example.org")}));
+    EXPECT_EQ(FOpener.opened(), (QList<QUrl>{QUrl("https://example.org/faq?x=1"), QUrl("mailto:admin@example.org")}));
 }
 
 TEST_F(ShellExecTest, AProgramRunsInItsFolderWithTheParameters) {
@@ -62,7 +47,7 @@ TEST_F(ShellExecTest, AProgramRunsInItsFolderWithTheParameters) {
     ASSERT_TRUE(waitForFile(path("bin/out.txt")));
     QThread::msleep(100); // the script's second line
     EXPECT_EQ(ReadFile(path("bin/out.txt")).trimmed(), ("two words|second|" + path("bin")).toUtf8());
-    EXPECT_TRUE(FOpened.isEmpty());
+    EXPECT_TRUE(FOpener.opened().isEmpty());
 }
 
 struct FailureCase {
@@ -75,7 +60,7 @@ class ShellExecFailureTest : public ShellExecTest, public ::testing::WithParamIn
 protected:
     void SetUp() override {
         ShellExecTest::SetUp();
-        FOpenerSucceeds = false;
+        FOpener.failFromNowOn();
         WriteFile(path("notes.txt"), "x");
         WriteFile(path("broken"), "\x7f"
                                   "ELF not really");

@@ -30,6 +30,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -141,7 +142,7 @@ void Tmainform::connectCommands() {
     on(ui->mHelpAbout, &Tmainform::showAbout);
     on(ui->BtnAbout, &Tmainform::showAbout);
     on(ui->mHelpHelp, &Tmainform::openHelp);
-    on(ui->mHelpFAQ, [this] { openWebPage(GetFAQUrl()); });
+    on(ui->mHelpFAQ, &Tmainform::openFAQ);
     on(ui->mHelpHomePage, [this] { openWebPage(GetHomePageUrl()); });
     on(ui->BtnGenLanguageFile, &Tmainform::generateLanguageFile);
     on(ui->mWindowsCascade, [this] { ui->MDIArea->cascadeSubWindows(); });
@@ -381,8 +382,27 @@ void Tmainform::showOptions() {
 
 void Tmainform::showAbout() { ShowAboutBox(this); }
 
-void Tmainform::openHelp() {
-    ShowErrorIfAny(ShellExec(AppDirInfo().AppDir + u'/' + GetHelpFileName(), QString()).ErrorText);
+void Tmainform::openHelp() { openHelpPage(GetHelpFileNames()); }
+
+void Tmainform::openFAQ() {
+    // An edition that names its own questions page keeps it; the standard edition's questions are in the guide.
+    if (const QString url = GetFAQUrl(); !url.isEmpty())
+        openWebPage(url);
+    else
+        openHelpPage(GuidePageNames(QStringLiteral("faq.html")));
+}
+
+void Tmainform::openHelpPage(const QStringList& names) {
+    for (const QString& name : names) {
+        const QString file = AppDirInfo().DataDir + u'/' + name;
+        if (QFileInfo::exists(file)) {
+            ShowErrorIfAny(ShellExec(file, QString()).ErrorText);
+            return;
+        }
+    }
+    const QString wanted = QDir::toNativeSeparators(AppDirInfo().DataDir + u'/' + names.constFirst());
+    ShowErrorMsg(GetLanStr(QStringLiteral("HelpFileNotFound"), QStringLiteral("The help file \"%s\" was not found."))
+                     .replace(QLatin1String("%s"), wanted));
 }
 
 void Tmainform::openWebPage(const QString& url) {

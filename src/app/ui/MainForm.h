@@ -53,7 +53,9 @@ public:
     void databaseSettings();
     void showOptions();
     void showAbout();
+    // The user's guide, its first page (Help, F1) or its questions (FAQ), in the language of the help-file choice.
     void openHelp();
+    void openFAQ();
     void openWebPage(const QString& url);
     void generateLanguageFile();
     void tileSubWindows(Qt::Orientation orientation);
@@ -75,6 +77,9 @@ private:
     // Enables the database commands when a database is open and accepted, disables them otherwise.
     void updateCommandStates();
     void ShowHint(const QString& hint);
+    // Opens the first of the help files (relative to the program's folder) that exists, or says that the first is
+    // missing.
+    void openHelpPage(const QStringList& names);
 
     std::unique_ptr<Ui::mainform> ui;
     QLabel* FPanelInfo;
