@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -93,16 +92,20 @@ QString PrivateKeyring::startKeyring() {
                                                             QStringLiteral("--components=secrets")});
     if (!FKeyring.waitForStarted(StartSeconds * 1000))
         return QStringLiteral("gnome-keyring-daemon does not start: ") + FKeyring.errorString();
+    // Without an event loop the password reaches the daemon only by waiting for it.
     FKeyring.write("private keyring password");
+    FKeyring.waitForBytesWritten(StartSeconds * 1000);
     FKeyring.closeWriteChannel();
-    for (QDeadlineTimer deadline(StartSeconds * 1000); !deadline.hasExpired(); QThread::msleep(50)) {
-        if (FKeyring.state() == QProcess::NotRunning)
+    for (QDeadlineTimer deadline(StartSeconds * 1000); !deadline.hasExpired();) {
+        if (FKeyring.waitForFinished(50))
             return QStringLiteral("gnome-keyring-daemon ended: ") +
                    QString::fromLocal8Bit(FKeyring.readAllStandardError());
         if (nameHasOwner(QStringLiteral("org.freedesktop.secrets")))
             return {};
     }
-    return QStringLiteral("gnome-keyring-daemon did not take the Secret Service's name within %1 s").arg(StartSeconds);
+    return QStringLiteral("gnome-keyring-daemon did not take the Secret Service's name within %1 s: ")
+               .arg(StartSeconds) +
+           QString::fromLocal8Bit(FKeyring.readAllStandardError());
 }
 
 bool PrivateKeyring::nameHasOwner(const QString& name) {

@@ -103,3 +103,22 @@ TEST_F(KeyringStoreTest, AnEncipheredPasswordMovesIntoTheKeyring) {
 }
 
 } // namespace
+
+namespace {
+
+// A keyring locked and not unlocked (here no one can answer its unlock prompt): the password stays enciphered in the
+// settings, within the wait.
+TEST_F(KeyringStoreTest, ALockedKeyringLeavesThePasswordEnciphered) {
+    ASSERT_TRUE(daemon->lock());
+    SetDesktopKeyring(std::make_unique<KeyringStore>(std::chrono::seconds(5)));
+    AddServerHistory(server("s3cret"), false);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(SaveDBPool(Key, true, 12).isEmpty());
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(settingsPassword(), StrEncrypt("s3cret"));
+    reload();
+    EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+}
+
+} // namespace
