@@ -1,6 +1,7 @@
 // Where the connection history keeps its passwords, against a keyring that lives in memory and answers or not as the
 // test says: the moves between the keyring and the enciphered settings value.
 #include "common/DbTestEnv.h"
+#include "common/MemoryKeyring.h"
 #include "db/DBConnPoolFunc.h"
 #include "security/PasswordStore.h"
 #include "support/Cipher.h"
@@ -8,44 +9,9 @@
 
 #include <QMap>
 
-#include <functional>
-
 namespace {
 
 const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
-
-class MemoryKeyring : public PasswordStore {
-public:
-    QMap<QString, QString> Entries;
-    bool Answering = true;
-    int Requests = 0;
-    std::function<void(const SavedPasswordId&)> BeforeWrite;
-
-    Answer read(const SavedPasswordId& id, QString& password) override {
-        ++Requests;
-        if (!Answering)
-            return Answer::Unreachable;
-        if (!Entries.contains(id.KeyringKey))
-            return Answer::Absent;
-        password = Entries.value(id.KeyringKey);
-        return Answer::Found;
-    }
-    bool write(const SavedPasswordId& id, const QString& password) override {
-        ++Requests;
-        if (BeforeWrite)
-            BeforeWrite(id);
-        if (Answering)
-            Entries.insert(id.KeyringKey, password);
-        return Answering;
-    }
-    bool remove(const SavedPasswordId& id) override {
-        ++Requests;
-        if (Answering)
-            Entries.remove(id.KeyringKey);
-        return Answering;
-    }
-    bool answers() override { return Answering; }
-};
 
 class SavedPasswordsTest : public PoolTestEnv {
 protected:
