@@ -296,8 +296,6 @@ QString valueName(int k, const char* field) { return QStringLiteral("DBPool[%1].
 // The password's names in the keyring and in the entry's settings values.
 SavedPasswordId passwordId(int k, const TDBInfo& d) { return {KeyringKeyOf(d), valueName(k, "UserPassword")}; }
 
-bool holdsPassword(const TDBInfo& d) { return d.DBType != dbtAccess && d.DBType != dbtSQLite; }
-
 // The passwords of one save of the history.
 struct HistoryPasswords {
     SavedPasswords& Store;
@@ -315,7 +313,7 @@ void referToKeyring(Registry& reg, int k, const QString& keyringKey, HistoryPass
 // Returns false when the password was to be saved but was left out, as it would not read back as it is: such a
 // password would fail every later opening with a password nobody typed.
 bool writePassword(Registry& reg, int k, const TDBInfo& d, HistoryPasswords& passwords) {
-    if (!passwords.Save || !holdsPassword(d))
+    if (!passwords.Save || isFileDatabase(d))
         return true;
     const SavedPasswordId id = passwordId(k, d);
     if (d.UserPassword.isEmpty()) {

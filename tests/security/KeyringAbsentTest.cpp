@@ -40,13 +40,7 @@ TEST_F(KeyringAbsentTest, EveryRequestFailsWithinItsWait) {
 TEST_F(KeyringAbsentTest, TheHistoryKeepsItsPasswordsEnciphered) {
     SetDesktopKeyring(std::make_unique<KeyringStore>(Wait));
     EXPECT_EQ(SavedPasswordsHome(), PasswordHome::Settings);
-    TDBInfo d;
-    d.DBType = dbtMySQL;
-    d.ServerName = "db1";
-    d.DBName = "docs";
-    d.UserName = "admin";
-    d.UserPassword = "s3cret";
-    AddServerHistory(d, false);
+    AddServerHistory(ServerWithPassword(dbtMySQL, "db1", "s3cret"), false);
     EXPECT_TRUE(SaveDBPool(Key, true, 12).isEmpty());
     {
         Registry reg;

@@ -34,16 +34,7 @@ protected:
         PoolTestEnv::TearDown();
     }
 
-    static TDBInfo server(const QString& password) {
-        TDBInfo d;
-        d.DBType = dbtSQLServer;
-        d.ServerName = "db1";
-        d.DBName = "docs";
-        d.Port = 1433;
-        d.UserName = "admin";
-        d.UserPassword = password;
-        return d;
-    }
+    static TDBInfo server(const QString& password) { return ServerWithPassword(dbtSQLServer, "db1", password); }
     static std::optional<QString> settingsPassword() {
         Registry reg;
         if (!reg.openKeyReadOnly(Key + "\\DBPool"))

@@ -27,14 +27,7 @@ protected:
     }
 
     static TDBInfo server(qint8 type, const QString& name, const QString& password) {
-        TDBInfo d;
-        d.DBType = type;
-        d.ServerName = name;
-        d.DBName = "docs";
-        d.Port = DefaultPort(type);
-        d.UserName = "admin";
-        d.UserPassword = password;
-        return d;
+        return ServerWithPassword(type, name, password);
     }
     static void remember(const TDBInfo& d) { AddServerHistory(d, false)->LastOpenTime = QDateTime::currentDateTime(); }
     static QStringList save(bool savePassword = true, int max = 12) { return SaveDBPool(Key, savePassword, max); }
