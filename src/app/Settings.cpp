@@ -84,8 +84,7 @@ void loadLanguage(Registry& reg, TUserOptions& o) {
     const TLanguageFiles files = ResolveLanguageFiles(AppLanguageTag, reg, o.AutoSetLanguage, AppDirInfo().LanguageDir);
     o.DlgLanFile = files.DialogFile;
     o.VclLanFile = files.FormsFile;
-    CurLanguageInfo() = LoadLanguageInfo(o.DlgLanFile, QStringLiteral("Info"));
-    LoadLanguageStrings(o.DlgLanFile, QStringLiteral("Language"));
+    LoadDialogLanguage(o.DlgLanFile);
 }
 
 void saveLanguageChoice(Registry& reg, const TUserOptions& o) {

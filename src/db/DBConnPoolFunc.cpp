@@ -1,7 +1,7 @@
 #include "DBConnPoolFunc.h"
 
 #include "DBSQLFunc.h"
-#include "support/Cipher.h"
+#include "security/PasswordStore.h"
 #include "support/DateTimeFunc.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
@@ -9,6 +9,7 @@
 #include "support/StrFunc.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <numeric>
@@ -292,8 +293,49 @@ namespace {
 
 QString valueName(int k, const char* field) { return QStringLiteral("DBPool[%1].%2").arg(k).arg(QLatin1String(field)); }
 
-// Returns false when the password was to be saved but was left out, as it would not read back as it is.
-bool writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
+// The password's names in the keyring and in the entry's settings values.
+SavedPasswordId passwordId(int k, const TDBInfo& d) { return {KeyringKeyOf(d), valueName(k, "UserPassword")}; }
+
+// The passwords of one save of the history.
+struct HistoryPasswords {
+    SavedPasswords& Store;
+    bool Save;                 // the user's choice to save passwords
+    QStringList FormerKeyring; // the keyring entries that the history as it was refers to
+    QStringList Keyring;       // those that the history as it is saved now refers to
+};
+
+void referToKeyring(Registry& reg, int k, const QString& keyringKey, HistoryPasswords& passwords) {
+    // Tells the next start to ask the keyring, and under which name.
+    reg.writeString(valueName(k, "KeyringEntry"), keyringKey);
+    passwords.Keyring.append(keyringKey);
+}
+
+// Returns false when the password was to be saved but was left out, as it would not read back as it is: such a
+// password would fail every later opening with a password nobody typed.
+bool writePassword(Registry& reg, int k, const TDBInfo& d, HistoryPasswords& passwords) {
+    if (!passwords.Save || isFileDatabase(d))
+        return true;
+    const SavedPasswordId id = passwordId(k, d);
+    if (d.UserPassword.isEmpty()) {
+        // A password that the keyring did not give at start is unknown, not empty: the keyring keeps it.
+        if (passwords.FormerKeyring.contains(id.KeyringKey))
+            referToKeyring(reg, k, id.KeyringKey, passwords);
+        return true;
+    }
+    switch (passwords.Store.save(id, d.UserPassword)) {
+    case PasswordHome::Keyring:
+        referToKeyring(reg, k, id.KeyringKey, passwords);
+        return true;
+    case PasswordHome::Settings:
+        return true;
+    case PasswordHome::Unsaved:
+        break;
+    }
+    return false;
+}
+
+// Returns false when the password was left out (see writePassword).
+bool writeEntry(Registry& reg, int k, const TConnInfo& c, HistoryPasswords& passwords) {
     const TDBInfo& d = c.DBInfo;
     reg.writeInteger(valueName(k, "DBType"), d.DBType);
     if (!d.ServerName.isEmpty())
@@ -304,16 +346,21 @@ bool writeEntry(Registry& reg, int k, const TConnInfo& c, bool savePassword) {
         reg.writeString(valueName(k, "UserName"), d.UserName);
     if (d.Port != 0)
         reg.writeString(valueName(k, "Port"), QString::number(d.Port));
-    // A password that read back otherwise would fail every later opening with a password nobody typed.
-    const std::optional<QString> stored = StrEncryptIntact(savePassword ? d.UserPassword : QString());
-    if (d.DBType != dbtAccess)
-        WriteStrOrDelete(reg, valueName(k, "UserPassword"), stored.value_or(QString()), true);
     reg.writeString(valueName(k, "LastOpenTime"), DateTimeToStrSep(u'.', c.LastOpenTime));
     reg.writeInteger(valueName(k, "ActiveWhenExit"), c.ActiveWhenExit ? 1 : 0);
-    return stored || d.DBType == dbtAccess;
+    return writePassword(reg, k, d, passwords);
 }
 
-void readEntry(Registry& reg, int k, const QString& dataDir) {
+// The keyring entries that the saved history refers to.
+QStringList keyringEntries(const Registry& reg) {
+    QStringList keys;
+    for (int k = 1; reg.valueExists(valueName(k, "DBType")); ++k)
+        if (const QString key = reg.readString(valueName(k, "KeyringEntry")).value_or(QString()); !key.isEmpty())
+            keys.append(key);
+    return keys;
+}
+
+void readEntry(Registry& reg, int k, const QString& dataDir, SavedPasswords& passwords) {
     TDBInfo d;
     const qint32 type = ReadIntDef(reg, valueName(k, "DBType"), 1, false);
     d.DBType = qint8((type < -2 || type > dbtSQLite) ? 1 : type);
@@ -332,8 +379,8 @@ void readEntry(Registry& reg, int k, const QString& dataDir) {
         d.Port = text("Port").toInt(&ok);
         if (!ok)
             d.Port = DefaultPort(d.DBType);
-        const QString password = text("UserPassword");
-        d.UserPassword = password.isEmpty() ? QString() : StrDecrypt(password);
+        const QString keyringKey = text("KeyringEntry");
+        d.UserPassword = passwords.load({keyringKey, valueName(k, "UserPassword")}, !keyringKey.isEmpty());
     }
     TConnInfoPtr c = AddConnInfo(d, QString(), false);
     c->LastOpenTime = StrToDateTimeSep(reg.readString(valueName(k, "LastOpenTime")).value_or(QString()), false);
@@ -355,21 +402,41 @@ void seedSamples(const QString& dataDir, bool chineseFirst, bool activeWhenSeede
 
 } // namespace
 
+QString KeyringKeyOf(const TDBInfo& d) {
+    if (isFileDatabase(d))
+        return QStringLiteral("file:") + d.DBName;
+    const auto part = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const QString scheme = d.DBType == dbtSQLServer ? QStringLiteral("mssql")
+                           : d.DBType == dbtMySQL   ? QStringLiteral("mysql")
+                                                    : QStringLiteral("type%1").arg(d.DBType);
+    return QStringLiteral("%1://%2@%3/%4").arg(scheme, part(d.UserName), part(d.ServerName), part(d.DBName));
+}
+
 QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
     SortDBPool();
     LimitDBHistory(max);
-    const QString key = settingsKey + QStringLiteral("\\DBPool");
-    ClearKeyValues(Registry::CurrentUser, key);
     Registry reg;
-    if (!reg.openKey(key, true))
+    if (!reg.openKey(settingsKey + QStringLiteral("\\DBPool"), true))
         return {};
+    SettingsPasswordStore settings(reg);
+    SavedPasswords store(DesktopKeyring(), settings);
+    HistoryPasswords passwords{store, savePassword, keyringEntries(reg), {}};
+    // The old values go in the same save as the new ones: a password that moves to the keyring is held there
+    // before its enciphered value leaves the file.
+    ClearKeyValues(reg);
     QStringList unsaved;
     int k = 1;
     for (qsizetype i = 1; i < DBPool().size(); ++i) {
         const TConnInfo& c = *DBPool()[i];
-        if (ConnInfoExists(&c) && c.RecordHistory && !writeEntry(reg, k++, c, savePassword))
+        if (ConnInfoExists(&c) && c.RecordHistory && !writeEntry(reg, k++, c, passwords))
             unsaved.append(c.DBInfo.ServerName + u'.' + c.DBInfo.DBName);
     }
+    if (!reg.closeKey())
+        return unsaved;
+    // Passwords of databases no longer remembered, or no longer saved, leave the keyring once the file is saved.
+    for (const QString& key : passwords.FormerKeyring)
+        if (!passwords.Keyring.contains(key))
+            store.forgetInKeyring({key, QString()});
     return unsaved;
 }
 
@@ -378,9 +445,11 @@ void LoadDBPool(const QString& settingsKey, const QString& dataDir) {
         InitDBPool(); // the history starts at entry 1
     {
         Registry reg;
+        SettingsPasswordStore settings(reg);
+        SavedPasswords passwords(DesktopKeyring(), settings);
         if (reg.openKey(settingsKey + QStringLiteral("\\DBPool"), true))
             for (int k = 1; reg.valueExists(valueName(k, "DBType")); ++k)
-                readEntry(reg, k, dataDir);
+                readEntry(reg, k, dataDir, passwords);
     }
     SortDBPool();
     if (CountConnInfo(false) == 0) {

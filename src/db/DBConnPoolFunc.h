@@ -57,8 +57,13 @@ int CountConnInfo(bool onlyConnected);
 int CountFileConnInfo(bool onlyConnected);
 // Marks all but the max most recent file entries and the max most recent server entries as not to be saved.
 void LimitDBHistory(int max);
-// Saves the history; savePassword: with each server database's password, where it reads back as it is. Returns the
-// server databases ("server.database") whose password was left out because it would not.
+// The name of a database's saved password in the desktop keyring, from its type, server or file, database and
+// user ("mysql://pwadmin@db1/docs"; the parts percent-encoded, so that no two databases share a name), or from its
+// file ("file:/data/docs.qpw").
+QString KeyringKeyOf(const TDBInfo& d);
+// Saves the history; savePassword: with each server database's password, in the desktop keyring when one answers
+// and enciphered in the settings otherwise (there only where it reads back as it is). Returns the server databases
+// ("server.database") whose password was left out because it would not.
 QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max);
 // Reads the history; dataDir is the folder of the sample databases, which an empty history is seeded with, and the
 // base of a database file stored without its folder.

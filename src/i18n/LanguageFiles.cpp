@@ -3,6 +3,7 @@
 #include "LanStr.h"
 #include "MsgBox.h"
 #include "ProfileFile.h"
+#include "QtTranslations.h"
 #include "support/PathFunc.h"
 #include "support/ProductInfo.h"
 #include "support/Registry.h"
@@ -45,6 +46,7 @@ TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section
     info.Translator = file.readString(section, QStringLiteral("Translator"), QString());
     info.Version = file.readString(section, QStringLiteral("Version"), QString());
     info.Sample = file.readString(section, QStringLiteral("Sample"), QStringLiteral("sample.qpw"));
+    info.Locale = file.readString(section, QStringLiteral("Locale"), QString()).trimmed();
     return info;
 }
 
@@ -61,6 +63,12 @@ void LoadLanguageStrings(const QString& dialogFile, const QString& section) {
         ShowErrorMsg(QStringLiteral("The language file %1 cannot be used: it holds no texts in a [%2] section. The "
                                     "built-in texts are shown.")
                          .arg(dialogFile, section));
+}
+
+void LoadDialogLanguage(const QString& dialogFile) {
+    CurLanguageInfo() = LoadLanguageInfo(dialogFile, QStringLiteral("Info"));
+    LoadLanguageStrings(dialogFile, QStringLiteral("Language"));
+    UseQtTranslations(CurLanguageInfo().Locale);
 }
 
 TLanguageLists& LanguageLists() {

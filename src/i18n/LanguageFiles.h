@@ -21,6 +21,7 @@ struct TLanguageInfo {
     QString Translator;
     QString Version;
     QString Sample;
+    QString Locale; // of Qt's translation for its own texts ("zh_CN"); empty for Qt's English
 };
 
 // The description of the current language.
@@ -33,6 +34,8 @@ TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section
 // that cannot be read leaves an empty table, so that every text falls back to its default; one that is there but
 // has no texts in the section (garbage, empty, UTF-16 without a byte-order mark) also gives an error box naming it.
 void LoadLanguageStrings(const QString& dialogFile, const QString& section);
+// Makes a dialog file the current one: its description, its text table and Qt's own texts in its locale.
+void LoadDialogLanguage(const QString& dialogFile);
 
 // The languages of the Language menu: entry i of each list describes the same forms file.
 struct TLanguageLists {

@@ -46,7 +46,11 @@ bool ClearKeyValues(const QString& rootKey, const QString& keyPath, RegistryStor
     reg.setRootKey(rootKey);
     if (!reg.openKey(keyPath, false))
         return false;
-    for (const QString& name : reg.valueNames())
-        reg.deleteValue(name);
+    ClearKeyValues(reg);
     return reg.closeKey();
+}
+
+void ClearKeyValues(Registry& openKey) {
+    for (const QString& name : openKey.valueNames())
+        openKey.deleteValue(name);
 }

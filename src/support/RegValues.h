@@ -18,3 +18,5 @@ qint32 ReadIntRange(Registry& reg, const QString& name, qint32 lowest, qint32 hi
 void WriteStrOrDelete(Registry& reg, const QString& name, const QString& text, bool deleteIfEmpty);
 // Deletes every value of the key (its subkeys stay). The key is not created when it is missing.
 bool ClearKeyValues(const QString& rootKey, const QString& keyPath, RegistryStore& store = RegistryStore::instance());
+// The same on a key that is open for writing; saved with the key's other changes.
+void ClearKeyValues(Registry& openKey);

@@ -1,10 +1,12 @@
 #include "app/main.h"
 #include "app/ui/pas_Options.h"
+#include "common/MemoryKeyring.h"
 #include "common/TestEnv.h"
 #include "support/ui/LabeledEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -130,6 +132,26 @@ TEST_F(OptionsDialogTest, TheChineseFormsFileTranslatesIt) {
     EXPECT_EQ(chinese.findChild<QPushButton*>("btncancel")->text(), QString::fromUtf16(u"关闭(&C)"));
     EXPECT_EQ(chinese.findChild<TLabeledEdit*>("edtDefPwd")->labelText(),
               QString::fromUtf16(u"重建登录时使用的默认密码(&P)"));
+    EXPECT_EQ(chinese.findChild<QLabel*>("lblSavedPasswords")->text(), QString::fromUtf16(u"保存的密码："));
+}
+
+// Each showing asks the keyring anew, as one may start or stop answering meanwhile.
+TEST_F(OptionsDialogTest, SaysWhereSavedPasswordsAreKept) {
+    auto shownStore = [&] {
+        dialog->hide();
+        dialog->show();
+        return find<QLabel>("lblPasswordStore")->text();
+    };
+    const QString inSettings = EnglishLanText("PasswordsInSettings");
+    EXPECT_EQ(shownStore(), inSettings);
+    auto owned = std::make_unique<MemoryKeyring>();
+    MemoryKeyring* keyring = owned.get();
+    SetDesktopKeyring(std::move(owned));
+    EXPECT_EQ(shownStore(), EnglishLanText("PasswordsInKeyring"));
+    keyring->Answering = false;
+    EXPECT_EQ(shownStore(), inSettings);
+    SetDesktopKeyring(nullptr);
+    EXPECT_EQ(find<QLabel>("lblSavedPasswords")->text(), "Saved passwords:");
 }
 
 } // namespace

@@ -39,6 +39,17 @@ void MariaDbAdmin(const QStringList& statements, const QString& database) {
     QSqlDatabase::removeDatabase(name);
 }
 
+TDBInfo ServerWithPassword(qint8 type, const QString& server, const QString& password) {
+    TDBInfo d;
+    d.DBType = type;
+    d.ServerName = server;
+    d.DBName = QStringLiteral("docs");
+    d.Port = DefaultPort(type);
+    d.UserName = QStringLiteral("admin");
+    d.UserPassword = password;
+    return d;
+}
+
 void PoolTestEnv::SetUp() {
     TestEnv::SetUp();
     setEnv("QPW_OEM_CODEPAGE", "437");

@@ -19,6 +19,9 @@ struct TMariaDbServer {
 };
 std::optional<TMariaDbServer> MariaDbServer();
 
+// A server database "docs" of the user "admin" on the type's usual port, with this password: a history entry.
+TDBInfo ServerWithPassword(qint8 type, const QString& server, const QString& password);
+
 // A test with its own folder and registry, an English system and a fresh connection pool.
 class PoolTestEnv : public TestEnv {
 protected:

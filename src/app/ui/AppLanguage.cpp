@@ -16,8 +16,7 @@ void ReloadLanguage(QWidget* mainForm, int index) {
     o.VclLanFile = base + QStringLiteral(".ini");
     if (mainForm)
         ApplyFormsLanguage(mainForm);
-    CurLanguageInfo() = LoadLanguageInfo(o.DlgLanFile, QStringLiteral("Info"));
-    LoadLanguageStrings(o.DlgLanFile, QStringLiteral("Language"));
+    LoadDialogLanguage(o.DlgLanFile);
 }
 
 void UseOptionsForForms() {

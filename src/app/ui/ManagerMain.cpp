@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/main.h"
 #include "i18n/ui/MessageBoxPresenter.h"
+#include "security/keyring/KeyringStore.h"
 #include "support/ProductInfo.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     InitEdition();
     InstallQtPrinterLayer();
     InitializeAtLoad();
+    SetDesktopKeyring(std::make_unique<KeyringStore>());
     LoadSettings();
     // No display name: the platform would append it to every window's title, and the windows that should name the
     // product carry the name in their own titles.

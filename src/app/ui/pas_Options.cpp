@@ -3,8 +3,10 @@
 #include "ui_pas_Options.h"
 
 #include "app/main.h"
+#include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "security/PasswordStore.h"
 #include "support/ui/QtTheme.h"
 
 TFrmOptions::TFrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FrmOptions>()) {
@@ -35,6 +37,12 @@ void TFrmOptions::showEvent(QShowEvent* event) {
     ui->cbDefaultCharSet->setChecked(o.CharSet == 1);
     ui->cbCharset->setEnabled(o.CharSet != 1);
     ui->edtDefPwd->setText(o.DefPwd);
+    ui->lblPasswordStore->setText(
+        SavedPasswordsHome() == PasswordHome::Keyring
+            ? GetLanStr(QStringLiteral("PasswordsInKeyring"), QStringLiteral("in the desktop keyring"))
+            : GetLanStr(QStringLiteral("PasswordsInSettings"),
+                        QStringLiteral("enciphered in the settings file (no desktop "
+                                       "keyring answers)")));
     QDialog::showEvent(event);
 }
 

@@ -17,14 +17,12 @@
 
 namespace {
 
-const QString DatabaseFileFilter = QStringLiteral("Paperwell databases (*.qpw *.db *.sqlite);;All files (*)");
-
 TDatabaseChooserHooks standardHooks() {
     TDatabaseChooserHooks hooks;
     hooks.ChooseDatabaseFile = [](QWidget* parent, const QString& start, TDatabaseChooser::TFileUse use) {
         if (use == TDatabaseChooser::fuOpen)
-            return QFileDialog::getOpenFileName(parent, QString(), start, DatabaseFileFilter);
-        return QFileDialog::getSaveFileName(parent, QString(), start, DatabaseFileFilter, nullptr,
+            return QFileDialog::getOpenFileName(parent, QString(), start, DatabaseFileFilter());
+        return QFileDialog::getSaveFileName(parent, QString(), start, DatabaseFileFilter(), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     return hooks;
@@ -55,6 +53,11 @@ void selectOrType(QComboBox* box, const QString& text) {
 }
 
 } // namespace
+
+QString DatabaseFileFilter() {
+    return GetLanStr(QStringLiteral("DatabaseFiles"), QStringLiteral("Paperwell databases (*.qpw *.db *.sqlite)")) +
+           QStringLiteral(";;") + GetLanStr(QStringLiteral("AllFiles"), QStringLiteral("All files (*)"));
+}
 
 QString NewDatabaseFileName() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -80,6 +80,9 @@ private:
     QString FSQLServerTitle; // the group's caption for SQL Server in the current language
 };
 
+// The file dialogs' choice of file types, in the current language: the database files, then all files.
+QString DatabaseFileFilter();
+
 // A file name for a new database that no file has yet: "Paperwell.qpw" (then "Paperwell 2.qpw", ...) in the user's
 // documents folder, or the home folder when there is none.
 QString NewDatabaseFileName();

@@ -1,0 +1,75 @@
+#include "KeyringStore.h"
+
+#include "support/ProductInfo.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// Asked only to learn whether the keyring answers: "not found" is an answer.
+const QString ProbeKey = QStringLiteral("keyring-probe");
+
+template <class JobType> std::unique_ptr<JobType> newJob(const SavedPasswordId& id) {
+    auto job = std::make_unique<JobType>(AppRegName);
+    job->setAutoDelete(false);
+    // QtKeychain's own fallback would keep the password in plain text.
+    job->setInsecureFallback(false);
+    job->setKey(id.KeyringKey);
+    return job;
+}
+
+// Starts the job and waits for it; false when it did not finish in time. A job that is given up on is left to
+// delete itself when it finishes, so that its late answer reaches no object that is gone.
+template <class JobType> bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool finished = false;
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(wait);
+    job->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished)
+        job.release()->setAutoDelete(true);
+    return finished;
+}
+
+} // namespace
+
+PasswordStore::Answer KeyringStore::read(const SavedPasswordId& id, QString& password) {
+    auto job = newJob<QKeychain::ReadPasswordJob>(id);
+    if (!run(job, FWait))
+        return Answer::Unreachable;
+    switch (job->error()) {
+    case QKeychain::NoError:
+        password = job->textData();
+        return Answer::Found;
+    case QKeychain::EntryNotFound:
+        return Answer::Absent;
+    default:
+        return Answer::Unreachable;
+    }
+}
+
+bool KeyringStore::write(const SavedPasswordId& id, const QString& password) {
+    auto job = newJob<QKeychain::WritePasswordJob>(id);
+    job->setTextData(password);
+    return run(job, FWait) && job->error() == QKeychain::NoError;
+}
+
+bool KeyringStore::remove(const SavedPasswordId& id) {
+    auto job = newJob<QKeychain::DeletePasswordJob>(id);
+    return run(job, FWait) && (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
+}
+
+bool KeyringStore::answers() {
+    QString unused;
+    return read({ProbeKey, QString()}, unused) != Answer::Unreachable;
+}

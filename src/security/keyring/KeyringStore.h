@@ -1,0 +1,23 @@
+#pragma once
+
+#include "security/PasswordStore.h"
+
+#include <chrono>
+
+// The desktop's keyring (the Secret Service, KWallet) through QtKeychain, under the service "Qir Paperwell
+// Manager". QtKeychain answers asynchronously; each request here waits for its answer in a local event loop, at
+// most the given time, so that a keyring that never replies cannot freeze the console. Nothing falls back to a
+// file of QtKeychain's own: without a keyring, requests fail and the caller keeps the password itself.
+class KeyringStore : public PasswordStore {
+public:
+    // A locked keyring asks its user to unlock it: the default wait leaves time to type the password.
+    explicit KeyringStore(std::chrono::milliseconds wait = std::chrono::seconds(60)) : FWait(wait) {}
+
+    Answer read(const SavedPasswordId& id, QString& password) override;
+    bool write(const SavedPasswordId& id, const QString& password) override;
+    bool remove(const SavedPasswordId& id) override;
+    bool answers() override;
+
+private:
+    std::chrono::milliseconds FWait;
+};

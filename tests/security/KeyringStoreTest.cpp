@@ -1,0 +1,115 @@
+// The desktop keyring layer on a real Secret Service: gnome-keyring-daemon on a private D-Bus session. Where the
+// daemon cannot start here the tests are skipped and say why; in continuous integration they must run.
+#include "security/keyring/KeyringStore.h"
+#include "common/DbTestEnv.h"
+#include "common/PrivateKeyring.h"
+#include "db/DBConnPoolFunc.h"
+#include "support/Cipher.h"
+#include "support/Registry.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
+constexpr std::chrono::seconds Wait(10);
+
+class KeyringStoreTest : public PoolTestEnv {
+protected:
+    static void SetUpTestSuite() { daemon = new PrivateKeyring; }
+    static void TearDownTestSuite() {
+        delete daemon;
+        daemon = nullptr;
+    }
+    void SetUp() override {
+        PoolTestEnv::SetUp();
+        if (daemon->failure().isEmpty())
+            return;
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "The private keyring must run here: " << qPrintable(daemon->failure());
+        GTEST_SKIP() << "No private keyring daemon, the keyring is not tested: " << qPrintable(daemon->failure());
+    }
+    void TearDown() override {
+        SetDesktopKeyring(nullptr);
+        PoolTestEnv::TearDown();
+    }
+
+    static TDBInfo server(const QString& password) { return ServerWithPassword(dbtSQLServer, "db1", password); }
+    static std::optional<QString> settingsPassword() {
+        Registry reg;
+        if (!reg.openKeyReadOnly(Key + "\\DBPool"))
+            return std::nullopt;
+        return reg.readString("DBPool[1].UserPassword");
+    }
+    static QString keyringPassword(const TDBInfo& d) {
+        KeyringStore fresh(Wait);
+        QString password;
+        EXPECT_EQ(fresh.read({KeyringKeyOf(d), QString()}, password), PasswordStore::Answer::Found);
+        return password;
+    }
+    void reload() {
+        InitDBPool();
+        LoadDBPool(Key, path("app"));
+    }
+
+    static inline PrivateKeyring* daemon = nullptr;
+};
+
+TEST_F(KeyringStoreTest, KeepsReadsAndRemovesAPassword) {
+    KeyringStore keyring(Wait);
+    const SavedPasswordId id{QString::fromUtf8("mysql://admin@db1/döcs"), QString()};
+    EXPECT_TRUE(keyring.answers());
+    QString password;
+    EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Absent);
+    ASSERT_TRUE(keyring.write(id, QString::fromUtf8("s3cret 密码")));
+    EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Found);
+    EXPECT_EQ(password, QString::fromUtf8("s3cret 密码"));
+    ASSERT_TRUE(keyring.write(id, "changed"));
+    KeyringStore another(Wait);
+    EXPECT_EQ(another.read(id, password), PasswordStore::Answer::Found);
+    EXPECT_EQ(password, "changed");
+    EXPECT_TRUE(keyring.remove(id));
+    EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Absent);
+    EXPECT_TRUE(keyring.remove(id)); // nothing left to remove is no failure
+}
+
+TEST_F(KeyringStoreTest, AnEncipheredPasswordMovesIntoTheKeyring) {
+    AddServerHistory(server("s3cret"), false);
+    SaveDBPool(Key, true, 12); // before the console had a keyring
+    ASSERT_EQ(settingsPassword(), StrEncrypt("s3cret"));
+
+    SetDesktopKeyring(std::make_unique<KeyringStore>(Wait));
+    EXPECT_EQ(SavedPasswordsHome(), PasswordHome::Keyring);
+    reload();
+    ASSERT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+    EXPECT_TRUE(SaveDBPool(Key, true, 12).isEmpty());
+    EXPECT_EQ(settingsPassword(), std::nullopt);
+    EXPECT_EQ(keyringPassword(server({})), "s3cret");
+
+    reload();
+    EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+    SaveDBPool(Key, false, 12);
+    QString gone;
+    EXPECT_EQ(KeyringStore(Wait).read({KeyringKeyOf(server({})), QString()}, gone), PasswordStore::Answer::Absent);
+}
+
+} // namespace
+
+namespace {
+
+// A keyring locked and not unlocked (here no one can answer its unlock prompt): the password stays enciphered in the
+// settings, within the wait.
+TEST_F(KeyringStoreTest, ALockedKeyringLeavesThePasswordEnciphered) {
+    ASSERT_TRUE(daemon->lock());
+    SetDesktopKeyring(std::make_unique<KeyringStore>(std::chrono::seconds(5)));
+    AddServerHistory(server("s3cret"), false);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(SaveDBPool(Key, true, 12).isEmpty());
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(settingsPassword(), StrEncrypt("s3cret"));
+    reload();
+    EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+}
+
+} // namespace
