@@ -27,13 +27,12 @@ function(qpw_sanitize_programs)
     if(NOT QPW_SANITIZE AND NOT QPW_FUZZ)
         return()
     endif()
+    set(QPW_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp.in ${PROJECT_BINARY_DIR}/SanitizerOptions.cpp @ONLY)
     qpw_programs_below(${PROJECT_SOURCE_DIR} programs)
     foreach(program ${programs})
-        target_sources(${program} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+        target_sources(${program} PRIVATE ${PROJECT_BINARY_DIR}/SanitizerOptions.cpp)
     endforeach()
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp PROPERTIES
-        COMPILE_DEFINITIONS QPW_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
-        TARGET_DIRECTORY "${programs}")
 endfunction()
 
 function(qpw_programs_below dir out)

@@ -1,5 +1,5 @@
 // Hexadecimal text and the stored-secret cipher: any stored text decodes without a fault, and any secret enciphered
-// deciphers to itself.
+// without a NUL byte deciphers to itself.
 #include "FuzzCheck.h"
 
 #include "support/Cipher.h"
@@ -13,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)StrDecrypt(text);
 
     FUZZ_CHECK(HexToBytes(BytesToHex(bytes)) == bytes);
+    // A NUL byte enciphers to the key byte, which deciphering takes for a byte the cipher left standing: the stored
+    // form cannot hold it (StrEncryptIntact refuses such a secret).
     const TCipherKeys& keys = CipherKeys();
-    FUZZ_CHECK(DecryptStr(EncryptStr(bytes, keys.StrStartKey, keys.StrKey), keys.StrStartKey, keys.StrKey) == bytes);
+    if (!bytes.contains('\0'))
+        FUZZ_CHECK(DecryptStr(EncryptStr(bytes, keys.StrStartKey, keys.StrKey), keys.StrStartKey, keys.StrKey) ==
+                   bytes);
     if (const std::optional<QString> stored = StrEncryptIntact(text))
         FUZZ_CHECK(StrDecrypt(*stored) == text);
     (void)EncryptPassword(text);
