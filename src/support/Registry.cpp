@@ -85,8 +85,7 @@ RegDataType Registry::dataType(const QString& name) const {
 QStringList Registry::valueNames() const {
     QStringList names;
     if (const RegNode* node = currentNode())
-        for (const RegValue& v : node->values())
-            names.append(v.name);
+        node->forEachValue([&](const RegValue& v) { names.append(v.name); });
     return names;
 }
 

@@ -227,8 +227,7 @@ QByteArray valueData(const RegValue& v) {
 }
 
 void writeValues(const RegNode& node, QByteArray& out) {
-    for (const RegValue& v : node.values())
-        out += quoted(v.name).toUtf8() + '=' + valueData(v) + '\n';
+    node.forEachValue([&](const RegValue& v) { out += quoted(v.name).toUtf8() + '=' + valueData(v) + '\n'; });
 }
 
 } // namespace

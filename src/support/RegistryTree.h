@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <map>
-#include <ranges>
 #include <vector>
 
 // The in-memory form of the console's settings store: a tree of keys, each with named values, where key and value
@@ -60,8 +59,12 @@ public:
     RegNode* find(const QStringList& path);
     RegNode& ensure(const QStringList& path);
 
-    // The values in the order they were first written.
-    auto values() const { return std::views::values(FValues); }
+    // Calls f with each value in the order they were first written. (Not a std::views range: the fuzz targets are
+    // built with clang 14, which cannot compile the <ranges> of the GNU C++ library 12.)
+    template <typename F> void forEachValue(F f) const {
+        for (const auto& entry : FValues)
+            f(entry.second);
+    }
     qsizetype valueCount() const { return qsizetype(FValues.size()); }
     const RegValue* value(const QString& valueName) const;
     // Replaces a value of the same name in place (keeping the name's first spelling) or appends it.
