@@ -33,9 +33,12 @@ if(QPW_DPKG_SHLIBDEPS)
 else()
     string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libgcc-s1, zlib1g, libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, "
-        "libqt6printsupport6, ${QPW_RUNTIME_DEPENDS}")
+        "libqt6printsupport6, libqt6dbus6, libqt6keychain1, ${QPW_RUNTIME_DEPENDS}")
 endif()
-# The Chinese language needs a font with its characters.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+# The Chinese language needs a font with its characters, and Qt's translations for Qt's own texts (the buttons of
+# message boxes, the file dialog). Saved passwords go to a desktop keyring where one runs (else they stay enciphered
+# in the settings file).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager")
 
 include(CPack)

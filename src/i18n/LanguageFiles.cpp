@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -22,6 +23,14 @@ QFileInfoList formsFiles(const QString& folder) {
 
 QString infoValue(const ProfileFile& file, const char* key, const QString& def = QString()) {
     return file.readString(QStringLiteral("Info"), QLatin1String(key), def);
+}
+
+// A locale name as a language file gives it ("zh_CN", "en"); anything else is no locale. The name becomes part of
+// file paths (Qt's translations, the guide's folder), which a language file from elsewhere must not steer.
+QString localeName(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
+    const QString name = text.trimmed();
+    return form.match(name).hasMatch() ? name : QString();
 }
 
 } // namespace
@@ -46,7 +55,7 @@ TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section
     info.Translator = file.readString(section, QStringLiteral("Translator"), QString());
     info.Version = file.readString(section, QStringLiteral("Version"), QString());
     info.Sample = file.readString(section, QStringLiteral("Sample"), QStringLiteral("sample.qpw"));
-    info.Locale = file.readString(section, QStringLiteral("Locale"), QString()).trimmed();
+    info.Locale = localeName(file.readString(section, QStringLiteral("Locale"), QString()));
     return info;
 }
 

@@ -111,18 +111,24 @@ void InitEdition() {
     e.ManagerHelpFileName = QStringLiteral("pHelp.chm");
 }
 
-QStringList GetHelpFileNames() {
+QStringList GetHelpFileNames(const QString& languageLocale) {
     const TSpecialEditionInfo& e = SpecialEditionInfo();
     if (e.ID != 0 && !e.HelpFileName.isEmpty())
         return {e.ManagerHelpFileName};
-    return GuidePageNames(QStringLiteral("index.html"));
+    return GuidePageNames(QStringLiteral("index.html"), languageLocale);
 }
 
-QStringList GuidePageNames(const QString& page) {
-    const QString english = QStringLiteral("Guide/en/") + page;
-    if (GetOEMCodePage() == 936)
-        return {QStringLiteral("Guide/zh_CN/") + page, english};
-    return {english};
+QStringList GuidePageNames(const QString& page, const QString& languageLocale) {
+    QStringList languages;
+    if (!languageLocale.isEmpty())
+        languages.append(languageLocale);
+    languages.append(GetOEMCodePage() == 936 ? QStringLiteral("zh_CN") : QStringLiteral("en"));
+    languages.append(QStringLiteral("en"));
+    languages.removeDuplicates();
+    QStringList names;
+    for (const QString& language : languages)
+        names.append(QStringLiteral("Guide/%1/%2").arg(language, page));
+    return names;
 }
 
 QString GetHomePageUrl() { return SpecialEditionInfo().ID != 0 ? SpecialEditionInfo().HomePage : MakerHomePage; }

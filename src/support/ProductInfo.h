@@ -63,12 +63,13 @@ TSpecialEditionInfo& SpecialEditionInfo();
 void InitEdition();
 
 // The help file's names, relative to the program's folder, in the order to try them: the edition's own, or the user's
-// guide's first page in the language of the help-file choice (see GuidePageNames).
-QStringList GetHelpFileNames();
-// The user's guide lies beside the program as HTML pages, one folder per language: "Guide/zh_CN" for code page 936,
-// "Guide/en" otherwise. The names of one page, relative to the program's folder, in the order to try them: the
-// chosen language's, then the English one (which every installation has) when another language was chosen.
-QStringList GuidePageNames(const QString& page);
+// guide's first page (see GuidePageNames).
+QStringList GetHelpFileNames(const QString& languageLocale);
+// The user's guide lies beside the program as HTML pages, one folder per language ("Guide/en", "Guide/zh_CN"). The
+// names of one page, relative to the program's folder, in the order to try them: in the console's language
+// (languageLocale, that of its language file; empty when unknown), then in the language of the help-file choice
+// ("zh_CN" for code page 936, "en" otherwise), then in English, which every installation has.
+QStringList GuidePageNames(const QString& page, const QString& languageLocale);
 // The web pages of the Help menu; empty when there is no page to open.
 QString GetHomePageUrl();
 QString GetFAQUrl();

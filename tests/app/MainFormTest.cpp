@@ -518,6 +518,7 @@ class GuideTest : public MainFormTest {
 protected:
     void TearDown() override {
         InitEdition();
+        CurLanguageInfo() = FLanguage;
         MainFormTest::TearDown();
     }
     // A page of the guide beside the program, e.g. "en/index.html".
@@ -527,14 +528,16 @@ protected:
 
 private:
     OpenerRecorder FOpener;
+    TLanguageInfo FLanguage = CurLanguageInfo();
 };
 
 struct GuideCase {
     const char* name;
     const char* codePage;
-    QStringList pages;  // the guide's pages beside the program
-    const char* action; // the menu item
-    const char* opened; // the page the opener gets, nothing when the guide is missing
+    const char* language; // the locale of the console's language file
+    QStringList pages;    // the guide's pages beside the program
+    const char* action;   // the menu item
+    const char* opened;   // the page the opener gets, nothing when the guide is missing
 };
 
 void PrintTo(const GuideCase& c, std::ostream* os) { *os << c.name; }
@@ -547,6 +550,7 @@ TEST_P(GuidePageTest, TheCommandOpensThePageOfTheChosenLanguage) {
     for (const QString& p : c.pages)
         writePage(p);
     make();
+    CurLanguageInfo().Locale = QString::fromLatin1(c.language);
     MsgRecorder boxes;
     action(c.action)->trigger();
     if (c.opened) {
@@ -557,10 +561,9 @@ TEST_P(GuidePageTest, TheCommandOpensThePageOfTheChosenLanguage) {
     EXPECT_TRUE(opened().isEmpty());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
-    // The box names the page that was looked for, in the chosen language.
+    // The box names the page that was looked for first: in the console's language.
     const QString wanted = QString::fromLatin1(c.action) == "mHelpFAQ" ? "faq.html" : "index.html";
-    const QString language = QString::fromLatin1(c.codePage) == "936" ? "zh_CN/" : "en/";
-    EXPECT_TRUE(boxes.boxes()[0].text.contains(path("app/Guide/" + language + wanted)))
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(path("app/Guide/" + QLatin1String(c.language) + '/' + wanted)))
         << qPrintable(boxes.boxes()[0].text);
 }
 
@@ -569,17 +572,22 @@ const QStringList EnglishGuide = {"en/index.html", "en/faq.html"};
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, GuidePageTest,
-    ::testing::Values(GuideCase{"HelpInEnglish", "437", BothGuides, "mHelpHelp", "en/index.html"},
-                      GuideCase{"HelpInChinese", "936", BothGuides, "mHelpHelp", "zh_CN/index.html"},
-                      GuideCase{"FaqInEnglish", "437", BothGuides, "mHelpFAQ", "en/faq.html"},
-                      GuideCase{"FaqInChinese", "936", BothGuides, "mHelpFAQ", "zh_CN/faq.html"},
-                      // Traditional Chinese has no guide of its own: the help-file choice gives it the English one.
-                      GuideCase{"HelpOnTraditionalChinese", "950", BothGuides, "mHelpHelp", "en/index.html"},
-                      GuideCase{"ChineseHelpFallsBackToEnglish", "936", EnglishGuide, "mHelpHelp", "en/index.html"},
-                      GuideCase{"ChineseFaqFallsBackToEnglish", "936", EnglishGuide, "mHelpFAQ", "en/faq.html"},
-                      GuideCase{"HelpMissing", "437", {}, "mHelpHelp", nullptr},
-                      GuideCase{"ChineseHelpMissing", "936", {}, "mHelpHelp", nullptr},
-                      GuideCase{"FaqMissing", "437", {"en/index.html"}, "mHelpFAQ", nullptr}),
+    ::testing::Values(
+        GuideCase{"HelpInEnglish", "437", "en", BothGuides, "mHelpHelp", "en/index.html"},
+        GuideCase{"HelpInChinese", "936", "zh_CN", BothGuides, "mHelpHelp", "zh_CN/index.html"},
+        GuideCase{"FaqInEnglish", "437", "en", BothGuides, "mHelpFAQ", "en/faq.html"},
+        GuideCase{"FaqInChinese", "936", "zh_CN", BothGuides, "mHelpFAQ", "zh_CN/faq.html"},
+        // The language chosen in the console wins over the system's.
+        GuideCase{"ChineseChosenOnAnEnglishSystem", "437", "zh_CN", BothGuides, "mHelpHelp", "zh_CN/index.html"},
+        GuideCase{"EnglishChosenOnAChineseSystem", "936", "en", BothGuides, "mHelpFAQ", "en/faq.html"},
+        // A language without a guide of its own gets the help-file choice's.
+        GuideCase{"TraditionalChineseOnAChineseSystem", "936", "zh_TW", BothGuides, "mHelpHelp", "zh_CN/index.html"},
+        GuideCase{"TraditionalChineseOnItsOwnSystem", "950", "zh_TW", BothGuides, "mHelpHelp", "en/index.html"},
+        GuideCase{"ChineseHelpFallsBackToEnglish", "936", "zh_CN", EnglishGuide, "mHelpHelp", "en/index.html"},
+        GuideCase{"ChineseFaqFallsBackToEnglish", "936", "zh_CN", EnglishGuide, "mHelpFAQ", "en/faq.html"},
+        GuideCase{"HelpMissing", "437", "en", {}, "mHelpHelp", nullptr},
+        GuideCase{"ChineseHelpMissing", "936", "zh_CN", {}, "mHelpHelp", nullptr},
+        GuideCase{"FaqMissing", "437", "en", {"en/index.html"}, "mHelpFAQ", nullptr}),
     [](const ::testing::TestParamInfo<GuideCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GuideTest, F1OpensTheGuide) {

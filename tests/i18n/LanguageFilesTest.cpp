@@ -47,6 +47,18 @@ TEST_F(LanguageFilesTest, LoadsTheDescriptionWithItsDefaults) {
     EXPECT_EQ(bare.Sample, "sample.qpw");
 }
 
+// The locale names Qt's translation and the guide's folder: only the form of a locale name is taken from a file.
+TEST_F(LanguageFilesTest, TakesOnlyALocaleNameAsTheLanguagesLocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"zh_CN", "zh_CN"}, {" en ", "en"}, {"fil", "fil"}, {"", ""},      {"../zh_CN", ""},
+        {"zh_CN/..", ""},   {"/etc", ""},   {"zh-CN", ""},  {"ZH_cn", ""}, {"en_US.UTF-8", ""},
+    };
+    for (const auto& [written, taken] : cases) {
+        WriteFile(path("l.dlg"), QStringLiteral("[Info]\nLocale=%1\n").arg(QString::fromUtf8(written)).toUtf8());
+        EXPECT_EQ(LoadLanguageInfo(path("l.dlg"), "Info").Locale, QString::fromUtf8(taken)) << written;
+    }
+}
+
 TEST_F(LanguageFilesTest, AMissingDialogFileGivesOneFatalBoxAndTheDefaults) {
     setEnv("QPW_OEM_CODEPAGE", "437");
     MsgRecorder boxes;

@@ -6,10 +6,12 @@
 #include "common/VirtualDisplay.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -66,6 +68,14 @@ TEST_P(InstalledProgramsTest, EveryFileLiesInItsPlace) {
           "share/man/man1/paperwell-admin.1", "share/icons/hicolor/scalable/apps/qir-paperwell-manager.svg"})
         EXPECT_TRUE(QFileInfo(usr(file)).isFile()) << file;
     EXPECT_TRUE(QFileInfo(usr("bin/paperwell-manager")).isExecutable());
+    // Every page and picture of the user's guide, in each language.
+    const QDir guide(QStringLiteral(QPW_SOURCE_DIR "/resources/Guide"));
+    int guideFiles = 0;
+    for (QDirIterator it(guide.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); ++guideFiles) {
+        const QString file = DataFolder + "/Guide/" + guide.relativeFilePath(it.next());
+        EXPECT_TRUE(QFileInfo(usr(file)).isFile()) << qPrintable(file);
+    }
+    EXPECT_GT(guideFiles, 0);
     // Nothing of the build's own (tests, benchmarks, build tools) is delivered.
     EXPECT_EQ(QDir(usr("bin")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"paperwell-admin", "paperwell-manager"}));
@@ -159,6 +169,41 @@ TEST_P(InstalledProgramsTest, TheConsoleStartsInTheInstalledLanguage) {
     EXPECT_GT(colours.size(), 16);
     const QString settings = QString::fromUtf8(ReadFile(registryFile()));
     EXPECT_TRUE(settings.contains("\"DlgLanFile\"=\"SimplifiedChinese.dlg\"")) << qPrintable(settings);
+}
+
+// The package's relations as dpkg reads them: the names of the packages in a field, versions and alternatives
+// taken apart ("a (>= 1), b | c" gives a, b, c).
+QStringList packageNames(const QString& deb, const char* field) {
+    const RunResult shown = RunProgram(QStringLiteral("dpkg-deb"), {"-f", deb, QString::fromLatin1(field)},
+                                       QProcessEnvironment::systemEnvironment());
+    QStringList names;
+    for (const QString& alternative : shown.out.split(QRegularExpression(QStringLiteral("[,|]"))))
+        if (const QString name = alternative.section(u'(', 0, 0).section(u':', 0, 0).trimmed(); !name.isEmpty())
+            names.append(name);
+    return names;
+}
+
+class DebianPackageTest : public TestEnv {};
+
+// What the programs load at run time, which no tool sees in them, is named too, and every name is a real package:
+// here the build machine has them all.
+TEST_F(DebianPackageTest, NamesThePackagesTheProgramsNeed) {
+    const InstalledRoot& installed = Installed(InstallWay::DebianPackage);
+    if (installed.unavailable)
+        GTEST_SKIP() << qPrintable(installed.problem);
+    ASSERT_TRUE(installed.problem.isEmpty()) << qPrintable(installed.problem);
+    const QStringList depends = packageNames(installed.package, "Depends");
+    for (const char* needed : {"libqt6widgets6", "libqt6keychain1", "libqt6sql6-sqlite", "libqt6sql6-mysql",
+                               "libqt6sql6-odbc", "tdsodbc", "libqt6svg6"})
+        EXPECT_TRUE(depends.contains(QLatin1String(needed))) << needed << ": " << qPrintable(depends.join(", "));
+    const QStringList recommends = packageNames(installed.package, "Recommends");
+    for (const char* wanted : {"qt6-translations-l10n", "fonts-noto-cjk"})
+        EXPECT_TRUE(recommends.contains(QLatin1String(wanted))) << wanted;
+    for (const QString& name : depends + recommends) {
+        const RunResult known =
+            RunProgram(QStringLiteral("dpkg-query"), {"-W", name}, QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(known.code, 0) << qPrintable(name) << " is no package this machine knows";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, InstalledProgramsTest,

@@ -213,7 +213,8 @@ TEST_P(FolderTreeTest, TheSameTreeAsTheReferenceOnRandomTables) {
             const qint32 parent = kind < 4   ? 0
                                   : kind < 6 ? random.bounded(1, 21)
                                   : kind < 7 ? 5000
-                                             : random.bounded(21, id);
+                                  : id > 21  ? random.bounded(21, id)
+                                             : 0; // no earlier folder to file it under
             rows.append({id, parent, names[random.bounded(names.size())], random.bounded(10) != 0});
         }
         // Some system folders filed below ordinary ones.

@@ -178,23 +178,27 @@ TEST_F(ProductInfoTest, TheStandardEditionsRecord) {
 
 TEST_F(ProductInfoTest, HelpFileAndWebPagesFollowTheEdition) {
     setEnv("QPW_OEM_CODEPAGE", "936");
-    EXPECT_EQ(GetHelpFileNames(), QStringList({"Guide/zh_CN/index.html", "Guide/en/index.html"}));
-    EXPECT_EQ(GuidePageNames("faq.html"), QStringList({"Guide/zh_CN/faq.html", "Guide/en/faq.html"}));
+    EXPECT_EQ(GetHelpFileNames(""), QStringList({"Guide/zh_CN/index.html", "Guide/en/index.html"}));
+    EXPECT_EQ(GuidePageNames("faq.html", "zh_CN"), QStringList({"Guide/zh_CN/faq.html", "Guide/en/faq.html"}));
+    EXPECT_EQ(GuidePageNames("faq.html", "en"), QStringList({"Guide/en/faq.html", "Guide/zh_CN/faq.html"}));
+    EXPECT_EQ(GuidePageNames("a.html", "de"),
+              QStringList({"Guide/de/a.html", "Guide/zh_CN/a.html", "Guide/en/a.html"}));
     setEnv("QPW_OEM_CODEPAGE", "950");
-    EXPECT_EQ(GetHelpFileNames(), QStringList({"Guide/en/index.html"}));
+    EXPECT_EQ(GetHelpFileNames(""), QStringList({"Guide/en/index.html"}));
     setEnv("QPW_OEM_CODEPAGE", "437");
-    EXPECT_EQ(GetHelpFileNames(), QStringList({"Guide/en/index.html"}));
+    EXPECT_EQ(GetHelpFileNames("en"), QStringList({"Guide/en/index.html"}));
+    EXPECT_EQ(GetHelpFileNames("zh_CN"), QStringList({"Guide/zh_CN/index.html", "Guide/en/index.html"}));
 
     TSpecialEditionInfo& e = SpecialEditionInfo();
     e.ID = 3;
     e.ManagerHelpFileName = "acme.chm";
     e.HomePage = "https://acme.example/";
     e.FAQUrl = "https://acme.example/faq";
-    EXPECT_EQ(GetHelpFileNames(), QStringList({"acme.chm"}));
+    EXPECT_EQ(GetHelpFileNames("zh_CN"), QStringList({"acme.chm"}));
     EXPECT_EQ(GetHomePageUrl(), "https://acme.example/");
     EXPECT_EQ(GetFAQUrl(), "https://acme.example/faq");
     e.HelpFileName.clear();
-    EXPECT_EQ(GetHelpFileNames(), QStringList({"Guide/en/index.html"}));
+    EXPECT_EQ(GetHelpFileNames(""), QStringList({"Guide/en/index.html"}));
 }
 
 } // namespace

@@ -382,14 +382,14 @@ void Tmainform::showOptions() {
 
 void Tmainform::showAbout() { ShowAboutBox(this); }
 
-void Tmainform::openHelp() { openHelpPage(GetHelpFileNames()); }
+void Tmainform::openHelp() { openHelpPage(GetHelpFileNames(CurLanguageInfo().Locale)); }
 
 void Tmainform::openFAQ() {
     // An edition that names its own questions page keeps it; the standard edition's questions are in the guide.
     if (const QString url = GetFAQUrl(); !url.isEmpty())
         openWebPage(url);
     else
-        openHelpPage(GuidePageNames(QStringLiteral("faq.html")));
+        openHelpPage(GuidePageNames(QStringLiteral("faq.html"), CurLanguageInfo().Locale));
 }
 
 void Tmainform::openHelpPage(const QStringList& names) {

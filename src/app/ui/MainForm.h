@@ -53,7 +53,8 @@ public:
     void databaseSettings();
     void showOptions();
     void showAbout();
-    // The user's guide, its first page (Help, F1) or its questions (FAQ), in the language of the help-file choice.
+    // The user's guide, its first page (Help, F1) or its questions (FAQ), in the console's language where the guide
+    // has it.
     void openHelp();
     void openFAQ();
     void openWebPage(const QString& url);
