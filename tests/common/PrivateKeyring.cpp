@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 constexpr int StartSeconds = 10;
@@ -32,9 +35,14 @@ void restoreEnv(QList<QPair<QByteArray, std::optional<QByteArray>>>& saved) {
     saved.clear();
 }
 
+bool signal(QProcess& process, int number) {
+    return process.state() == QProcess::Running && ::kill(pid_t(process.processId()), number) == 0;
+}
+
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;
+    signal(process, SIGCONT); // a paused process would not end on the request below
     process.terminate();
     if (!process.waitForFinished(3000)) {
         process.kill();
@@ -126,6 +134,10 @@ bool PrivateKeyring::lock() {
                QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
     return ask.waitForFinished(StartSeconds * 1000) && ask.exitCode() == 0;
 }
+
+bool PrivateKeyring::pause() { return signal(FKeyring, SIGSTOP); }
+
+bool PrivateKeyring::resume() { return signal(FKeyring, SIGCONT); }
 
 NoDBusSession::NoDBusSession() {
     for (const char* name : SessionVariables)

@@ -24,6 +24,10 @@ public:
     const QString& failure() const { return FFailure; }
     // Locks the login keyring, as a user's session does when the screen locks.
     bool lock();
+    // Stops the keyring daemon without ending it, as a keyring that hangs: requests get no answer until it is
+    // resumed, which the end of the object also does.
+    bool pause();
+    bool resume();
 
 private:
     QString startBus();

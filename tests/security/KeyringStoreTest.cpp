@@ -7,6 +7,8 @@
 #include "support/Cipher.h"
 #include "support/Registry.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 namespace {
@@ -110,6 +112,33 @@ TEST_F(KeyringStoreTest, ALockedKeyringLeavesThePasswordEnciphered) {
     EXPECT_EQ(settingsPassword(), StrEncrypt("s3cret"));
     reload();
     EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+}
+
+// The keyring serves one request at a time: behind a request given up on, every other one would wait its whole time
+// too. Until that one ends they fail at once instead; then the keyring is asked again.
+TEST_F(KeyringStoreTest, BehindARequestGivenUpOnTheOthersFailAtOnce) {
+    constexpr int WaitMs = 3000;
+    KeyringStore keyring{std::chrono::milliseconds(WaitMs)};
+    const SavedPasswordId id{QStringLiteral("mssql://sa@db1/docs"), QString()};
+    ASSERT_TRUE(daemon->pause());
+    QString password;
+    EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Unreachable);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Unreachable);
+    EXPECT_FALSE(keyring.write(id, "s3cret"));
+    EXPECT_FALSE(keyring.remove(id));
+    EXPECT_FALSE(keyring.answers());
+    // Four requests that each waited would have taken four times the wait.
+    EXPECT_LT(clock.elapsed(), WaitMs);
+
+    ASSERT_TRUE(daemon->resume());
+    PasswordStore::Answer answer = PasswordStore::Answer::Unreachable;
+    for (QDeadlineTimer deadline(20000); answer == PasswordStore::Answer::Unreachable && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        answer = keyring.read(id, password);
+    }
+    EXPECT_EQ(answer, PasswordStore::Answer::Absent);
 }
 
 } // namespace

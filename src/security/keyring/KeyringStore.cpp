@@ -22,8 +22,9 @@ template <class JobType> std::unique_ptr<JobType> newJob(const SavedPasswordId& 
 }
 
 // Starts the job and waits for it; false when it did not finish in time. A job that is given up on is left to
-// delete itself when it finishes, so that its late answer reaches no object that is gone.
-template <class JobType> bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait) {
+// delete itself when it finishes, so that its late answer reaches no object that is gone; stalled is set until then.
+template <class JobType>
+bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait, const std::shared_ptr<bool>& stalled) {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -36,16 +37,21 @@ template <class JobType> bool run(std::unique_ptr<JobType>& job, std::chrono::mi
     timer.start(wait);
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished)
+    if (!finished) {
+        *stalled = true;
+        QObject::connect(job.get(), &QKeychain::Job::finished, [stalled] { *stalled = false; });
         job.release()->setAutoDelete(true);
+    }
     return finished;
 }
 
 } // namespace
 
 PasswordStore::Answer KeyringStore::read(const SavedPasswordId& id, QString& password) {
+    if (*FStalled)
+        return Answer::Unreachable;
     auto job = newJob<QKeychain::ReadPasswordJob>(id);
-    if (!run(job, FWait))
+    if (!run(job, FWait, FStalled))
         return Answer::Unreachable;
     switch (job->error()) {
     case QKeychain::NoError:
@@ -59,14 +65,19 @@ PasswordStore::Answer KeyringStore::read(const SavedPasswordId& id, QString& pas
 }
 
 bool KeyringStore::write(const SavedPasswordId& id, const QString& password) {
+    if (*FStalled)
+        return false;
     auto job = newJob<QKeychain::WritePasswordJob>(id);
     job->setTextData(password);
-    return run(job, FWait) && job->error() == QKeychain::NoError;
+    return run(job, FWait, FStalled) && job->error() == QKeychain::NoError;
 }
 
 bool KeyringStore::remove(const SavedPasswordId& id) {
+    if (*FStalled)
+        return false;
     auto job = newJob<QKeychain::DeletePasswordJob>(id);
-    return run(job, FWait) && (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
+    return run(job, FWait, FStalled) &&
+           (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
 }
 
 bool KeyringStore::answers() {

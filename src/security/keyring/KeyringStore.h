@@ -3,6 +3,7 @@
 #include "security/PasswordStore.h"
 
 #include <chrono>
+#include <memory>
 
 // The desktop's keyring (the Secret Service, KWallet) through QtKeychain, under the service "Qir Paperwell
 // Manager". QtKeychain answers asynchronously; each request here waits for its answer in a local event loop, at
@@ -20,4 +21,7 @@ public:
 
 private:
     std::chrono::milliseconds FWait;
+    // Set while a request that was given up on is still pending. QtKeychain serves one request at a time, so every
+    // later one would wait its whole time behind it: until that one ends, requests fail at once.
+    std::shared_ptr<bool> FStalled = std::make_shared<bool>(false);
 };
