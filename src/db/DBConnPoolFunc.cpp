@@ -329,6 +329,9 @@ bool writePassword(Registry& reg, int k, const TDBInfo& d, HistoryPasswords& pas
     case PasswordHome::Settings:
         return true;
     case PasswordHome::Unsaved:
+        // The keyring did not take it now, but still holds the copy it took before: that one is kept.
+        if (passwords.FormerKeyring.contains(id.KeyringKey))
+            referToKeyring(reg, k, id.KeyringKey, passwords);
         break;
     }
     return false;
@@ -405,7 +408,8 @@ void seedSamples(const QString& dataDir, bool chineseFirst, bool activeWhenSeede
 QString KeyringKeyOf(const TDBInfo& d) {
     if (isFileDatabase(d))
         return QStringLiteral("file:") + d.DBName;
-    const auto part = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    // Trimmed as the history reads them back, so that the name found at the next start is the one saved now.
+    const auto part = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())); };
     const QString scheme = d.DBType == dbtSQLServer ? QStringLiteral("mssql")
                            : d.DBType == dbtMySQL   ? QStringLiteral("mysql")
                                                     : QStringLiteral("type%1").arg(d.DBType);

@@ -176,6 +176,25 @@ TEST_F(SavedPasswordsTest, APasswordTheSettingsCannotHoldIsSavedOnlyInTheKeyring
     keyring->Answering = false;
     EXPECT_EQ(save(), QStringList{"db1.docs"});
     EXPECT_TRUE(savedValues("UserPassword").isEmpty());
+    // The keyring still holds the copy it took before, and the history still refers to it.
+    keyring->Answering = true;
+    reload();
+    EXPECT_EQ(passwordOf("db1"), QString::fromUtf8("密码"));
+}
+
+// Names are read back trimmed: a user typed with a space around it finds its password under the same name.
+TEST_F(SavedPasswordsTest, APasswordTypedForANameWithSpacesIsFoundAgain) {
+    TDBInfo d = server(dbtSQLServer, " db1 ", "s3cret");
+    d.UserName = "admin ";
+    remember(d);
+    save();
+    keyring->Answering = false;
+    reload();
+    keyring->Answering = true;
+    save();
+    reload();
+    EXPECT_EQ(passwordOf("db1"), "s3cret");
+    EXPECT_EQ(keyring->Entries.keys(), QStringList{"mssql://admin@db1/docs"});
 }
 
 TEST_F(SavedPasswordsTest, TheHomeInUseFollowsTheKeyringsAnswer) {
@@ -215,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TKeyringName{"AtInTheServer", dbtMySQL, "b@c", "d", "a", "mysql://a@b%40c/d"},
                       TKeyringName{"SlashInTheServer", dbtMySQL, "c/d", "e", "a", "mysql://a@c%2Fd/e"},
                       TKeyringName{"SlashInTheDatabase", dbtMySQL, "c", "d/e", "a", "mysql://a@c/d%2Fe"},
+                      TKeyringName{"SpacesAround", dbtSQLServer, " db1 ", " docs", "admin ", "mssql://admin@db1/docs"},
                       TKeyringName{"File", dbtAccess, "", "/data/docs.qpw", "", "file:/data/docs.qpw"}),
     KeyringNameName);
 
