@@ -22,6 +22,7 @@ struct TMyAppDirInfo {
     QString AppDir;              // the executable's folder, no trailing separator
     QString AppIcon;             // the executable's path followed by ",101"
     QString DataDir;             // the language files, skins and sample databases (see FindDataDir)
+    QString UserSampleDir;       // the user's copies of installed sample databases; empty when they lie beside us
     QString ActivexDll;
     QString LanguageDir;
     QString ResDir;

@@ -161,7 +161,7 @@ void LoadSettings() {
         reg.closeKey();
     }
     o.ZipLevel = 6;
-    LoadDBPool(AppRegKey(), AppDirInfo().DataDir);
+    LoadDBPool(AppRegKey(), AppDirInfo().DataDir, AppDirInfo().UserSampleDir);
 }
 
 void LoadConnectionSettings() {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 TGeneralVar& GeneralVar() {
@@ -69,6 +70,11 @@ void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath) {
     info.AppDir = appDir;
     info.AppIcon = executablePath + QStringLiteral(",101");
     info.DataDir = FindDataDir(appDir);
+    // Installed sample databases belong to the system, so the user works on copies of them; those beside the program
+    // (the build tree, a program folder of the user's own) are the user's already.
+    if (info.DataDir != appDir)
+        if (const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); !data.isEmpty())
+            info.UserSampleDir = data + QStringLiteral("/qir-paperwell-manager");
     info.ActivexDll = beside("QirIE.dll");
     info.LanguageDir = info.DataDir + QStringLiteral("/Language");
     info.ResDir = beside("Res");

@@ -8,6 +8,8 @@
 #include "support/RegValues.h"
 #include "support/StrFunc.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -391,9 +393,25 @@ void readEntry(Registry& reg, int k, const QString& dataDir, SavedPasswords& pas
     c->RecordHistory = true;
 }
 
-void seedSamples(const QString& dataDir, bool chineseFirst, bool activeWhenSeeded) {
-    const QString english = dataDir + QStringLiteral("/esample.qpw");
-    const QString chinese = dataDir + QStringLiteral("/sample.qpw");
+const QStringList SampleNames = {QStringLiteral("esample.qpw"), QStringLiteral("sample.qpw")};
+
+// The folder of the samples that seed the history: userDir with its copies made where missing, or dataDir itself
+// when no user folder is given or it cannot be made.
+QString samplesFolder(const QString& dataDir, const QString& userDir) {
+    if (userDir.isEmpty() || !QDir().mkpath(userDir))
+        return dataDir;
+    for (const QString& name : SampleNames) {
+        const QString copy = userDir + u'/' + name;
+        // The installed file is read-only; its copy is the user's to change.
+        if (!QFileInfo::exists(copy) && QFile::copy(dataDir + u'/' + name, copy))
+            QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+    }
+    return userDir;
+}
+
+void seedSamples(const QString& folder, bool chineseFirst, bool activeWhenSeeded) {
+    const QString english = folder + u'/' + SampleNames[0];
+    const QString chinese = folder + u'/' + SampleNames[1];
     if (chineseFirst) {
         AddFileHistory(english, false);
         AddFileHistory(chinese, activeWhenSeeded);
@@ -444,7 +462,7 @@ QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max) {
     return unsaved;
 }
 
-void LoadDBPool(const QString& settingsKey, const QString& dataDir) {
+void LoadDBPool(const QString& settingsKey, const QString& dataDir, const QString& userSampleDir) {
     if (DBPool().isEmpty())
         InitDBPool(); // the history starts at entry 1
     {
@@ -457,14 +475,13 @@ void LoadDBPool(const QString& settingsKey, const QString& dataDir) {
     }
     SortDBPool();
     if (CountConnInfo(false) == 0) {
-        seedSamples(dataDir, GetOEMCodePage() == 936, true);
+        seedSamples(samplesFolder(dataDir, userSampleDir), GetOEMCodePage() == 936, true);
         TDBInfo local;
         local.DBType = dbtSQLServer;
         local.ServerName = LocalServerAddress;
         local.Port = DefaultPort(dbtSQLServer);
         AddServerHistory(local, true);
     } else if (CountFileConnInfo(false) == 0) {
-        AddFileHistory(dataDir + QStringLiteral("/esample.qpw"), false);
-        AddFileHistory(dataDir + QStringLiteral("/sample.qpw"), false);
+        seedSamples(samplesFolder(dataDir, userSampleDir), false, false);
     }
 }

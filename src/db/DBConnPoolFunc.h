@@ -65,9 +65,10 @@ QString KeyringKeyOf(const TDBInfo& d);
 // and enciphered in the settings otherwise (there only where it reads back as it is). Returns the server databases
 // ("server.database") whose password was left out because it would not.
 QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max);
-// Reads the history; dataDir is the folder of the sample databases, which an empty history is seeded with, and the
-// base of a database file stored without its folder.
-void LoadDBPool(const QString& settingsKey, const QString& dataDir);
+// Reads the history; dataDir is the folder of the sample databases, which a history without files is seeded with,
+// and the base of a database file stored without its folder. With userSampleDir the history is seeded with copies of
+// the samples there instead, made where missing (an earlier copy, which the user may have changed, is kept).
+void LoadDBPool(const QString& settingsKey, const QString& dataDir, const QString& userSampleDir = QString());
 
 // At least one history entry is connected, and the object is a server database.
 bool ServerDBActive(const TConnInfo* c, bool flag);

@@ -11,6 +11,8 @@
 #include "support/Theme.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <string_view>
@@ -217,10 +219,16 @@ protected:
         SettingsTest::SetUp();
         for (const char* file : {"English.ini", "English.dlg", "Zh.ini", "Zh.dlg"})
             WriteFile(data + "/Language/" + file, ReadFile(path("app/Language/") + file));
+        for (const char* sample : {"esample.qpw", "sample.qpw"}) {
+            WriteFile(data + '/' + sample, QByteArray("installed ") + sample);
+            QFile::setPermissions(data + '/' + sample, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        }
+        setEnv("XDG_DATA_HOME", path("home/data"));
         ASSERT_TRUE(QDir().mkpath(path("usr/bin")));
         InitAppDirInfo(AppDirInfo(), path("usr/bin/paperwell-manager"));
     }
     const QString data = path("usr/share/qir-paperwell-manager");
+    const QString copies = path("home/data/qir-paperwell-manager"); // the user's own samples
 };
 
 TEST_F(InstalledSettingsTest, TheLanguageSkinsAndSamplesComeFromTheDataFolder) {
@@ -229,13 +237,34 @@ TEST_F(InstalledSettingsTest, TheLanguageSkinsAndSamplesComeFromTheDataFolder) {
     EXPECT_EQ(UserOptions().DlgLanFile, data + "/Language/Zh.dlg");
     EXPECT_EQ(LanCaptions().DlgError, "Cuowu");
     EXPECT_EQ(CurTheme().ThemeDir, data + "/Skins");
-    EXPECT_TRUE(FindFileConnInfo(data + "/esample.qpw"));
-    EXPECT_TRUE(FindFileConnInfo(data + "/sample.qpw"));
+    EXPECT_TRUE(FindFileConnInfo(copies + "/esample.qpw"));
+    EXPECT_TRUE(FindFileConnInfo(copies + "/sample.qpw"));
     SaveSettings();
     Registry reg;
     ASSERT_TRUE(reg.openKeyReadOnly(Key));
     EXPECT_EQ(reg.readString("DlgLanFile"), QString("Zh.dlg"));
     EXPECT_EQ(reg.readString("Path"), path("usr/bin"));
+}
+
+// The installed samples cannot be changed by their user: the history starts with the user's own copies, which the
+// user may change and which are never made again over a change.
+TEST_F(InstalledSettingsTest, TheHistoryStartsWithTheUsersOwnCopiesOfTheSamples) {
+    WriteFile(copies + "/esample.qpw", "changed by the user");
+    LoadSettings();
+    EXPECT_EQ(ReadFile(copies + "/esample.qpw"), "changed by the user");
+    EXPECT_EQ(ReadFile(copies + "/sample.qpw"), "installed sample.qpw");
+    EXPECT_TRUE(QFileInfo(copies + "/sample.qpw").permissions().testFlag(QFileDevice::WriteOwner));
+    EXPECT_TRUE(FindFileConnInfo(copies + "/sample.qpw"));
+    EXPECT_FALSE(FindFileConnInfo(data + "/sample.qpw"));
+}
+
+// Beside the program the samples are the user's already: no copies.
+TEST_F(SettingsTest, SamplesBesideTheProgramAreUsedInPlace) {
+    setEnv("XDG_DATA_HOME", path("home/data"));
+    InitAppDirInfo(AppDirInfo(), path("app/paperwell-manager"));
+    LoadSettings();
+    EXPECT_TRUE(FindFileConnInfo(path("app/esample.qpw")));
+    EXPECT_FALSE(QFileInfo::exists(path("home/data/qir-paperwell-manager")));
 }
 
 // A language chosen by hand in an earlier run keeps its stored name, relative to whichever language folder is used.

@@ -36,6 +36,7 @@ protected:
         env.insert("QPW_REGISTRY_FILE", registryFile());
         env.insert("QPW_OEM_CODEPAGE", codePage);
         env.insert("TEMP", path("tmp"));
+        env.insert("XDG_DATA_HOME", path("data"));
         QDir().mkpath(path("tmp"));
         return env;
     }
@@ -169,6 +170,10 @@ TEST_P(InstalledProgramsTest, TheConsoleStartsInTheInstalledLanguage) {
     EXPECT_GT(colours.size(), 16);
     const QString settings = QString::fromUtf8(ReadFile(registryFile()));
     EXPECT_TRUE(settings.contains("\"DlgLanFile\"=\"SimplifiedChinese.dlg\"")) << qPrintable(settings);
+    // The user works on copies of the installed samples, which are the system's.
+    for (const char* sample : {"esample.qpw", "sample.qpw"})
+        EXPECT_EQ(ReadFile(path("data/qir-paperwell-manager/") + sample), ReadFile(usr(DataFolder + '/' + sample)))
+            << sample;
 }
 
 // The package's relations as dpkg reads them: the names of the packages in a field, versions and alternatives
