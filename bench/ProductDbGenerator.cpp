@@ -337,7 +337,7 @@ private:
 
 void createProductTables(const TBenchPlace& place) {
     TDBInfo d = place.info();
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    TConnInfoPtr c = AddConnInfo(d, true);
     QString error;
     if (!OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error))
         throw EDatabaseError(error);

@@ -136,7 +136,7 @@ public:
                      FContents.OwnRightFolders, FContents.MarkedFolders, FContents.OwnRows, FContents.BusiestUserRows,
                      BusiestUserID);
         TDBInfo d = FPlace.info();
-        FConn = AddConnInfo(d, QString(), true);
+        FConn = AddConnInfo(d, true);
         QString error;
         if (!OpenDB(FConn, d, {.SkipLookups = true}, error))
             throw EDatabaseError(error);

@@ -60,7 +60,7 @@ int makeDatabase(const QStringList& args) {
 // Loads and shows the tree; returns the number of nodes shown.
 int loadAndShow(const TBenchPlace& place) {
     TDBInfo d = place.info();
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    TConnInfoPtr c = AddConnInfo(d, true);
     QString error;
     if (!OpenDB(c, d, {.SkipLookups = true}, error))
         throw EDatabaseError(error);

@@ -124,7 +124,7 @@ TConnInfoPtr OpenDatabase(Context& c, bool mustExist, int& code) {
         code = UsageError;
         return nullptr;
     }
-    TConnInfoPtr conn = AddConnInfo(*d, QString(), true);
+    TConnInfoPtr conn = AddConnInfo(*d, true);
     QString error;
     if (!OpenDB(conn, *d, {.RecordHistory = true, .MustExist = mustExist}, error)) {
         c.err() << error << Qt::endl;

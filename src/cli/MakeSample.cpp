@@ -120,7 +120,7 @@ QString text(const TSampleText& t, bool chinese) { return QString::fromUtf16(chi
 
 // Writes the groups, users, folders and rights into the created database, in one transaction.
 void fillSample(TConnInfo& c, bool chinese) {
-    TMyQuery& q = *c.QueryA;
+    TMyQuery q(*c.Conn);
     TTransGuard trans(c);
 
     for (const TSampleGroup& g : SampleGroups)
@@ -191,7 +191,7 @@ int makeSample(const QString& dialogFile, const QString& outputFile, QTextStream
     d.DBType = dbtAccess;
     d.SqliteFormat = true;
     d.DBName = partial;
-    TConnInfoPtr conn = AddConnInfo(d, QString(), true);
+    TConnInfoPtr conn = AddConnInfo(d, true);
     QString error;
     if (!OpenDB(conn, d, {.SkipLookups = true, .MustExist = false}, error)) {
         err << error << Qt::endl;

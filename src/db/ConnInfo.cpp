@@ -59,7 +59,7 @@ TDbResult TMyConn::execProcedure(const QString& name, const QList<std::pair<QStr
 QStringList TMyConn::tableNames() { return backend().tables(); }
 
 // ---------------------------------------------------------------------------------------------------------------
-// TMyQuery, TMyStoredProc
+// TMyQuery
 
 void TMyQuery::open() {
     close();
@@ -94,24 +94,12 @@ QDateTime TMyQuery::asDateTime(const QString& name) const { return fieldByName(n
 
 QByteArray TMyQuery::asBlob(const QString& name) const { return fieldByName(name).toByteArray(); }
 
-void TMyStoredProc::ExecProc() { FConn.execProcedure(FName, FParams); }
-
 // ---------------------------------------------------------------------------------------------------------------
 // TConnInfo
 
-TConnInfo::TConnInfo()
-    : Conn(std::make_unique<TMyConn>()), QueryA(std::make_unique<TMyQuery>(*Conn)),
-      QueryB(std::make_unique<TMyQuery>(*Conn)), QueryC(std::make_unique<TMyQuery>(*Conn)),
-      AdoSP(std::make_unique<TMyStoredProc>(*Conn)) {}
+TConnInfo::TConnInfo() : Conn(std::make_unique<TMyConn>()) {}
 
-TConnInfo::~TConnInfo() {
-    VarList.clear();
-    QueryA->close();
-    QueryB->close();
-    QueryC->close();
-    AdoSP->close();
-    Conn->disconnect();
-}
+TConnInfo::~TConnInfo() { Conn->disconnect(); }
 
 void TConnInfo::ConnectNow() {
     TDBInfo info = DBInfo;
@@ -122,17 +110,8 @@ void TConnInfo::ConnectNow() {
 
 void TConnInfo::DisConnect() { Conn->disconnect(); }
 
-void TConnInfo::Reconnect() {
-    DisConnect();
-    ConnectNow();
-}
-
 void TConnInfo::Close() {
     DisConnect();
-    QueryA->close();
-    QueryB->close();
-    QueryC->close();
-    AdoSP->close();
     LastOpenTime = QDateTime::currentDateTime();
 }
 
@@ -142,16 +121,15 @@ void TConnInfo::CommitTrans() { Conn->CommitTrans(); }
 
 QDateTime TConnInfo::GetSysDate() {
     const char* statement = nullptr;
-    if (DBInfo.DBType == dbtSQLServer && !DBInfo.SqliteFormat)
+    if (engine() == TDbEngine::SqlServer)
         statement = "select getdate() as qirsysdate";
-    else if (DBInfo.DBType == dbtMySQL && !DBInfo.SqliteFormat)
+    else if (engine() == TDbEngine::MySql)
         statement = "select now() as qirsysdate";
     if (!statement)
         return QDateTime::currentDateTime();
-    OpenSQLText(*QueryC, QLatin1String(statement), false);
-    const QDateTime now = QueryC->asDateTime(QStringLiteral("qirsysdate"));
-    QueryC->close();
-    return now;
+    TMyQuery q(*Conn);
+    OpenSQLText(q, QLatin1String(statement), false);
+    return q.asDateTime(QStringLiteral("qirsysdate"));
 }
 
 QString TConnInfo::GetVarInfoVStr(const QString& name) const {
@@ -176,13 +154,12 @@ bool ConnInfoExists(const TConnInfo* c) { return c && c->Conn; }
 
 bool ConnInfoActive(const TConnInfo* c) { return ConnInfoExists(c) && c->Connected(); }
 
-qint16 CheckTable(TMyQuery& query, qint8 dbType, const QString& tableName) {
-    Q_UNUSED(dbType)
-    if (!query.connection().connected())
+qint16 CheckTable(TConnInfo& c, const QString& tableName) {
+    if (!c.Connected())
         return 1;
     QStringList names;
     try {
-        names = query.connection().tableNames();
+        names = c.Conn->tableNames();
     } catch (const EDatabaseError&) {
         return 2;
     }
@@ -198,17 +175,25 @@ void ExecSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantLi
         AddSQLLog(sql);
 }
 
+void ExecSQLText(TConnInfo& c, const QString& sql, bool log, const QVariantList& params) {
+    TMyQuery query(*c.Conn);
+    ExecSQLText(query, sql, log, params);
+}
+
 void OpenSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params) {
     query.close();
-    // The console's queries are opened again and again: the option is given once, not once per opening.
-    if (!query.options().contains(QStringLiteral("FetchAll=True")))
-        query.options().append(QStringLiteral("FetchAll=True"));
     query.sql() = sql;
     query.params() = params;
     query.open();
     query.first();
     if (log)
         AddSQLLog(sql);
+}
+
+TMyQuery OpenQuery(TConnInfo& c, const QString& sql, const QVariantList& params) {
+    TMyQuery query(*c.Conn);
+    OpenSQLText(query, sql, false, params);
+    return query;
 }
 
 QStringList& SQLLog() {

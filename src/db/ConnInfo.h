@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DBSQLFunc.h"
 #include "DbBackend.h"
 
 #include <QDateTime>
@@ -26,7 +27,7 @@ public:
     TDbResult execProcedure(const QString& name, const QList<std::pair<QString, QVariant>>& params);
     QStringList tableNames();
 
-    // Provider-specific option lines ("ForceCreateDatabase=True", "direct=true"), passed on as they are.
+    // Provider-specific option lines ("ForceCreateDatabase=True"), passed on as they are.
     QStringList& options() { return FOptions; }
 
 private:
@@ -45,7 +46,6 @@ public:
 
     QString& sql() { return FSQL; }
     QVariantList& params() { return FParams; }
-    QStringList& options() { return FOptions; }
 
     void open();
     // Runs the statement without opening a result.
@@ -70,29 +70,13 @@ private:
     TMyConn& FConn;
     QString FSQL;
     QVariantList FParams;
-    QStringList FOptions;
     TDbResult FResult;
     qsizetype FRow = 0;
     bool FActive = false;
 };
 
-// A stored procedure on a connection, with named input values.
-class TMyStoredProc {
-public:
-    explicit TMyStoredProc(TMyConn& conn) : FConn(conn) {}
-    QString& procName() { return FName; }
-    QList<std::pair<QString, QVariant>>& params() { return FParams; }
-    void ExecProc();
-    void close() { FParams.clear(); }
-
-private:
-    TMyConn& FConn;
-    QString FName;
-    QList<std::pair<QString, QVariant>> FParams;
-};
-
-// One database the console works with: its description, its connection, three queries, the stored procedure and
-// the database's variables.
+// One database the console works with: its description, its connection and the database's variables. Statements
+// are made by the call that runs them, each on a query object of its own, so a call may run others inside it.
 class TConnInfo {
 public:
     TConnInfo();
@@ -102,22 +86,22 @@ public:
 
     TDBInfo DBInfo;
     std::unique_ptr<TMyConn> Conn;
-    std::unique_ptr<TMyQuery> QueryA, QueryB, QueryC;
-    std::unique_ptr<TMyStoredProc> AdoSP;
     QStringList VarList; // variable lines, one per row of dbinfo
-    bool OracleDirectMode = true;
     QDateTime LastOpenTime;
     bool ActiveWhenExit = false;
     bool RecordHistory = true;
 
+    TDbEngine engine() const { return DBInfo.engine(); }
+    // The column types and clause fragments of this database's engine.
+    TDBDataType dataTypes() const { return GetDBDataType(DBInfo); }
+    TSQLStrConst fragments() const { return GetSQLStrConst(DBInfo); }
+
     // Connects to DBInfo (errors propagate) and marks the time.
     void ConnectNow();
     void DisConnect();
-    void Reconnect();
     void Close();
     bool Connected() const;
     void CommitTrans();
-    void SetOracleDirectMode(bool on) { OracleDirectMode = on; }
     // The server's clock (SQL Server, MariaDB); the local clock for files.
     QDateTime GetSysDate();
     // The value of the first variable of that name (letter case aside); empty when there is none.
@@ -131,11 +115,15 @@ bool ConnInfoExists(const TConnInfo* c);
 bool ConnInfoActive(const TConnInfo* c);
 
 // 0: the table (or view) exists; 1: it does not, or the connection is closed; 2: the list cannot be read.
-qint16 CheckTable(TMyQuery& query, qint8 dbType, const QString& tableName);
+qint16 CheckTable(TConnInfo& c, const QString& tableName);
 // Runs a statement (with its values bound in order to "?"); errors propagate.
 void ExecSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params = {});
+// The same on a query object of its own.
+void ExecSQLText(TConnInfo& c, const QString& sql, bool log, const QVariantList& params = {});
 // Opens a statement's result at its first row; errors propagate.
 void OpenSQLText(TMyQuery& query, const QString& sql, bool log, const QVariantList& params = {});
+// The same on a query object of its own, which holds every row of the result.
+TMyQuery OpenQuery(TConnInfo& c, const QString& sql, const QVariantList& params = {});
 
 // The SQL log: per statement an empty line, the dotted date-time and the statement.
 QStringList& SQLLog();

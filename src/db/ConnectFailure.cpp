@@ -95,7 +95,7 @@ QString TOpenError::joined() const { return Details.isEmpty() ? Text : Text + u'
 
 TOpenError DescribeConnectFailure(const TDBInfo& d, const EDatabaseError& error) {
     // A file that is no SQLite file never reaches a driver: the console refuses it by itself.
-    if (d.DBType == dbtAccess && !d.SqliteFormat)
+    if (d.engine() == TDbEngine::AccessFile)
         return {sentence(d, causeText(TConnectCause::NotSQLiteFile)), QString()};
     // A server that stopped answering: the time-out the user can change is the reason.
     if (error.timedOut())

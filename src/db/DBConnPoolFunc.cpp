@@ -1,6 +1,5 @@
 #include "DBConnPoolFunc.h"
 
-#include "DBSQLFunc.h"
 #include "security/PasswordStore.h"
 #include "support/DateTimeFunc.h"
 #include "support/PathFunc.h"
@@ -18,18 +17,13 @@
 
 namespace {
 
-// File databases are remembered by their path, server databases by their type and server.
-bool isFileEntry(const TConnInfo& c) { return c.DBInfo.DBType == dbtAccess || c.DBInfo.DBType == dbtSQLite; }
-
-// Database types whose databases carry the product's user and variable tables.
+// Engines whose databases carry the product's user and variable tables.
 bool hasProductTables(const TDBInfo& d) {
-    return d.SqliteFormat || d.DBType == dbtSQLServer || d.DBType == dbtMySQL || d.DBType == dbtSQLite;
+    return d.engine() != TDbEngine::AccessFile && d.engine() != TDbEngine::Unsupported;
 }
 
-bool isFileDatabase(const TDBInfo& d) { return d.DBType == dbtAccess || d.DBType == dbtSQLite; }
-
 void LookupUserID(TConnInfo& c, const TDBInfo& d) {
-    switch (CheckTable(*c.QueryA, d.DBType, QStringLiteral("czy"))) {
+    switch (CheckTable(c, QStringLiteral("czy"))) {
     case 1:
         c.DBInfo.UserID = -1;
         return;
@@ -37,16 +31,16 @@ void LookupUserID(TConnInfo& c, const TDBInfo& d) {
         c.DBInfo.UserID = -9;
         return;
     }
-    OpenSQLText(*c.QueryA, QStringLiteral("select * from czy where loginname=?"), false, {d.UserName});
-    c.DBInfo.UserID = c.QueryA->eof() ? -1 : c.QueryA->asInteger(QStringLiteral("userid"));
-    c.QueryA->close();
+    TMyQuery q(*c.Conn);
+    OpenSQLText(q, QStringLiteral("select * from czy where loginname=?"), false, {d.UserName});
+    c.DBInfo.UserID = q.eof() ? -1 : q.asInteger(QStringLiteral("userid"));
 }
 
-void LoadVarList(TConnInfo& c, const TDBInfo& d) {
+void LoadVarList(TConnInfo& c) {
     c.VarList.clear();
-    if (CheckTable(*c.QueryA, d.DBType, QStringLiteral("dbinfo")) != 0)
+    if (CheckTable(c, QStringLiteral("dbinfo")) != 0)
         return;
-    TMyQuery& q = *c.QueryA;
+    TMyQuery q(*c.Conn);
     OpenSQLText(q, QStringLiteral("select * from dbinfo"), false);
     for (; !q.eof(); q.next()) {
         TVarInfo v;
@@ -58,7 +52,6 @@ void LoadVarList(TConnInfo& c, const TDBInfo& d) {
         v.ID = q.asInteger(QStringLiteral("id"));
         c.VarList.append(VarInfoToLine(v));
     }
-    q.close();
 }
 
 // The ranks of entries by last use: later first; among equal times the entry that stood later first.
@@ -110,13 +103,10 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, TOpe
     bool result = false;
     try {
         c->Close();
-        if (d.DBType == dbtAccess || d.DBType == dbtSQLServer || d.DBType == dbtASE) {
-            if (d.DBType == dbtAccess && d.SqliteFormat)
-                d.UserPassword.clear();
-            GetConnectionString(d);
-        }
+        // An SQLite file takes no password.
+        if (d.DBType == dbtAccess && d.SqliteFormat)
+            d.UserPassword.clear();
         c->DBInfo.DBType = d.DBType;
-        c->DBInfo.ReadOnly = d.ReadOnly;
         c->DBInfo.ServerName = d.ServerName;
         c->DBInfo.DBName = d.DBName;
         c->DBInfo.Port = d.Port;
@@ -126,7 +116,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, TOpe
         c->DBInfo.UserID = -1;
         c->RecordHistory = options.RecordHistory;
 
-        const bool sqliteFile = (d.DBType == dbtAccess && d.SqliteFormat) || d.DBType == dbtSQLite;
+        const bool sqliteFile = d.engine() == TDbEngine::Sqlite;
         c->Conn->options().removeAll(QStringLiteral("ForceCreateDatabase=True"));
         if (sqliteFile && !QFileInfo::exists(LiteralFilePath(d.DBName))) {
             if (options.MustExist) {
@@ -140,7 +130,7 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, TOpe
         result = true;
         if (!options.SkipLookups && options.RecordHistory && hasProductTables(d)) {
             LookupUserID(*c, d);
-            LoadVarList(*c, d);
+            LoadVarList(*c);
         }
     } catch (const EDatabaseError& e) {
         error = DescribeConnectFailure(d, e);
@@ -161,21 +151,19 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
     return opened;
 }
 
-void ReloadVarList(TConnInfo& c) { LoadVarList(c, c.DBInfo); }
+void ReloadVarList(TConnInfo& c) { LoadVarList(c); }
 
 TConnInfoPtr FindConnInfo(const TDBInfo& d) {
     for (qsizetype i = 1; i < DBPool().size(); ++i) {
         const TConnInfoPtr& c = DBPool()[i];
         const TDBInfo& e = c->DBInfo;
-        if (isFileEntry(*c) ? (isFileDatabase(d) && e.DBName == d.DBName)
-                            : (e.DBType == d.DBType && e.ServerName == d.ServerName))
+        if (e.isFile() ? (d.isFile() && e.DBName == d.DBName) : (e.DBType == d.DBType && e.ServerName == d.ServerName))
             return c;
     }
     return nullptr;
 }
 
-TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool alwaysNew) {
-    Q_UNUSED(connectionString)
+TConnInfoPtr AddConnInfo(const TDBInfo& d, bool alwaysNew) {
     if (!alwaysNew) {
         if (TConnInfoPtr found = FindConnInfo(d)) {
             found->DBInfo = d;
@@ -192,7 +180,7 @@ TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool
 
 TConnInfoPtr FindFileConnInfo(const QString& path) {
     for (qsizetype i = 1; i < DBPool().size(); ++i)
-        if (isFileEntry(*DBPool()[i]) && DBPool()[i]->DBInfo.DBName.compare(path, Qt::CaseInsensitive) == 0)
+        if (DBPool()[i]->DBInfo.isFile() && DBPool()[i]->DBInfo.DBName.compare(path, Qt::CaseInsensitive) == 0)
             return DBPool()[i];
     return nullptr;
 }
@@ -212,18 +200,16 @@ TConnInfoPtr AddFileHistory(const QString& path, bool activeWhenExit) {
     d.DBName = path;
     d.Port = 0;
     d.SqliteFormat = IsSQLiteFile(path);
-    const QString connectionString = GetConnectionString(d);
     TConnInfoPtr c = FindFileConnInfo(path);
     if (!c)
-        c = AddConnInfo(d, connectionString, false);
+        c = AddConnInfo(d, false);
     c->ActiveWhenExit = activeWhenExit;
     c->RecordHistory = true;
     return c;
 }
 
 TConnInfoPtr AddServerHistory(const TDBInfo& d, bool activeWhenExit) {
-    TDBInfo copy = d;
-    TConnInfoPtr c = AddConnInfo(d, GetConnectionString(copy), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     c->ActiveWhenExit = activeWhenExit;
     c->RecordHistory = true;
     return c;
@@ -264,7 +250,7 @@ int CountFileConnInfo(bool onlyConnected) {
     int n = 0;
     for (qsizetype i = 1; i < DBPool().size(); ++i) {
         const TConnInfo* c = DBPool()[i].get();
-        if (isFileEntry(*c) && (onlyConnected ? ConnInfoActive(c) : ConnInfoExists(c)))
+        if (c->DBInfo.isFile() && (onlyConnected ? ConnInfoActive(c) : ConnInfoExists(c)))
             ++n;
     }
     return n;
@@ -275,7 +261,7 @@ void LimitDBHistory(int max) {
     for (qsizetype i = 1; i < DBPool().size(); ++i) {
         const TConnInfo* c = DBPool()[i].get();
         if (ConnInfoExists(c))
-            (isFileEntry(*c) ? files : servers).append({int(i), c->LastOpenTime});
+            (c->DBInfo.isFile() ? files : servers).append({int(i), c->LastOpenTime});
     }
     for (const auto* list : {&files, &servers}) {
         const QList<int> order = recencyOrder(*list);
@@ -315,7 +301,7 @@ void referToKeyring(Registry& reg, int k, const QString& keyringKey, HistoryPass
 // Returns false when the password was to be saved but was left out, as it would not read back as it is: such a
 // password would fail every later opening with a password nobody typed.
 bool writePassword(Registry& reg, int k, const TDBInfo& d, HistoryPasswords& passwords) {
-    if (!passwords.Save || isFileDatabase(d))
+    if (!passwords.Save || d.isFile())
         return true;
     const SavedPasswordId id = passwordId(k, d);
     if (d.UserPassword.isEmpty()) {
@@ -373,7 +359,7 @@ void readEntry(Registry& reg, int k, const QString& dataDir, SavedPasswords& pas
     d.ServerName = text("ServerName");
     d.DBName = text("DBname");
     d.UserName = text("UserName");
-    if (d.DBType == dbtAccess || d.DBType == dbtSQLite) {
+    if (d.isFile()) {
         d.Port = 0;
         if (!d.DBName.isEmpty())
             d.DBName = ExpandRelativeFile(dataDir, d.DBName);
@@ -387,7 +373,7 @@ void readEntry(Registry& reg, int k, const QString& dataDir, SavedPasswords& pas
         const QString keyringKey = text("KeyringEntry");
         d.UserPassword = passwords.load({keyringKey, valueName(k, "UserPassword")}, !keyringKey.isEmpty());
     }
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     c->LastOpenTime = StrToDateTimeSep(reg.readString(valueName(k, "LastOpenTime")).value_or(QString()), false);
     c->ActiveWhenExit = ReadBoolDef(reg, valueName(k, "ActiveWhenExit"), false, false);
     c->RecordHistory = true;
@@ -424,7 +410,7 @@ void seedSamples(const QString& folder, bool chineseFirst, bool activeWhenSeeded
 } // namespace
 
 QString KeyringKeyOf(const TDBInfo& d) {
-    if (isFileDatabase(d))
+    if (d.isFile())
         return QStringLiteral("file:") + d.DBName;
     // Trimmed as the history reads them back, so that the name found at the next start is the one saved now.
     const auto part = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())); };

@@ -44,7 +44,8 @@ bool OpenDB(const TConnInfoPtr& c, TDBInfo& d, const TOpenOptions& options, QStr
 // dbinfo table); errors propagate.
 void ReloadVarList(TConnInfo& c);
 
-TConnInfoPtr AddConnInfo(const TDBInfo& d, const QString& connectionString, bool alwaysNew);
+// A new object for the database, or with alwaysNew false the history's entry for it, pointed at d.
+TConnInfoPtr AddConnInfo(const TDBInfo& d, bool alwaysNew);
 TConnInfoPtr FindConnInfo(const TDBInfo& d);
 TConnInfoPtr FindFileConnInfo(const QString& path);
 TConnInfoPtr FindConnInfoByType(quint8 code);

@@ -12,8 +12,6 @@ struct TDBDataType {
     QString IntType;
     QString ByteType;
     QString NumericType;
-    QString StrUniqueNotNull;
-    QString StrTableType;
 };
 
 struct TSQLStrConst {
@@ -29,25 +27,14 @@ struct TSQLStrConst {
     QString SCNotNull;
 };
 
-// The fragments in force, refilled by SetSQLStrConst.
-TSQLStrConst& SQLStrConst();
-
-// Fills the type names: SQL Server's for 1, MariaDB's for 5 (texts keep every Unicode character), SQLite's for 6
-// or any file in SQLite form (text columns of TEXT affinity), Access's for 0; 2 to 4 leave them empty.
-void GetDBDataType(TDBDataType& dt, qint8 code, bool sqliteFormat);
-void GetDBDataType(TDBDataType& dt, const TDBInfo& info);
-// Refills SQLStrConst for the type; the auto-numbered key is the engine's own form.
-void SetSQLStrConst(qint8 code, bool sqliteFormat);
-void SetSQLStrConst(const TDBInfo& info);
+// The column type names of the database's engine: SQL Server's, MariaDB's (texts keep every Unicode character),
+// SQLite's (text columns of TEXT affinity), Access's; empty for the types the console has no engine for.
+TDBDataType GetDBDataType(const TDBInfo& info);
+// The clause fragments of the database's engine; the auto-numbered key is the engine's own form.
+TSQLStrConst GetSQLStrConst(const TDBInfo& info);
 
 // "The column is null (or, on a server, equals the value)".
-QString IntNullTest(qint8 code, bool sqliteFormat, const QString& field, qint32 value);
-QString StrNullTest(qint8 code, bool sqliteFormat, const QString& field, const QString& value);
+QString IntNullTest(const TDBInfo& info, const QString& field, qint32 value);
+QString StrNullTest(const TDBInfo& info, const QString& field, const QString& value);
 // " Default <value> " or a single blank.
-QString DefaultClause(bool hasDefault, qint8 code, qint32 value);
-
-// The OLE DB connection string of the type, kept for the product's other programs; its lasting effect here is the
-// read-only mark of a database file.
-QString BuildConnectionString(qint8 code, const QString& serverName, const QString& dbName, const QString& userName,
-                              const QString& password, qint32 port, bool& readOnly);
-QString GetConnectionString(TDBInfo& info);
+QString DefaultClause(bool hasDefault, qint32 value);

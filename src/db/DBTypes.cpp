@@ -50,6 +50,29 @@ qint32 DefaultPort(qint8 dbType) {
     }
 }
 
+TDbEngine TDBInfo::engine() const {
+    switch (DBType) {
+    case dbtAccess:
+        return SqliteFormat ? TDbEngine::Sqlite : TDbEngine::AccessFile;
+    case dbtSQLServer:
+        return TDbEngine::SqlServer;
+    case dbtMySQL:
+        return TDbEngine::MySql;
+    case dbtSQLite:
+        return TDbEngine::Sqlite;
+    default:
+        return TDbEngine::Unsupported;
+    }
+}
+
+bool TDBInfo::isFile() const { return DBType == dbtAccess || DBType == dbtSQLite; }
+
+bool TDBInfo::hasLogins() const { return engine() == TDbEngine::SqlServer || engine() == TDbEngine::MySql; }
+
+bool TDBInfo::keepsPermissions() const { return DBType != dbtAccess; }
+
+bool TDBInfo::tableStatementsCommit() const { return engine() == TDbEngine::MySql; }
+
 bool IsServerType(qint8 code, bool flag) { return flag && code != dbtAccess && code != dbtSQLite; }
 
 QString GetProviderName(const TDBInfo& info) {

@@ -15,6 +15,10 @@ enum TDBType : qint8 {
     dbtMySQL = 5, // MySQL and MariaDB
     dbtSQLite = 6,
 };
+// The engine a database lives on: what every statement the console makes and every check it makes asks of a
+// database. A file of type 0 in SQLite format lives on SQLite, as type 6 does.
+enum class TDbEngine : quint8 { AccessFile, SqlServer, MySql, Sqlite, Unsupported };
+
 // Lookup wildcards of the pool: any server type, and the first history entry.
 inline constexpr quint8 AnyServerType = 254;
 inline constexpr quint8 FirstHistoryEntry = 255;
@@ -38,9 +42,7 @@ QString VersionToText(TDBVersion version);
 struct TDBInfo {
     TDBVersion DBVer = 0;
     TDBConfig DBConfig;
-    QString SecurityStr;
     qint8 DBType = dbtAccess;
-    bool ReadOnly = false;
     QString ServerName;
     qint32 Port = 0;
     qint32 UserID = -1; // czy.userid of the login: -1 unknown, -9 the table list could not be read
@@ -48,6 +50,18 @@ struct TDBInfo {
     QString UserName;
     QString UserPassword; // as typed
     bool SqliteFormat = false;
+
+    TDbEngine engine() const;
+    // A file (SQLite or Access) rather than a database on a server.
+    bool isFile() const;
+    // The engine has server logins and roles (SQL Server, MariaDB).
+    bool hasLogins() const;
+    // The database keeps the permissions that the document client enforces: all but type-0 files (Access, or SQLite),
+    // whose new folders get no inheritance marker and whose folder rows read as QxFull. Permission rows can still be
+    // read and written there.
+    bool keepsPermissions() const;
+    // Table statements commit by themselves (MariaDB), so a rollback cannot undo them.
+    bool tableStatementsCommit() const;
 };
 
 // The port a server of the type listens on unless told otherwise: 1433 SQL Server, 3306 MySQL and MariaDB, 5000

@@ -20,11 +20,11 @@ int& queryTimeout() {
 } // namespace
 
 std::unique_ptr<TDbBackend> MakeEngineBackend(const TDBInfo& info, bool createFile) {
-    if (info.DBType == dbtAccess && !info.SqliteFormat)
+    if (info.engine() == TDbEngine::AccessFile)
         throw EDatabaseError(QStringLiteral("%1 is not an SQLite database file; Access database files (type 0) "
                                             "cannot be opened on this platform.")
                                  .arg(info.DBName));
-    if (info.DBType != dbtAccess && info.DBType != dbtSQLServer && info.DBType != dbtMySQL && info.DBType != dbtSQLite)
+    if (info.engine() == TDbEngine::Unsupported)
         throw EDatabaseError(QStringLiteral("Databases of type %1 (%2) are not supported on this platform.")
                                  .arg(info.DBType)
                                  .arg(GetProviderName(info)));

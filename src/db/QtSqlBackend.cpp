@@ -69,12 +69,12 @@ QString odbcValue(const QString& value, const QString& what) {
 }
 
 QString driverFor(const TDBInfo& info) {
-    if (info.SqliteFormat || info.DBType == dbtSQLite)
+    switch (info.engine()) {
+    case TDbEngine::Sqlite:
         return QStringLiteral("QSQLITE");
-    switch (info.DBType) {
-    case dbtSQLServer:
+    case TDbEngine::SqlServer:
         return QStringLiteral("QODBC");
-    case dbtMySQL:
+    case TDbEngine::MySql:
         return QStringLiteral("QMYSQL");
     default:
         return QString();

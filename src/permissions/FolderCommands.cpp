@@ -81,7 +81,7 @@ TFolderNode* AddFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 parentId, 
         return nullptr;
     TNewFolder folder;
     folder.Level = parent->Data.FLevel + 1;
-    folder.Marker = KeepsPermissions(c);
+    folder.Marker = c.DBInfo.keepsPermissions();
     folder.When = QDateTime::currentDateTime();
     folder.Name = name;
     folder.ParentID = parentId;

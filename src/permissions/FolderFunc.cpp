@@ -174,7 +174,7 @@ void LoadFolderTree(TConnInfo& c, TFolderTree& tree, TFolderNode* start, TProgre
 qint32 GetNewFolderID(TConnInfo& c) {
     constexpr qint32 FirstOrdinaryID = LastSystemFolderID + 1;
     try {
-        TMyQuery& q = *c.QueryA;
+        TMyQuery q(*c.Conn);
         OpenSQLText(q, QStringLiteral("select max(folderid) as newfolderid from folders"), false);
         const qint32 next = q.eof() ? FirstOrdinaryID : q.asInteger(QStringLiteral("newfolderid")) + 1;
         q.close();
@@ -189,7 +189,7 @@ QString FolderTitle(const QString& name) { return CleanFileTitle(name); }
 QString InsertFolder(TConnInfo& c, const TNewFolder& folder) {
     const QString title = FolderTitle(folder.Name);
     const int date = DateToInt(0, folder.When), time = TimeToInt(folder.When);
-    ExecSQLText(*c.QueryA,
+    ExecSQLText(c,
                 QStringLiteral("insert into folders(folderid,flevel,foldername,fatherfolderid,folderauthor,keywords,"
                                "createddate,createdtime,updateddate,updatedtime,iconid,kz1,kz2,mindex,foldertype,"
                                "foldervisible,recycled) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
@@ -198,8 +198,8 @@ QString InsertFolder(TConnInfo& c, const TNewFolder& folder) {
                  time, folder.IconID, folder.Kz1, folder.Kz2, folder.MIndex, int(folder.FolderType),
                  folder.Visible ? 1 : 0});
     if (folder.Marker) {
-        ExecSQLText(*c.QueryA, QStringLiteral("delete from qx where folderid=?"), false, {folder.Id});
-        ExecSQLText(*c.QueryA, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
+        ExecSQLText(c, QStringLiteral("delete from qx where folderid=?"), false, {folder.Id});
+        ExecSQLText(c, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
                     {QxMarkerUserID, folder.Id, int(TQXLevel::QxInherited)});
     }
     return title;
@@ -207,16 +207,15 @@ QString InsertFolder(TConnInfo& c, const TNewFolder& folder) {
 
 QString RenameFolder(TConnInfo& c, qint32 folderId, const QString& typed, const QDateTime& when) {
     const QString name = CutText(typed.trimmed(), MaxFolderNameLength);
-    ExecSQLText(*c.QueryA,
-                QStringLiteral("update folders set foldername=?,updateddate=? ,updatedtime=? where folderid=?"), false,
-                {name, DateToInt(0, when), TimeToInt(when), folderId});
+    ExecSQLText(c, QStringLiteral("update folders set foldername=?,updateddate=? ,updatedtime=? where folderid=?"),
+                false, {name, DateToInt(0, when), TimeToInt(when), folderId});
     return name;
 }
 
 bool IsFolderEmpty(TConnInfo& c, qint32 folderId) {
     // Counted, not fetched: a full folder can hold many documents with their contents.
     const auto count = [&c, folderId](const QString& sql) {
-        TMyQuery& q = *c.QueryA;
+        TMyQuery q(*c.Conn);
         OpenSQLText(q, sql, false, {folderId});
         const qint32 n = q.eof() ? 0 : q.asInteger(QStringLiteral("n"));
         q.close();
@@ -231,68 +230,8 @@ bool IsFolderEmpty(TConnInfo& c, qint32 folderId) {
 }
 
 void DeleteFolder(TConnInfo& c, qint32 folderId) {
-    ExecSQLText(*c.QueryA, QStringLiteral("delete from folders where folderid=?"), false, {folderId});
-    ExecSQLText(*c.QueryA, QStringLiteral("delete from qx where folderid=?"), false, {folderId});
-}
-
-namespace {
-
-void readFolderRow(const TMyQuery& q, TConnInfo& c, TNodeData& data) {
-    data.DBID = q.asInteger(QStringLiteral("folderid"));
-    data.Author = q.asString(QStringLiteral("folderauthor"));
-    data.FLevel = q.asInteger(QStringLiteral("flevel"));
-    data.Title = q.asString(QStringLiteral("foldername"));
-    data.Password = q.asString(QStringLiteral("folderpassword"));
-    data.Keywords = q.asString(QStringLiteral("keywords"));
-    data.CreateDate =
-        IntToDateTime(q.asInteger(QStringLiteral("createddate")), q.asInteger(QStringLiteral("createdtime")), -1);
-    data.LastModifyDate =
-        IntToDateTime(q.asInteger(QStringLiteral("updateddate")), q.asInteger(QStringLiteral("updatedtime")), -1);
-    data.ParentFolderID = q.asInteger(QStringLiteral("fatherfolderid"));
-    data.MIndex = q.asInteger(QStringLiteral("mindex"));
-    data.IconID = q.asInteger(QStringLiteral("iconid"));
-    data.Kz1 = q.asString(QStringLiteral("kz1"));
-    data.Kz2 = q.asString(QStringLiteral("kz2"));
-    data.Recycled = q.asInteger(QStringLiteral("recycled")) != 0;
-    const bool system = data.DBID >= RootFolderID && data.DBID <= LastSystemFolderID;
-    data.FileType = system ? SystemFolderType : quint8(q.asInteger(QStringLiteral("foldertype")));
-    data.ConnInfo = &c;
-    data.NodeLoaded = false;
-    if (!KeepsPermissions(c))
-        data.Qx = TQXLevel::QxFull;
-    else if (q.columns().contains(QStringLiteral("qx"), Qt::CaseInsensitive))
-        data.Qx = QxLevelFromInt(q.asInteger(QStringLiteral("qx"))).value_or(TQXLevel::QxNone);
-}
-
-void readDocumentRow(const TMyQuery& q, TConnInfo& c, TNodeData& data) {
-    data.DBID = q.asInteger(QStringLiteral("fileid"));
-    data.Title = q.asString(QStringLiteral("filename"));
-    data.ParentFolderID = q.asInteger(QStringLiteral("folderid"));
-    data.ConnInfo = &c;
-}
-
-} // namespace
-
-bool KeepsPermissions(const TConnInfo& c) { return c.DBInfo.DBType != dbtAccess; }
-
-bool ReadNodeRow(TConnInfo& c, bool folder, qint32 id, TNodeData& data) {
-    ClearNodeData(data);
-    TMyQuery& q = *c.QueryC;
-    OpenSQLText(q,
-                folder ? QStringLiteral("select * from folders where folderid=?")
-                       : QStringLiteral("select * from documents where fileid=?"),
-                false, {id});
-    const bool found = !q.eof();
-    if (found) {
-        TNodeData row;
-        if (folder)
-            readFolderRow(q, c, row);
-        else
-            readDocumentRow(q, c, row);
-        CopyNodeData(data, row);
-    }
-    q.close();
-    return found;
+    ExecSQLText(c, QStringLiteral("delete from folders where folderid=?"), false, {folderId});
+    ExecSQLText(c, QStringLiteral("delete from qx where folderid=?"), false, {folderId});
 }
 
 TFolderNode* AddFolderNode(TFolderTree& tree, TFolderNode* parent, qint32 newId, const QDateTime& when) {

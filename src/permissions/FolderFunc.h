@@ -54,13 +54,6 @@ QString RenameFolder(TConnInfo& c, qint32 folderId, const QString& typed, const 
 bool IsFolderEmpty(TConnInfo& c, qint32 folderId);
 // Deletes the folder's row and its permission rows. Errors propagate.
 void DeleteFolder(TConnInfo& c, qint32 folderId);
-// The database is a server database, whose folders carry the permissions that the document client enforces. A file
-// database (type 0: Access, or SQLite) does not: its new folders get no inheritance marker, and its folder rows read
-// as QxFull. Permission rows can still be read and written there.
-bool KeepsPermissions(const TConnInfo& c);
-// Reads one folder (folder true) or document row into data, as CopyNodeData copies it; false when there is no row.
-bool ReadNodeRow(TConnInfo& c, bool folder, qint32 id, TNodeData& data);
-
 // Adds the node of a new folder as the last child of parent: the stored title of the language text "NewFolderName",
 // level one below the parent, an ordinary folder inheriting its rights, both dates when. Nothing when parent is
 // missing or the id is already in the tree.

@@ -94,7 +94,7 @@ std::vector<TFolderNode*> LoadUserQx(TConnInfo& c, qint32 userId, TFolderTree& t
 }
 
 void SaveUserQx(TConnInfo& c, qint32 userId, const TFolderTree& tree) {
-    TMyQuery& q = *c.QueryA;
+    TMyQuery q(*c.Conn);
     tree.forEach([&](TFolderNode* node) {
         if (!node->Data.QxModified)
             return;
@@ -114,7 +114,7 @@ void SaveUserQx(TConnInfo& c, qint32 userId, const TFolderTree& tree) {
 }
 
 QList<TQxFolder> ReadFolderQxList(TConnInfo& c, qint32 folderId, qint32 inheritedFrom) {
-    TMyQuery& q = *c.QueryA;
+    TMyQuery q(*c.Conn);
     q.close();
     OpenSQLText(q,
                 QStringLiteral("select username,czy.userid,folderid,qx from czy,qx where czy.userid=qx.userid and "
@@ -130,7 +130,7 @@ QList<TQxFolder> ReadFolderQxList(TConnInfo& c, qint32 folderId, qint32 inherite
 }
 
 void SaveFolderQx(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQxFolder>& list) {
-    TMyQuery& q = *c.QueryA;
+    TMyQuery q(*c.Conn);
     ExecSQLText(q, QStringLiteral("delete from qx where folderid=?"), false, {folderId});
     if (inherited) {
         ExecSQLText(q, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
@@ -144,5 +144,5 @@ void SaveFolderQx(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQx
 }
 
 void DeleteUserQx(TConnInfo& c, qint32 userId) {
-    ExecSQLText(*c.QueryA, QStringLiteral("delete  from qx where userid=?"), false, {userId});
+    ExecSQLText(c, QStringLiteral("delete  from qx where userid=?"), false, {userId});
 }

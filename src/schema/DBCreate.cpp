@@ -19,19 +19,16 @@ const char* const FirstHalfTables[] = {"folders",    "documents",         "qirim
 // The remaining indexes, by table, after the rows of dbinfo.
 const char* const IndexedLater[] = {"folders", "documents", "attachment", "dmemo", "qirimage", "rtable"};
 
-// Engines on which "create table" commits by itself, so a rollback cannot undo it.
-bool tableStatementsCommit(const TConnInfo& c) { return c.DBInfo.DBType == dbtMySQL && !c.DBInfo.SqliteFormat; }
-
 // Runs the statements of one half inside a transaction, remembering the tables it made so that they can be dropped
 // again where a rollback does not take them away.
 class THalf {
 public:
     explicit THalf(TConnInfo& c) : FConn(c) { StartTrans(c); }
 
-    void exec(const QString& sql, const QVariantList& params = {}) { ExecSQLText(*FConn.QueryA, sql, false, params); }
+    void exec(const QString& sql, const QVariantList& params = {}) { ExecSQLText(FConn, sql, false, params); }
 
-    void createTable(const TTableDef& table, const TDBDataType& dt) {
-        exec(CreateTableStatement(table, dt, SQLStrConst()));
+    void createTable(const TTableDef& table) {
+        exec(CreateTableStatement(table, FConn));
         FMade.prepend(QLatin1String(table.Name));
     }
 
@@ -41,7 +38,7 @@ public:
     // transaction ended with its first table statement, and every statement after it would commit by itself: an
     // interruption would then leave some reserved rows without the mark that completes the half.
     void beginClosingRows() {
-        if (!tableStatementsCommit(FConn))
+        if (!FConn.DBInfo.tableStatementsCommit())
             return;
         FConn.CommitTrans();
         StartTrans(FConn);
@@ -52,7 +49,7 @@ public:
             RollbackTrans(FConn);
         } catch (const EDatabaseError&) {
         }
-        if (!tableStatementsCommit(FConn))
+        if (!FConn.DBInfo.tableStatementsCommit())
             return;
         for (const QString& table : FMade) {
             try {
@@ -194,16 +191,16 @@ THalfState secondHalfState(TConnInfo& c, const QList<const TTableDef*>& present)
 
 void dropTables(TConnInfo& c, const QList<const TTableDef*>& tables) {
     for (const TTableDef* table : tables)
-        ExecSQLText(*c.QueryA, QStringLiteral("drop table ") + QLatin1String(table->Name), false);
+        ExecSQLText(c, QStringLiteral("drop table ") + QLatin1String(table->Name), false);
 }
 
 // One step per table of the first half, and one for its rows and indexes.
 constexpr int FirstHalfSteps = int(std::size(FirstHalfTables)) + 1;
 
-void createFirstHalf(THalf& half, const TDBDataType& dt, TSteps& steps) {
+void createFirstHalf(THalf& half, TSteps& steps) {
     for (const char* name : FirstHalfTables) {
         const TTableDef& table = *FindTable(QLatin1String(name));
-        half.createTable(table, dt);
+        half.createTable(table);
         if (table.Name == QLatin1String("wlog"))
             for (const QString& index : table.Indexes)
                 half.exec(index);
@@ -253,16 +250,15 @@ QString failText(const QString& message) {
            QStringLiteral("\r\n") + message;
 }
 
-TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TSteps& steps) {
-    SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
+TCreateResult runFirstHalf(TConnInfo& c, TSteps& steps) {
     TCreateResult result;
     try {
         THalf half(c);
         try {
-            createFirstHalf(half, dt, steps);
+            createFirstHalf(half, steps);
             half.beginClosingRows();
             createSystemFolders(half, true);
-            UpdateDBVer(*c.QueryA, CurrentDBVersion);
+            UpdateDBVer(c, CurrentDBVersion);
             half.commit();
             result.Ok = true;
         } catch (const EDatabaseError&) {
@@ -279,9 +275,8 @@ TCreateResult runFirstHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TS
 
 // The second half on a database whose first half is there; a second half that is there already is reported with
 // "DBExists" and made stays false. No notice of success: the caller says when the whole work is done.
-TCreateResult makeSecondHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, bool& made) {
+TCreateResult makeSecondHalf(TConnInfo& c, bool& made) {
     made = false;
-    SetSQLStrConst(dbType, c.DBInfo.SqliteFormat);
     TCreateResult result;
     try {
         QList<const TTableDef*> present = presentTables(c, SecondHalfTables);
@@ -308,7 +303,7 @@ TCreateResult makeSecondHalf(TConnInfo& c, const TDBDataType& dt, qint8 dbType, 
         THalf half(c);
         try {
             for (const TTableDef* table : missing)
-                half.createTable(*table, dt);
+                half.createTable(*table);
             for (const TTableDef* table : missing)
                 for (const QString& index : table->Indexes)
                     half.exec(index);
@@ -376,23 +371,20 @@ TCreateResult refuse(const QString& why) {
 
 } // namespace
 
-TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress) {
+TCreateResult CreateTables(TConnInfo& c, TProgressSink* progress) {
     TSteps steps(progress, FirstHalfSteps);
-    return runFirstHalf(c, dt, dbType, steps);
+    return runFirstHalf(c, steps);
 }
 
-TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType) {
+TCreateResult CreateTablesForNet(TConnInfo& c) {
     bool made = false;
-    TCreateResult result = makeSecondHalf(c, dt, dbType, made);
+    TCreateResult result = makeSecondHalf(c, made);
     if (made)
         showCreated();
     return result;
 }
 
 TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress) {
-    TDBDataType dt;
-    GetDBDataType(dt, c.DBInfo);
-    SetSQLStrConst(c.DBInfo.DBType, c.DBInfo.SqliteFormat);
     TSteps steps(progress, FirstHalfSteps + 2);
     TCreationSurvey found;
     try {
@@ -407,12 +399,12 @@ TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress) {
     }
     if (found.First == THalfState::Complete) {
         steps.skip(FirstHalfSteps);
-    } else if (TCreateResult first = runFirstHalf(c, dt, c.DBInfo.DBType, steps); !first.Ok) {
+    } else if (TCreateResult first = runFirstHalf(c, steps); !first.Ok) {
         return first;
     }
     bool made = false;
     if (found.Second != THalfState::Complete)
-        if (TCreateResult second = makeSecondHalf(c, dt, c.DBInfo.DBType, made); !second.Ok)
+        if (TCreateResult second = makeSecondHalf(c, made); !second.Ok)
             return second;
     steps.step();
     TCreateResult result = createRole(c);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/ConnInfo.h"
-#include "db/DBSQLFunc.h"
 
 class TProgressSink;
 
@@ -20,11 +19,12 @@ struct TCreateResult {
 };
 
 // Folder 18 is hidden: every database this console creates is a server database.
-TCreateResult CreateTables(TConnInfo& c, const TDBDataType& dt, qint8 dbType, TProgressSink* progress = nullptr);
+// Tables in the types and fragments of the connection's engine.
+TCreateResult CreateTables(TConnInfo& c, TProgressSink* progress = nullptr);
 // A database that has all three tables already keeps them ("DBExists"); missing ones are made beside tables that
 // hold rows. Empty tables of the half that an interrupted creation left (the database not yet marked as a server
 // database) are dropped and made again whole.
-TCreateResult CreateTablesForNet(TConnInfo& c, const TDBDataType& dt, qint8 dbType);
+TCreateResult CreateTablesForNet(TConnInfo& c);
 
 // A whole product database on the open connection, as the console, the command line and the sample builder make
 // it: the first half, the second half, then on an engine with roles the product's role with its rights

@@ -232,7 +232,7 @@ QString ColumnDeclaration(const TColumnDef& c, const TDBDataType& dt, const TSQL
     case K::NotNull:
         return ColumnTypeName(c, dt) + QStringLiteral(" not null");
     case K::NotNullDefault:
-        return ColumnTypeName(c, dt) + QStringLiteral(" not null ") + DefaultClause(true, 0, c.Default);
+        return ColumnTypeName(c, dt) + QStringLiteral(" not null ") + DefaultClause(true, c.Default);
     case K::Null:
         return ColumnTypeName(c, dt) + QStringLiteral(" null");
     }
@@ -302,9 +302,12 @@ QList<TSqlStatement> InsertReservedVariables() {
         {insert, {1, QStringLiteral("MaxFileSize"), 0, QStringLiteral("0"), QStringLiteral("Max file size(M)"), 0}}};
 }
 
-void UpdateDBVer(TMyQuery& query, const QString& version) {
-    query.close();
-    ExecSQLText(query,
+QString CreateTableStatement(const TTableDef& table, const TConnInfo& c) {
+    return CreateTableStatement(table, c.dataTypes(), c.fragments());
+}
+
+void UpdateDBVer(TConnInfo& c, const QString& version) {
+    ExecSQLText(c,
                 QStringLiteral("update folders set folderauthor='") + StrEncrypt(version) +
                     QStringLiteral("' where folderid=0"),
                 false);
@@ -325,12 +328,10 @@ TDBVersion GetDBVer(TConnInfo& c) {
     if (!c.Connected())
         return 0;
     try {
-        OpenSQLText(*c.QueryA, QStringLiteral("select * from folders where folderid=0"), false);
-        const QString mark = c.QueryA->eof() ? QString() : c.QueryA->asString(QStringLiteral("folderauthor"));
-        c.QueryA->close();
-        return DecodeDBVersionMark(mark);
+        TMyQuery q(*c.Conn);
+        OpenSQLText(q, QStringLiteral("select * from folders where folderid=0"), false);
+        return DecodeDBVersionMark(q.eof() ? QString() : q.asString(QStringLiteral("folderauthor")));
     } catch (const EDatabaseError&) {
-        c.QueryA->close();
         return 0;
     }
 }

@@ -50,6 +50,8 @@ const QList<TTableDef>& ProductTables();
 const TTableDef* FindTable(const QString& name);
 // The create statement of a table for the engine of the data types and fragments.
 QString CreateTableStatement(const TTableDef& table, const TDBDataType& dt, const TSQLStrConst& sc);
+// The same in the types and fragments of the connection's engine.
+QString CreateTableStatement(const TTableDef& table, const TConnInfo& c);
 // The names that the role's rights cover: the fourteen tables.
 const QStringList& RoleTableNames();
 
@@ -72,7 +74,7 @@ QString ColumnTypeName(const TColumnDef& column, const TDBDataType& dt);
 QString ColumnDeclaration(const TColumnDef& column, const TDBDataType& dt, const TSQLStrConst& sc);
 
 // Writes the version mark (enciphered) into the root folder row; errors propagate.
-void UpdateDBVer(TMyQuery& query, const QString& version);
+void UpdateDBVer(TConnInfo& c, const QString& version);
 // The database's schema version; 0 when the connection is closed or the mark cannot be read.
 TDBVersion GetDBVer(TConnInfo& c);
 // The version a mark's text stands for (an enciphered mark of 5 or more characters, or a plain one); 0 when an

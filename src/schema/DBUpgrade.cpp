@@ -22,8 +22,6 @@ TDBVersion versionOf(const QString& text) {
 
 const QString OldestUpgradable = QStringLiteral("4.7");
 
-bool isSQLiteFile(const TDBInfo& d) { return d.SqliteFormat || d.DBType == dbtSQLite; }
-
 // The copy of an SQLite file before its first step, beside it; an earlier copy is never replaced. The engine writes
 // it from the open connection, so that a file whose latest changes still wait in its write-ahead log is copied whole
 // and as one consistent state, which a copy of the file's bytes is not.
@@ -45,7 +43,7 @@ QString backUpFile(const TConnInfo& c, TDBVersion from) {
 QStringList presentProductTables(TConnInfo& c) {
     QStringList present;
     for (const QString& table : RoleTableNames())
-        if (CheckTable(*c.QueryA, c.DBInfo.DBType, table) == 0)
+        if (CheckTable(c, table) == 0)
             present.append(table);
     return present;
 }
@@ -105,7 +103,7 @@ TStepRun runStep(TConnInfo& c, const TUpgradeStep& step, TProgressSink* progress
             ctx.showProgress();
         step.Work(ctx);
     }
-    UpdateDBVer(*c.QueryA, version);
+    UpdateDBVer(c, version);
     ctx.counted();
     ctx.beforeCommit();
     transaction.commit();
@@ -155,15 +153,15 @@ TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgrade
     outcome.Result = plan.Result;
     if (plan.Result != TUpgradeResult::Done)
         return outcome;
-    if (!isSQLiteFile(c.DBInfo) && !options.BackupConfirmed) {
+    const bool sqliteFile = c.engine() == TDbEngine::Sqlite;
+    if (!sqliteFile && !options.BackupConfirmed) {
         outcome.Result = TUpgradeResult::BackupNotConfirmed;
         return outcome;
     }
-    SetSQLStrConst(c.DBInfo);
     const TFaultPoint fault{options.FailInStep, options.FailAfterStatement};
     QString current;
     try {
-        if (isSQLiteFile(c.DBInfo))
+        if (sqliteFile)
             outcome.BackupFile = backUpFile(c, outcome.From);
         for (const QString& version : plan.Steps) {
             current = version;

@@ -15,7 +15,7 @@ TDBVersion versionOf(const QString& text) {
 
 TProductCheck CheckProductDatabase(TConnInfo& c) {
     TProductCheck check;
-    if (CheckTable(*c.QueryA, c.DBInfo.DBType, QStringLiteral("folders")) != 0)
+    if (CheckTable(c, QStringLiteral("folders")) != 0)
         return check;
     check.Version = GetDBVer(c);
     if (check.Version < versionOf(CurrentDBVersion))

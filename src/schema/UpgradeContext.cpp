@@ -2,20 +2,9 @@
 
 #include "support/Progress.h"
 
-namespace {
-
-TUpgradeEngine engineOf(const TDBInfo& d) {
-    if (d.SqliteFormat || d.DBType == dbtSQLite)
-        return TUpgradeEngine::SQLite;
-    return d.DBType == dbtMySQL ? TUpgradeEngine::MariaDB : TUpgradeEngine::SQLServer;
-}
-
-} // namespace
-
 TStepContext::TStepContext(TConnInfo& c, const QString& version, TProgressSink* progress, const TFaultPoint& fault)
-    : FConn(c), FVersion(version), FProgress(progress), FFault(fault), FEngine(engineOf(c.DBInfo)) {
-    GetDBDataType(FTypes, c.DBInfo);
-}
+    : FConn(c), FVersion(version), FProgress(progress), FFault(fault), FEngine(c.engine()), FTypes(c.dataTypes()),
+      FFragments(c.fragments()) {}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Statements
@@ -33,13 +22,13 @@ void TStepContext::beforeCommit() {
 }
 
 void TStepContext::exec(const QString& sql, const QVariantList& params) {
-    ExecSQLText(*FConn.QueryA, sql, false, params);
+    ExecSQLText(FConn, sql, false, params);
     counted();
 }
 
 void TStepContext::execIgnoringErrors(const QString& sql) {
     try {
-        ExecSQLText(*FConn.QueryA, sql, false);
+        ExecSQLText(FConn, sql, false);
     } catch (const EDatabaseError&) {
         // What the statement removes may be gone already.
     }
@@ -58,7 +47,7 @@ qint64 TStepContext::count(const QString& sql, const QVariantList& params) {
 }
 
 void TStepContext::each(const QString& sql, const TDbRowReader& read) {
-    if (FEngine == TUpgradeEngine::SQLServer) {
+    if (FEngine == TDbEngine::SqlServer) {
         const TDbResult r = open(sql);
         for (const QVariantList& values : r.Rows)
             read({r.Columns, values});
@@ -83,9 +72,7 @@ void TStepContext::commitAndContinue() {
 // ---------------------------------------------------------------------------------------------------------------
 // What the database holds
 
-bool TStepContext::tableExists(const QString& table) {
-    return CheckTable(*FConn.QueryA, FConn.DBInfo.DBType, table) == 0;
-}
+bool TStepContext::tableExists(const QString& table) { return CheckTable(FConn, table) == 0; }
 
 bool TStepContext::columnExists(const QString& table, const QString& column) {
     return columnMatches(table, column, false);
@@ -96,7 +83,7 @@ bool TStepContext::columnIsNotNull(const QString& table, const QString& column) 
 }
 
 bool TStepContext::columnMatches(const QString& table, const QString& column, bool notNull) {
-    if (FEngine == TUpgradeEngine::SQLite)
+    if (FEngine == TDbEngine::Sqlite)
         return count(QStringLiteral("select count(*) from pragma_table_info(?) where lower(name)=lower(?)") +
                          (notNull ? QStringLiteral(" and \"notnull\"=1") : QString()),
                      {table, column}) > 0;
@@ -107,7 +94,7 @@ bool TStepContext::columnMatches(const QString& table, const QString& column, bo
 }
 
 bool TStepContext::indexExists(const QString& table, const QString& name) {
-    if (FEngine == TUpgradeEngine::SQLite)
+    if (FEngine == TDbEngine::Sqlite)
         return count(QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)"),
                      {name}) > 0;
     return count(QStringLiteral("select count(*) from information_schema.STATISTICS where TABLE_SCHEMA=database() "
@@ -120,7 +107,7 @@ bool TStepContext::indexExists(const QString& table, const QString& name) {
 
 void TStepContext::afterTableStatement() {
     // The statement committed the transaction: the rows written next go into one of their own.
-    if (FEngine == TUpgradeEngine::MariaDB)
+    if (FEngine == TDbEngine::MySql)
         StartTrans(FConn);
 }
 
@@ -142,7 +129,7 @@ void TStepContext::addColumn(const QString& table, const QString& column, const 
 }
 
 void TStepContext::dropColumns(const QString& table, const QStringList& columns) {
-    if (FEngine == TUpgradeEngine::SQLite) {
+    if (FEngine == TDbEngine::Sqlite) {
         RebuildSqliteTable(*this, table, columns, QString(), QString(), false);
         return;
     }
@@ -152,7 +139,7 @@ void TStepContext::dropColumns(const QString& table, const QStringList& columns)
 }
 
 void TStepContext::dropColumnIgnoringErrors(const QString& table, const QString& column) {
-    if (FEngine == TUpgradeEngine::SQLServer)
+    if (FEngine == TDbEngine::SqlServer)
         execIgnoringErrors(QStringLiteral("alter table %1 drop column %2").arg(table, column));
     else if (columnExists(table, column))
         dropColumns(table, {column});
@@ -161,10 +148,10 @@ void TStepContext::dropColumnIgnoringErrors(const QString& table, const QString&
 void TStepContext::alterColumn(const QString& table, const QString& column, const QString& type, bool notNull) {
     const QString nullability = notNull ? QStringLiteral(" not null") : QStringLiteral(" null");
     switch (FEngine) {
-    case TUpgradeEngine::SQLServer:
+    default: // SQL Server, whose statements the step table writes
         tableStatement(QStringLiteral("alter table %1 alter column %2 ").arg(table, column) + type + nullability);
         return;
-    case TUpgradeEngine::MariaDB: {
+    case TDbEngine::MySql: {
         // MODIFY states the whole column: a default it had must be said again, or it is lost.
         const TDbResult d = open(QStringLiteral("select COLUMN_DEFAULT from information_schema.COLUMNS where "
                                                 "TABLE_SCHEMA=database() and TABLE_NAME=? and COLUMN_NAME=?"),
@@ -176,7 +163,7 @@ void TStepContext::alterColumn(const QString& table, const QString& column, cons
                        (hasDefault ? QStringLiteral(" default ") + def.toString() : QString()));
         return;
     }
-    case TUpgradeEngine::SQLite:
+    case TDbEngine::Sqlite:
         RebuildSqliteTable(*this, table, {}, column, type, notNull);
         return;
     }
@@ -191,14 +178,14 @@ void TStepContext::createIndex(const QString& name, const QString& table, const 
 
 void TStepContext::dropIndexIgnoringErrors(const QString& table, const QString& name) {
     switch (FEngine) {
-    case TUpgradeEngine::SQLServer:
+    default: // SQL Server
         execIgnoringErrors(QStringLiteral("drop index %1.%2").arg(table, name));
         return;
-    case TUpgradeEngine::MariaDB:
+    case TDbEngine::MySql:
         if (indexExists(table, name))
             tableStatement(QStringLiteral("drop index %1 on %2").arg(name, table));
         return;
-    case TUpgradeEngine::SQLite:
+    case TDbEngine::Sqlite:
         if (indexExists(table, name))
             exec(QStringLiteral("drop index ") + name);
         return;
@@ -212,7 +199,7 @@ void TStepContext::dropTable(const QString& table) {
 }
 
 void TStepContext::dropTableIfPresent(const QString& table) {
-    if (FEngine == TUpgradeEngine::SQLServer)
+    if (FEngine == TDbEngine::SqlServer)
         execIgnoringErrors(QStringLiteral("drop table ") + table);
     else if (tableExists(table))
         tableStatement(QStringLiteral("drop table ") + table);

@@ -19,8 +19,6 @@ class TProgressSink;
 //    change a column nor drop an indexed one: the table is made again in the transaction instead, with every row,
 //    index and default.
 
-enum class TUpgradeEngine { SQLServer, MariaDB, SQLite };
-
 // Where the test seam makes a step fail: after the step's n-th statement, or just before its commit when the step
 // runs fewer. No step when Step is empty.
 struct TFaultPoint {
@@ -35,12 +33,12 @@ public:
     TStepContext& operator=(const TStepContext&) = delete;
 
     TConnInfo& conn() { return FConn; }
-    TUpgradeEngine engine() const { return FEngine; }
+    TDbEngine engine() const { return FEngine; }
     const QString& version() const { return FVersion; }
     const TDBDataType& types() const { return FTypes; }
-    const TSQLStrConst& fragments() const { return SQLStrConst(); }
+    const TSQLStrConst& fragments() const { return FFragments; }
     // The step may find its own work of an earlier run that failed halfway (MariaDB).
-    bool mayFindOwnWork() const { return FEngine == TUpgradeEngine::MariaDB; }
+    bool mayFindOwnWork() const { return FEngine == TDbEngine::MySql; }
     int statements() const { return FStatements; }
 
     // Statements; every one counts for the test seam.
@@ -113,8 +111,9 @@ private:
     const QString FVersion;
     TProgressSink* FProgress;
     const TFaultPoint FFault;
-    TUpgradeEngine FEngine;
+    TDbEngine FEngine;
     TDBDataType FTypes;
+    TSQLStrConst FFragments;
     int FStatements = 0;
     bool FProgressShown = false;
     int FProgressPosition = -1;

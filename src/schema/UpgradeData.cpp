@@ -82,7 +82,7 @@ void CountAttachments(TStepContext& ctx) {
     ctx.exec("update documents set acc=0");
     // Table names are case-sensitive on MariaDB; the product's tables are all in small letters.
     const QString table =
-        ctx.engine() == TUpgradeEngine::MariaDB ? QStringLiteral("attachment") : QStringLiteral("Attachment");
+        ctx.engine() == TDbEngine::MySql ? QStringLiteral("attachment") : QStringLiteral("Attachment");
     const TDbResult counts = ctx.open("select fileid,count(*) as acc from " + table + " group by fileid");
     TStepContext::TPrepared update = ctx.prepare("update documents set acc=? where fileid=?");
     for (const QVariantList& row : counts.Rows)
@@ -235,8 +235,7 @@ void GiveDocumentKeys(TStepContext& ctx) {
 
     // The documents without a content row.
     const TDBInfo& d = ctx.conn().DBInfo;
-    const TDbResult rest =
-        ctx.open("select fileid from documents  where " + StrNullTest(d.DBType, d.SqliteFormat, "dguid", QString()));
+    const TDbResult rest = ctx.open("select fileid from documents  where " + StrNullTest(d, "dguid", QString()));
     ctx.showProgress();
     for (qsizetype i = 0; i < rest.Rows.size(); ++i) {
         keyOnly.exec({newKey(), rest.Rows[i][0]});

@@ -163,8 +163,7 @@ void step7_5(TStepContext& ctx) {
         ctx.exec(QStringLiteral("update folders set flevel=0 where folderid<=%1").arg(LastReservedId));
         ComputeFolderDepths(ctx);
         const TDBInfo& d = ctx.conn().DBInfo;
-        ctx.exec("update folders set flevel=0,fatherfolderid=0 where " +
-                 IntNullTest(d.DBType, d.SqliteFormat, "flevel", -1));
+        ctx.exec("update folders set flevel=0,fatherfolderid=0 where " + IntNullTest(d, "flevel", -1));
     }
     ctx.alterColumn("folders", "flevel", integer(ctx), true);
 }
@@ -271,7 +270,7 @@ void step8_35(TStepContext& ctx) {
 void step9_2(TStepContext& ctx) {
     // SQL Server drops the old table in a transaction of its own; elsewhere it goes with the step, so that a failure
     // there leaves the old variables.
-    if (ctx.engine() == TUpgradeEngine::SQLServer) {
+    if (ctx.engine() == TDbEngine::SqlServer) {
         ctx.execIgnoringErrors("drop table dbinfo");
         ctx.commitAndContinue();
     } else {
@@ -283,8 +282,7 @@ void step9_2(TStepContext& ctx) {
     ctx.createIndex("idx_dbinfo_vname", "dbinfo", "vname");
     // The mark of a server database. MariaDB is one here as SQL Server is (the product's other server types never
     // reach this console), as creation marks it.
-    const TDBInfo& d = ctx.conn().DBInfo;
-    if (IsServerType(d.DBType, !d.SqliteFormat))
+    if (!ctx.conn().DBInfo.isFile())
         ctx.exec("update dbinfo set vvalue='1' where id=0 ");
     else
         ctx.exec("update dbinfo set vvalue='0' where id=0 ");
@@ -301,7 +299,7 @@ void step10_0(TStepContext& ctx) {
 
 void step10_2(TStepContext& ctx) {
     refillOperationTypes(ctx);
-    if (ctx.conn().DBInfo.SqliteFormat)
+    if (ctx.engine() == TDbEngine::Sqlite)
         return;
     for (const char* table : {"folders", "documents", "attachment"})
         ctx.alterColumn(table, "keywords", str(ctx, 100), false);

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool isSQLite(const TDBInfo& d) { return d.SqliteFormat || d.DBType == dbtSQLite; }
-
-bool isMariaDB(const TDBInfo& d) { return !d.SqliteFormat && d.DBType == dbtMySQL; }
-
 // The declared length of dbinfo.vvalue.
 int valueColumnLength() {
     if (const TTableDef* t = FindTable(QStringLiteral("dbinfo")))
@@ -41,12 +37,11 @@ void checkLengths(const QList<TVarInfo>& changed) {
 class TStrictModeScope {
 public:
     explicit TStrictModeScope(TConnInfo& c) : FConn(c) {
-        if (!isMariaDB(c.DBInfo))
+        if (c.engine() != TDbEngine::MySql)
             return;
-        TMyQuery& q = *c.QueryC;
+        TMyQuery q(*c.Conn);
         OpenSQLText(q, QStringLiteral("select @@SESSION.sql_mode as qirmode"), false);
         FPrevious = q.asString(QStringLiteral("qirmode"));
-        q.close();
         const QStringList modes = FPrevious.split(u',', Qt::SkipEmptyParts);
         if (modes.contains(QLatin1String("STRICT_TRANS_TABLES"), Qt::CaseInsensitive) ||
             modes.contains(QLatin1String("STRICT_ALL_TABLES"), Qt::CaseInsensitive))
@@ -59,7 +54,7 @@ public:
         if (!FRestore)
             return;
         try {
-            ExecSQLText(*FConn.QueryC, QStringLiteral("SET SESSION sql_mode = ?"), false, {FPrevious});
+            ExecSQLText(FConn, QStringLiteral("SET SESSION sql_mode = ?"), false, {FPrevious});
         } catch (const EDatabaseError&) {
             // The connection is gone, and its session with it.
         }
@@ -163,14 +158,14 @@ void SaveVarList(TConnInfo& c, const QStringList& varList) {
     for (const TVarInfo& v : VarInfosOf(varList))
         if (v.Changed)
             changed.append(v);
-    if (isSQLite(c.DBInfo))
+    if (c.engine() == TDbEngine::Sqlite)
         checkLengths(changed);
     const TStrictModeScope strict(c);
     TTransGuard trans(c);
     for (const TVarInfo& v : changed) {
         // An emptied value is an empty text, not a missing one (the column takes no null).
         const QString value = v.VValue.isNull() ? QStringLiteral("") : v.VValue;
-        ExecSQLText(*c.QueryC, QStringLiteral("update dbinfo set vvalue=? where id=?"), false, {value, v.ID});
+        ExecSQLText(c, QStringLiteral("update dbinfo set vvalue=? where id=?"), false, {value, v.ID});
     }
     trans.commit();
     c.VarList = varList;

@@ -44,7 +44,7 @@ int CountChangedVars(const QStringList& varList);
 QList<TVarInfo> VarInfosOf(const QStringList& varList);
 
 // Writes the value of every line marked changed, in list order, in one transaction ("update dbinfo set vvalue=?
-// where id=?" on QueryC, the value bound), then makes the list the connection's VarList, changed marks included.
+// where id=?", the value bound), then makes the list the connection's VarList, changed marks included.
 // A value longer than the column is refused before anything is written; on MariaDB the session runs in strict mode
 // for the save, so the server refuses it rather than cutting it. Any error rolls back, leaves VarList as it was and
 // propagates as EDatabaseError.

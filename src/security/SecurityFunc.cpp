@@ -14,23 +14,6 @@
 
 namespace {
 
-enum class TEngine { None, SQLServer, MariaDB };
-
-TEngine engineOf(const TDBInfo& d) {
-    if (d.SqliteFormat)
-        return TEngine::None;
-    switch (d.DBType) {
-    case dbtSQLServer:
-        return TEngine::SQLServer;
-    case dbtMySQL:
-        return TEngine::MariaDB;
-    default:
-        return TEngine::None;
-    }
-}
-
-TEngine engineOf(const TConnInfo& c) { return engineOf(c.DBInfo); }
-
 QString& currentRoleName() {
     static QString name = QStringLiteral("ROLEPAPERWELL");
     return name;
@@ -48,9 +31,7 @@ void requireNotReserved(const TConnInfo& c, const QString& login) {
         throw EDatabaseError(FormatText(GetLanStr(QStringLiteral("ReservedLoginsLeftAlone")), {login}));
 }
 
-void exec(TConnInfo& c, const QString& sql, const QVariantList& params = {}) {
-    ExecSQLText(*c.QueryA, sql, false, params);
-}
+void exec(TConnInfo& c, const QString& sql, const QVariantList& params = {}) { ExecSQLText(c, sql, false, params); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // SQL Server
@@ -59,23 +40,11 @@ QString sqlServerName(const QString& name) { return u'[' + QString(name).replace
 
 using TProcParams = QList<std::pair<QString, QVariant>>;
 
-// The stored-procedure component set up for a call: closed, named, its wide-string input values set.
-TMyStoredProc& prepareProc(TConnInfo& c, const QString& name, const TProcParams& params) {
-    TMyStoredProc& sp = *c.AdoSP;
-    sp.close();
-    sp.procName() = name;
-    sp.params() = params;
-    return sp;
-}
-
-void execProc(TConnInfo& c, const QString& name, const TProcParams& params) { prepareProc(c, name, params).ExecProc(); }
+void execProc(TConnInfo& c, const QString& name, const TProcParams& params) { c.Conn->execProcedure(name, params); }
 
 // Runs the procedure and tells whether its first result has a row.
 bool procAnswers(TConnInfo& c, const QString& name, const TProcParams& params) {
-    TMyStoredProc& sp = prepareProc(c, name, params);
-    const bool answered = !c.Conn->execProcedure(sp.procName(), sp.params()).Rows.isEmpty();
-    sp.close();
-    return answered;
+    return !c.Conn->execProcedure(name, params).Rows.isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -198,7 +167,7 @@ QString SetRoleName(const QString& name) {
     return std::exchange(currentRoleName(), name);
 }
 
-bool HasServerLogins(const TConnInfo& c) { return engineOf(c) != TEngine::None; }
+bool HasServerLogins(const TConnInfo& c) { return c.DBInfo.hasLogins(); }
 
 bool IsReservedLogin(const QString& login, qint8 dbType) {
     const QString l = login.toLower();
@@ -213,30 +182,30 @@ bool IsReservedLogin(const QString& login, qint8 dbType) {
 }
 
 void UseDatabase(TConnInfo& c, const QString& dbName) {
-    switch (engineOf(c)) {
-    case TEngine::SQLServer:
+    switch (c.engine()) {
+    case TDbEngine::SqlServer:
         exec(c, QStringLiteral("Use %1").arg(sqlServerName(dbName)));
         break;
-    case TEngine::MariaDB:
+    case TDbEngine::MySql:
         exec(c, QStringLiteral("USE %1").arg(mariaName(dbName)));
         break;
-    case TEngine::None:
+    default:
         break;
     }
 }
 
 bool DBUserExists(TConnInfo& c, const QString& login) {
     try {
-        switch (engineOf(c)) {
-        case TEngine::SQLServer:
+        switch (c.engine()) {
+        case TDbEngine::SqlServer:
             return procAnswers(c, QStringLiteral("sp_helpuser;1"), {{QStringLiteral("@name_in_db"), login}});
-        case TEngine::MariaDB:
+        case TDbEngine::MySql:
             checkAccountName(login);
             return mariaRowExists(c,
                                   QStringLiteral("select Role from mysql.roles_mapping "
                                                  "where User=? and Host='%' and Role=?"),
                                   {login, RoleName()});
-        case TEngine::None:
+        default:
             return false;
         }
     } catch (const EDatabaseError&) {
@@ -246,16 +215,16 @@ bool DBUserExists(TConnInfo& c, const QString& login) {
 
 bool LoginExists(TConnInfo& c, const QString& login) {
     try {
-        switch (engineOf(c)) {
-        case TEngine::SQLServer:
+        switch (c.engine()) {
+        case TDbEngine::SqlServer:
             return procAnswers(c, QStringLiteral("sp_helplogins;1"), {{QStringLiteral("@LoginNamePattern"), login}});
-        case TEngine::MariaDB:
+        case TDbEngine::MySql:
             checkAccountName(login);
             return mariaRowExists(c,
                                   QStringLiteral("select User from mysql.user "
                                                  "where User=? and Host='%' and is_role='N'"),
                                   {login});
-        case TEngine::None:
+        default:
             return false;
         }
     } catch (const EDatabaseError&) {
@@ -264,12 +233,12 @@ bool LoginExists(TConnInfo& c, const QString& login) {
 }
 
 void AddLogin(TConnInfo& c, const QString& login, const QString& password) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return;
     requireNoTransaction(c);
     requireNotReserved(c, login);
-    if (engine == TEngine::SQLServer)
+    if (engine == TDbEngine::SqlServer)
         execProc(c, QStringLiteral("sp_addlogin;1"),
                  {{QStringLiteral("@loginame"), login}, {QStringLiteral("@passwd"), password}});
     else {
@@ -279,24 +248,24 @@ void AddLogin(TConnInfo& c, const QString& login, const QString& password) {
 }
 
 void DropServerLogin(TConnInfo& c, const QString& login) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return;
     requireNoTransaction(c);
     requireNotReserved(c, login);
-    if (engine == TEngine::SQLServer)
+    if (engine == TDbEngine::SqlServer)
         execProc(c, QStringLiteral("sp_droplogin;1"), {{QStringLiteral("@loginame"), login}});
     else
         exec(c, QStringLiteral("DROP USER %1").arg(mariaAccount(c, login)));
 }
 
 void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return;
     requireNoTransaction(c);
     requireNotReserved(c, login);
-    if (engine == TEngine::SQLServer) {
+    if (engine == TDbEngine::SqlServer) {
         execProc(c, QStringLiteral("sp_grantdbaccess;1"), {{QStringLiteral("@loginame"), login}});
         UseDatabase(c, dbName);
         exec(
@@ -312,12 +281,12 @@ void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName) {
 }
 
 void RevokeDBAccess(TConnInfo& c, const QString& login) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return;
     requireNoTransaction(c);
     requireNotReserved(c, login);
-    if (engine == TEngine::SQLServer) {
+    if (engine == TDbEngine::SqlServer) {
         // sp_revokedbaccess names its one parameter @name_in_db.
         execProc(c, QStringLiteral("sp_revokedbaccess;1"), {{QStringLiteral("@name_in_db"), login}});
     } else {
@@ -328,12 +297,12 @@ void RevokeDBAccess(TConnInfo& c, const QString& login) {
 }
 
 std::optional<QString> AddRole(TConnInfo& c) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return std::nullopt;
     requireNoTransaction(c);
     try {
-        if (engine == TEngine::SQLServer)
+        if (engine == TDbEngine::SqlServer)
             exec(c, QStringLiteral("exec sp_AddRole %1").arg(RoleName()));
         else
             exec(c, QStringLiteral("CREATE ROLE %1").arg(mariaName(RoleName())));
@@ -346,13 +315,13 @@ std::optional<QString> AddRole(TConnInfo& c) {
 void GrantRoleRights(TConnInfo& c) { GrantRoleRights(c, RoleTableNames()); }
 
 void GrantRoleRights(TConnInfo& c, const QStringList& tables) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return;
     requireNoTransaction(c);
     // The rights go to the role alone: the product's users reach the tables through it, nobody else.
     for (const QString& table : tables) {
-        if (engine == TEngine::SQLServer)
+        if (engine == TDbEngine::SqlServer)
             exec(c, QStringLiteral("grant all on %1 to %2").arg(table, RoleName()));
         else
             exec(c, QStringLiteral("GRANT ALL ON %1.%2 TO %3")
@@ -367,11 +336,11 @@ std::optional<QString> CreateRole(TConnInfo& c) {
 }
 
 bool RoleHoldsRights(TConnInfo& c) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return true;
     TMyQuery q(*c.Conn);
-    if (engine == TEngine::SQLServer)
+    if (engine == TDbEngine::SqlServer)
         OpenSQLText(q,
                     QStringLiteral("select distinct object_name(major_id) as t from sys.database_permissions "
                                    "where class=1 and grantee_principal_id=DATABASE_PRINCIPAL_ID(?)"),
@@ -391,11 +360,11 @@ bool RoleHoldsRights(TConnInfo& c) {
 }
 
 TRoleDrop DropRole(TConnInfo& c) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return TRoleDrop::Dropped;
     requireNoTransaction(c);
-    if (engine == TEngine::SQLServer) {
+    if (engine == TDbEngine::SqlServer) {
         exec(c, QStringLiteral("exec sp_DropRole %1").arg(RoleName()));
         return TRoleDrop::Dropped;
     }
@@ -408,14 +377,14 @@ TRoleDrop DropRole(TConnInfo& c) {
 
 void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldPassword, bool transform,
                          const QString& newPassword) {
-    const TEngine engine = engineOf(c);
-    if (engine == TEngine::None)
+    const TDbEngine engine = c.engine();
+    if (!c.DBInfo.hasLogins())
         return;
     requireNoTransaction(c);
     const bool asTyped = IsReservedLogin(login, c.DBInfo.DBType) || !transform;
     const QString oldPwd = asTyped ? oldPassword : EncryptPassword(oldPassword);
     const QString newPwd = asTyped ? newPassword : EncryptPassword(newPassword);
-    if (engine == TEngine::SQLServer) {
+    if (engine == TDbEngine::SqlServer) {
         if (!oldPassword.isEmpty())
             exec(c, QStringLiteral("exec sp_password ?,?"), {oldPwd, newPwd});
         else
@@ -431,7 +400,7 @@ void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldP
 }
 
 void ChangeOwnLoginPassword(TConnInfo& c, const QString& oldPassword, const QString& newPassword) {
-    if (engineOf(c) == TEngine::MariaDB) {
+    if (c.engine() == TDbEngine::MySql) {
         requireNoTransaction(c);
         setOwnMariaPassword(c, newPassword);
     } else {

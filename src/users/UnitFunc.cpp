@@ -4,16 +4,11 @@
 
 namespace {
 
-bool answers(TConnInfo& c, const QString& sql, const QVariantList& params) {
-    TMyQuery q(*c.Conn);
-    OpenSQLText(q, sql, false, params);
-    return !q.eof();
-}
+bool answers(TConnInfo& c, const QString& sql, const QVariantList& params) { return !OpenQuery(c, sql, params).eof(); }
 
 // The highest id of a column plus one; 1 for an empty table (a null maximum reads as 0).
 qint32 nextId(TConnInfo& c, const QString& sql, const QString& field) {
-    TMyQuery q(*c.Conn);
-    OpenSQLText(q, sql, false);
+    const TMyQuery q = OpenQuery(c, sql);
     return q.eof() ? 1 : q.asInteger(field) + 1;
 }
 
@@ -26,9 +21,8 @@ QString UnitNameToStore(const QString& typed) {
 }
 
 QList<TUnit> ReadUnits(TConnInfo& c, bool byName) {
-    TMyQuery q(*c.Conn);
-    OpenSQLText(q, byName ? QStringLiteral("select * from dw order by unit") : QStringLiteral("select * from dw"),
-                false);
+    TMyQuery q =
+        OpenQuery(c, byName ? QStringLiteral("select * from dw order by unit") : QStringLiteral("select * from dw"));
     QList<TUnit> units;
     for (; !q.eof(); q.next())
         units.append({q.asInteger(QStringLiteral("unitid")), q.asString(QStringLiteral("unit"))});
@@ -46,7 +40,7 @@ qint32 GetNewUnitID(TConnInfo& c) {
 TUnit AddUnit(TConnInfo& c, const QString& name) {
     TTransGuard trans(c);
     const TUnit unit{GetNewUnitID(c), UnitNameToStore(name)};
-    ExecSQLText(*c.QueryA, QStringLiteral("insert into dw(unitid,unit) values(?,?)"), false, {unit.UnitID, unit.Unit});
+    ExecSQLText(c, QStringLiteral("insert into dw(unitid,unit) values(?,?)"), false, {unit.UnitID, unit.Unit});
     trans.commit();
     return unit;
 }
@@ -54,7 +48,7 @@ TUnit AddUnit(TConnInfo& c, const QString& name) {
 QString RenameUnit(TConnInfo& c, qint32 unitId, const QString& typed) {
     const QString name = UnitNameToStore(typed);
     TTransGuard trans(c);
-    ExecSQLText(*c.QueryA, QStringLiteral("update dw set unit=? where unitid=?"), false, {name, unitId});
+    ExecSQLText(c, QStringLiteral("update dw set unit=? where unitid=?"), false, {name, unitId});
     trans.commit();
     return name;
 }
@@ -65,6 +59,6 @@ bool UnitHasUsers(TConnInfo& c, qint32 unitId) {
 
 void DeleteUnitRow(TConnInfo& c, qint32 unitId) {
     TTransGuard trans(c);
-    ExecSQLText(*c.QueryA, QStringLiteral("delete from dw  where unitid=?"), false, {unitId});
+    ExecSQLText(c, QStringLiteral("delete from dw  where unitid=?"), false, {unitId});
     trans.commit();
 }

@@ -41,19 +41,19 @@ qint32 GetNewUserID(TConnInfo& c) {
 }
 
 void InsertUser(TConnInfo& c, const TUserInfo& user) {
-    ExecSQLText(*c.QueryA, QStringLiteral("insert into czy(userid,loginname,username,unitid)  values(?,?,?,?)"), false,
+    ExecSQLText(c, QStringLiteral("insert into czy(userid,loginname,username,unitid)  values(?,?,?,?)"), false,
                 {user.Userid, user.LoginName, user.UserName, user.UnitID});
 }
 
 void UpdateUser(TConnInfo& c, const QString& userName, qint32 unitId, qint32 userId) {
-    ExecSQLText(*c.QueryA, QStringLiteral("update czy set username=?,unitid=? where userid=? "), false,
+    ExecSQLText(c, QStringLiteral("update czy set username=?,unitid=? where userid=? "), false,
                 {userName, unitId, userId});
 }
 
 void RenameUser(TConnInfo& c, qint32 userId, const QString& userName) {
-    ExecSQLText(*c.QueryA, QStringLiteral("update czy set username=? where userid=?"), false, {userName, userId});
+    ExecSQLText(c, QStringLiteral("update czy set username=? where userid=?"), false, {userName, userId});
 }
 
 void DeleteUserRow(TConnInfo& c, qint32 userId) {
-    ExecSQLText(*c.QueryA, QStringLiteral("delete  from czy where userid=?"), false, {userId});
+    ExecSQLText(c, QStringLiteral("delete  from czy where userid=?"), false, {userId});
 }

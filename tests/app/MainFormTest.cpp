@@ -100,19 +100,16 @@ protected:
         d.DBType = dbtAccess;
         d.SqliteFormat = true;
         d.DBName = file;
-        TConnInfoPtr maker = AddConnInfo(d, QString(), true);
+        TConnInfoPtr maker = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(maker, d, {.SkipLookups = true, .MustExist = false}, error)) << qPrintable(error);
-        TDBDataType dt;
-        GetDBDataType(dt, d);
-        SetSQLStrConst(d);
-        ExecSQLText(*maker->QueryA, CreateTableStatement(*FindTable("folders"), dt, SQLStrConst()), false);
-        ExecSQLText(*maker->QueryA,
+        ExecSQLText(*maker, CreateTableStatement(*FindTable("folders"), *maker), false);
+        ExecSQLText(*maker,
                     "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,"
                     "createdtime,updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,"
                     "recycled) values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
                     false);
-        UpdateDBVer(*maker->QueryA, "10.2");
+        UpdateDBVer(*maker, "10.2");
         RemoveConnInfo(maker);
     }
     // Opens the file with the next connection dialog, as soon as one is up.
@@ -414,8 +411,7 @@ TEST_F(MainFormTest, TheUserManagerIsOneChildWindowThatGoesWithItsDatabase) {
         MsgRecorder quiet;
         ASSERT_TRUE(CreateProductDatabase(*CurConnInfo()).Ok);
     }
-    ExecSQLText(*CurConnInfo()->QueryA, "insert into czy(userid,unitid,loginname,username) values(1,1,'ann','Ann')",
-                false);
+    ExecSQLText(*CurConnInfo(), "insert into czy(userid,unitid,loginname,username) values(1,1,'ann','Ann')", false);
     w.EnableButtons();
     MsgRecorder boxes;
     auto* area = w.findChild<QMdiArea*>("MDIArea");
@@ -458,10 +454,10 @@ TEST_F(MainFormTest, AnOlderDatabaseGoesStraightIntoTheUpgrade) {
         d.DBType = dbtAccess;
         d.SqliteFormat = true;
         d.DBName = path("old.qpw");
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
-        UpdateDBVer(*c->QueryA, "9.2");
+        UpdateDBVer(*c, "9.2");
         RemoveConnInfo(c);
     }
     Tmainform& w = make();

@@ -102,7 +102,7 @@ TEST_P(AdminCommandsTest, ThePasswordComesFromStandardInputOrTheEnvironment) {
 
 TEST_P(AdminCommandsTest, ADatabaseThatIsNotAProductDatabaseIsRefused) {
     TConnInfoPtr c = openDatabase();
-    ExecSQLText(*c->QueryA, "create table other (a int)", false);
+    ExecSQLText(*c, "create table other (a int)", false);
     const RunResult r = admin(QStringList{"version"} + connection(), {}, password());
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
@@ -114,7 +114,7 @@ TEST_P(AdminCommandsTest, ADatabaseOfAnotherVersionIsOnlyReadForItsVersion) {
     for (const QString& version : {QString("10.1"), QString("10.4")}) {
         {
             TConnInfoPtr c = openDatabase();
-            UpdateDBVer(*c->QueryA, version);
+            UpdateDBVer(*c, version);
             RemoveConnInfo(c);
         }
         RunResult r = admin(QStringList{"version"} + connection(), {}, password());

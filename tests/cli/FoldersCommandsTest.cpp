@@ -32,8 +32,8 @@ protected:
         withDatabase([](TConnInfo& c) {
             WriteFolderFixture(c);
             // A marker of another user id on a top-level folder, and a level that the console never writes.
-            ExecSQLText(*c.QueryA, "insert into qx(userid,folderid,qx) values(5,20,8)", false);
-            ExecSQLText(*c.QueryA, "insert into qx(userid,folderid,qx) values(1,19,6)", false);
+            ExecSQLText(c, "insert into qx(userid,folderid,qx) values(5,20,8)", false);
+            ExecSQLText(c, "insert into qx(userid,folderid,qx) values(1,19,6)", false);
         });
     }
 

@@ -77,7 +77,7 @@ protected:
         FInfo.DBType = dbtAccess;
         FInfo.SqliteFormat = true;
         FInfo.DBName = path("sample.qpw");
-        FConn = AddConnInfo(FInfo, QString(), true);
+        FConn = AddConnInfo(FInfo, true);
         QString error;
         ASSERT_TRUE(OpenDB(FConn, FInfo, {.SkipLookups = true}, error)) << qPrintable(error);
         readFolders();
@@ -92,18 +92,15 @@ protected:
     static QString languageFile(const char* name) {
         return QStringLiteral(SAMPLE_DIR "/Language/") + QLatin1String(name) + QStringLiteral(".dlg");
     }
-    TMyQuery& open(const QString& sql) {
-        OpenSQLText(*FConn->QueryA, sql, false);
-        return *FConn->QueryA;
-    }
+    TMyQuery open(const QString& sql) { return OpenQuery(*FConn, sql); }
     QMap<int, QString> column(const QString& sql, const QString& key, const QString& value) {
         QMap<int, QString> result;
-        for (TMyQuery& q = open(sql); !q.eof(); q.next())
+        for (TMyQuery q = open(sql); !q.eof(); q.next())
             result.insert(q.asInteger(key), q.asString(value));
         return result;
     }
     void readFolders() {
-        for (TMyQuery& q = open("select * from folders"); !q.eof(); q.next())
+        for (TMyQuery q = open("select * from folders"); !q.eof(); q.next())
             FFolders.insert(q.asInteger("folderid"),
                             {q.asInteger("folderid"), q.asInteger("flevel"), q.asInteger("fatherfolderid"),
                              q.asString("foldername"), q.asInteger("foldertype"), q.asInteger("foldervisible"),
@@ -111,7 +108,7 @@ protected:
                              q.asInteger("createdtime"), q.asInteger("updateddate"), q.asInteger("updatedtime")});
     }
     void readRights() {
-        for (TMyQuery& q = open("select * from qx"); !q.eof(); q.next())
+        for (TMyQuery q = open("select * from qx"); !q.eof(); q.next())
             FRights.append({q.asInteger("userid"), q.asInteger("folderid"), q.asInteger("qx")});
     }
     QList<TFolderRow> userFolders() const {
@@ -136,9 +133,9 @@ protected:
 
 TEST_P(SampleDatabaseTest, IsAServerDatabaseOfTheCurrentVersionThatTheConsoleAccepts) {
     EXPECT_EQ(GetDBVer(*FConn), 102000);
-    EXPECT_EQ(CheckTable(*FConn->QueryA, FInfo.DBType, "folders"), 0);
+    EXPECT_EQ(CheckTable(*FConn, "folders"), 0);
     for (const QString& table : RoleTableNames())
-        EXPECT_EQ(CheckTable(*FConn->QueryA, FInfo.DBType, table), 0) << qPrintable(table);
+        EXPECT_EQ(CheckTable(*FConn, table), 0) << qPrintable(table);
     EXPECT_EQ(open("select vvalue from dbinfo where id=0").asString("vvalue"), "1");
 }
 
@@ -164,7 +161,7 @@ TEST_P(SampleDatabaseTest, UsersBelongToExistingGroupsAndNamesFitTheLanguage) {
     EXPECT_GE(groups.size(), 3);
     QSet<int> usedGroups;
     int users = 0;
-    for (TMyQuery& q = open("select * from czy"); !q.eof(); q.next(), ++users) {
+    for (TMyQuery q = open("select * from czy"); !q.eof(); q.next(), ++users) {
         const QString login = q.asString("loginname");
         EXPECT_TRUE(groups.contains(q.asInteger("unitid"))) << qPrintable(login);
         usedGroups.insert(q.asInteger("unitid"));

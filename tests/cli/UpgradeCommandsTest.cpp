@@ -66,7 +66,7 @@ protected:
     // Runs a statement on the test's database, outside the program.
     void exec(const QString& sql) {
         TConnInfoPtr c = OpenOldDatabase(dbInfo());
-        ExecSQLText(*c->QueryA, sql, false);
+        ExecSQLText(*c, sql, false);
         RemoveConnInfo(c);
     }
 
@@ -178,7 +178,7 @@ TEST_P(UpgradeCommandTest, AVersionOutsideTheStepsIsRefusedWithItsTextAndNothing
         SCOPED_TRACE(refusal.name);
         if (refusal.enciphered) {
             TConnInfoPtr c = OpenOldDatabase(dbInfo());
-            UpdateDBVer(*c->QueryA, refusal.mark);
+            UpdateDBVer(*c, refusal.mark);
             RemoveConnInfo(c);
         } else {
             exec(QString("update folders set folderauthor='%1' where folderid=0").arg(refusal.mark));

@@ -235,7 +235,7 @@ TEST_P(UsersCommandsTest, AUserWithALoginReadsTheProductTablesUntilDeleted) {
     {
         TConnInfoPtr c = openDatabase();
         for (const auto& [user, folder] : {std::pair{1, 5}, {1, 6}, {2, 5}})
-            ExecSQLText(*c->QueryA, "insert into qx(userid,folderid,qx) values(?,?,2)", false, {user, folder});
+            ExecSQLText(*c, "insert into qx(userid,folderid,qx) values(?,?,2)", false, {user, folder});
         c->Close();
         RemoveConnInfo(c);
     }

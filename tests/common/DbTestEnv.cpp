@@ -98,7 +98,7 @@ void DbTestEnv::TearDown() {
 
 TConnInfoPtr DbTestEnv::openDatabase(bool separate) {
     TDBInfo d = FInfo;
-    TConnInfoPtr c = AddConnInfo(d, QString(), separate);
+    TConnInfoPtr c = AddConnInfo(d, separate);
     QString error;
     EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << error.toStdString();
     return c;
@@ -107,14 +107,15 @@ TConnInfoPtr DbTestEnv::openDatabase(bool separate) {
 QString RunAs(TDBInfo database, const QString& login, const QString& password, const QString& sql, int* rows) {
     database.UserName = login;
     database.UserPassword = password;
-    TConnInfoPtr u = AddConnInfo(database, QString(), true);
+    TConnInfoPtr u = AddConnInfo(database, true);
     QString error;
     if (!OpenDB(u, database, {.SkipLookups = true}, error))
         return error.isEmpty() ? QStringLiteral("not opened") : error;
     try {
-        OpenSQLText(*u->QueryA, sql, false);
+        TMyQuery query(*u->Conn);
+        OpenSQLText(query, sql, false);
         if (rows)
-            *rows = u->QueryA->asInteger(QStringLiteral("n"));
+            *rows = query.asInteger(QStringLiteral("n"));
     } catch (const EDatabaseError& e) {
         error = e.message();
     }
@@ -169,7 +170,7 @@ void SqlServerTestEnv::SetUp() {
     d.DBType = dbtSQLServer;
     d.ServerName = "sql01";
     d.DBName = "paperwell";
-    c = AddConnInfo(d, QString(), true);
+    c = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
     scope.log->calls.clear();

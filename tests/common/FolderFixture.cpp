@@ -47,7 +47,7 @@ QStringList QxRowsOf(TConnInfo& c, qint32 folderId) {
 }
 
 void WriteFolderFixture(TConnInfo& c) {
-    ExecSQLText(*c.QueryA,
+    ExecSQLText(c,
                 QStringLiteral("insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,"
                                "updateddate,updatedtime,viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
                                "values(100,'g100','gone',26,0,0,0,0,0,0,0,0,0,0,1)"),
@@ -58,7 +58,7 @@ void WriteFolderFixture(TConnInfo& c) {
 }
 
 void RestoreFolderFixture(TConnInfo& c) {
-    ExecSQLText(*c.QueryA, QStringLiteral("delete from folders where folderid>20"), false);
+    ExecSQLText(c, QStringLiteral("delete from folders where folderid>20"), false);
     for (const FixtureFolder& f : Folders) {
         TNewFolder folder;
         folder.Id = f.id;
@@ -73,8 +73,8 @@ void RestoreFolderFixture(TConnInfo& c) {
 }
 
 void RestoreFixtureQx(TConnInfo& c) {
-    ExecSQLText(*c.QueryA, QStringLiteral("delete from qx"), false);
+    ExecSQLText(c, QStringLiteral("delete from qx"), false);
     for (const auto& [user, folder, level] : QxRows)
-        ExecSQLText(*c.QueryA, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
+        ExecSQLText(c, QStringLiteral("insert into qx(userid,folderid,qx) values(?,?,?)"), false,
                     {user, folder, level});
 }

@@ -9,16 +9,13 @@ class ConnInfoLiveTest : public DbTestEnv {
 protected:
     // The user and variable tables with a few rows.
     void addProductTables(TConnInfo& c) {
-        TDBDataType dt;
-        GetDBDataType(dt, c.DBInfo);
-        SetSQLStrConst(c.DBInfo);
         for (const char* table : {"czy", "dbinfo", "folders"})
-            ExecSQLText(*c.QueryA, CreateTableStatement(*FindTable(table), dt, SQLStrConst()), false);
-        ExecSQLText(*c.QueryA, "insert into czy(userid,loginname,username,unitid) values(7,?,'Test user',1)", false,
+            ExecSQLText(c, CreateTableStatement(*FindTable(table), c), false);
+        ExecSQLText(c, "insert into czy(userid,loginname,username,unitid) values(7,?,'Test user',1)", false,
                     {dbInfo().UserName.isEmpty() ? QString("qpwtest") : dbInfo().UserName});
-        ExecSQLText(*c.QueryA,
-                    "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(0,'0',0,'1','System',1)", false);
-        ExecSQLText(*c.QueryA,
+        ExecSQLText(c, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(0,'0',0,'1','System',1)",
+                    false);
+        ExecSQLText(c,
                     "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) "
                     "values(1,'MaxFileSize',0,'12','Max file size(M)',0)",
                     false);
@@ -37,7 +34,7 @@ TEST_P(ConnInfoLiveTest, OpeningReadsTheUserAndTheVariables) {
     setup->Close();
 
     TDBInfo d = withUser("qpwtest");
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    TConnInfoPtr c = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true}, error)) << qPrintable(error);
     EXPECT_TRUE(error.isEmpty());
@@ -60,7 +57,7 @@ TEST_P(ConnInfoLiveTest, OpeningReadsTheUserAndTheVariables) {
 
 TEST_P(ConnInfoLiveTest, ADatabaseWithoutUserTableOpensWithUnknownUser) {
     TDBInfo d = withUser("ann");
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     QString error;
     EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
     EXPECT_EQ(c->DBInfo.UserID, -1);
@@ -74,7 +71,7 @@ TEST_P(ConnInfoLiveTest, HostileLoginNamesOnlyFindThemselves) {
                                "ann\"",        QString(300, 'z')};
     for (const QString& name : names) {
         TDBInfo d = withUser(name);
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         OpenDB(c, d, {.RecordHistory = true}, error);
         if (!isMariaDB()) {
@@ -82,9 +79,10 @@ TEST_P(ConnInfoLiveTest, HostileLoginNamesOnlyFindThemselves) {
         }
         RemoveConnInfo(c);
     }
-    EXPECT_EQ(CheckTable(*setup->QueryA, 0, "czy"), 0);
-    OpenSQLText(*setup->QueryA, "select count(*) as n from czy", false);
-    EXPECT_EQ(setup->QueryA->asInteger("n"), 1);
+    EXPECT_EQ(CheckTable(*setup, "czy"), 0);
+    TMyQuery query(*setup->Conn);
+    OpenSQLText(query, "select count(*) as n from czy", false);
+    EXPECT_EQ(query.asInteger("n"), 1);
 }
 
 TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
@@ -92,27 +90,31 @@ TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
     addProductTables(*c);
     {
         TTransGuard trans(*c);
-        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(8,'bob','Bob',1)", false);
+        ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(8,'bob','Bob',1)", false);
         // no commit: the guard rolls back
     }
     {
         TTransGuard trans(*c);
-        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(9,'eve','Eve',1)", false);
+        ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(9,'eve','Eve',1)", false);
         trans.commit();
     }
     StartTrans(*c);
-    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(10,'joe','Joe',1)", false);
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(10,'joe','Joe',1)", false);
     StartTrans(*c); // the open transaction is rolled back first
     c->CommitTrans();
     RollbackTrans(*c); // nothing open: nothing happens
-    OpenSQLText(*c->QueryA, "select userid from czy order by userid", false);
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select userid from czy order by userid", false);
     QList<int> ids;
-    for (; !c->QueryA->eof(); c->QueryA->next())
-        ids.append(c->QueryA->asInteger("userid"));
+    for (; !query.eof(); query.next())
+        ids.append(query.asInteger("userid"));
     EXPECT_EQ(ids, (QList<int>{7, 9}));
-    // A query opened many times keeps one copy of its options.
-    OpenSQLText(*c->QueryA, "select userid from czy", false);
-    EXPECT_EQ(c->QueryA->options().count("FetchAll=True"), 1);
+    // Each call has a query of its own: one opened while another is read leaves the other's rows and place alone.
+    TMyQuery outer = OpenQuery(*c, "select userid from czy order by userid");
+    outer.next();
+    const TMyQuery inner = OpenQuery(*c, "select count(*) as n from czy");
+    EXPECT_EQ(inner.asInteger("n"), 2);
+    EXPECT_EQ(outer.asInteger("userid"), 9);
 }
 
 // Rows handed on as they are read are the rows a held result gives, values and all; a statement the engine refuses
@@ -120,7 +122,7 @@ TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
 TEST_P(ConnInfoLiveTest, RowsReadOneByOneAreTheHeldRows) {
     TConnInfoPtr c = openDatabase();
     addProductTables(*c);
-    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(8,'bo',?,2)", false,
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(8,'bo',?,2)", false,
                 {QString::fromUtf8("博 'x'")});
     const QString sql = "select userid,username,unitid from czy where userid>=? order by userid";
     const TDbResult held = c->Conn->exec(sql, {7});
@@ -144,10 +146,10 @@ TEST_P(ConnInfoLiveTest, RowsReadOneByOneAreTheHeldRows) {
 TEST_P(ConnInfoLiveTest, TablesAreFoundWithoutRegardToCase) {
     TConnInfoPtr c = openDatabase();
     addProductTables(*c);
-    EXPECT_EQ(CheckTable(*c->QueryA, 0, "FOLDERS"), 0);
-    EXPECT_EQ(CheckTable(*c->QueryA, 0, "documents"), 1);
+    EXPECT_EQ(CheckTable(*c, "FOLDERS"), 0);
+    EXPECT_EQ(CheckTable(*c, "documents"), 1);
     c->Close();
-    EXPECT_EQ(CheckTable(*c->QueryA, 0, "folders"), 1);
+    EXPECT_EQ(CheckTable(*c, "folders"), 1);
 }
 
 TEST_P(ConnInfoLiveTest, TheServerClockIsNearTheLocalOne) {
@@ -181,7 +183,7 @@ TEST_P(ConnInfoLiveTest, AFailedUnrememberedObjectLeavesThePoolButStaysUsable) {
     TDBInfo d = dbInfo();
     d.UserPassword = "wrong";
     d.DBName = isMariaDB() ? d.DBName : path("dir/that/is/missing/x.qpw");
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    TConnInfoPtr c = AddConnInfo(d, true);
     QString error;
     EXPECT_FALSE(OpenDB(c, d, {.MustExist = false}, error));
     EXPECT_FALSE(error.isEmpty());
@@ -193,8 +195,8 @@ TEST_P(ConnInfoLiveTest, AFailedUnrememberedObjectLeavesThePoolButStaysUsable) {
 TEST_P(ConnInfoLiveTest, TheSqlLogKeepsThreeLinesPerStatement) {
     TConnInfoPtr c = openDatabase();
     SQLLog().clear();
-    ExecSQLText(*c->QueryA, "create table t1 (a int)", true);
-    ExecSQLText(*c->QueryA, "insert into t1 values(1)", false);
+    ExecSQLText(*c, "create table t1 (a int)", true);
+    ExecSQLText(*c, "insert into t1 values(1)", false);
     ASSERT_EQ(SQLLog().size(), 3);
     EXPECT_EQ(SQLLog()[0], "");
     EXPECT_EQ(SQLLog()[2], "create table t1 (a int)");
@@ -217,14 +219,14 @@ TEST_F(SQLiteFileTest, AMissingFileIsMadeOnlyWhenItNeedNotExist) {
     d.SqliteFormat = true;
     d.DBName = path("new.qpw");
     d.UserPassword = "ignored";
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     QString error;
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
     EXPECT_EQ(error, "The file \"" + path("new.qpw") + "\" was not found.");
     EXPECT_FALSE(QFile::exists(path("new.qpw")));
     EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .MustExist = false}, error)) << qPrintable(error);
     EXPECT_TRUE(d.UserPassword.isEmpty()); // a file has no password
-    ExecSQLText(*c->QueryA, "create table t (a int)", false);
+    ExecSQLText(*c, "create table t (a int)", false);
     EXPECT_TRUE(IsSQLiteFile(path("new.qpw")));
     FreeDBPool();
 }
@@ -244,7 +246,7 @@ TEST_F(SQLiteFileTest, NamesAreFilesOnly) {
     d.DBType = dbtSQLite;
     for (const QString& name : {QString(":memory:"), QString()}) {
         d.DBName = name;
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         EXPECT_FALSE(OpenDB(c, d, {.MustExist = false}, error)) << qPrintable(name);
         EXPECT_TRUE(error.startsWith("Cannot open the database file \"" + name + "\": ")) << qPrintable(error);
@@ -253,10 +255,10 @@ TEST_F(SQLiteFileTest, NamesAreFilesOnly) {
 
     for (const QString& name : {QString(":notes.qpw"), QString("file:kept.qpw?mode=memory")}) {
         d.DBName = name;
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(c, d, {.MustExist = false}, error)) << qPrintable(error);
-        ExecSQLText(*c->QueryA, "create table t (a int)", false);
+        ExecSQLText(*c, "create table t (a int)", false);
         c->Close();
         EXPECT_TRUE(ReadFile(here + name).startsWith("SQLite format 3")) << qPrintable(name);
         EXPECT_TRUE(OpenDB(c, d, {}, error)) << qPrintable(error);
@@ -280,7 +282,7 @@ TEST_F(SQLiteFileTest, UnsupportedDatabasesSayWhy) {
     oracle.ServerName = "orcl";
     oracle.DBName = "docs";
     for (TDBInfo d : {access, oracle}) {
-        TConnInfoPtr c = AddConnInfo(d, QString(), false);
+        TConnInfoPtr c = AddConnInfo(d, false);
         QString error;
         EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
         EXPECT_TRUE(error.contains("not supported") || error.contains("not an SQLite database file"))

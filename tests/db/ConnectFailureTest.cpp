@@ -177,7 +177,7 @@ TEST_P(ConnectFailureTest, OnePlainSentenceAndTheEnginesTextOnce) {
         GTEST_SKIP() << "no MariaDB server (QPW_TEST_MARIADB)";
     }
     const TDBInfo asTyped = d;
-    TConnInfoPtr conn = AddConnInfo(d, QString(), true);
+    TConnInfoPtr conn = AddConnInfo(d, true);
     QString error;
     ASSERT_FALSE(OpenDB(conn, d, {.MustExist = c.mustExist}, error));
 

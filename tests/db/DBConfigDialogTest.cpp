@@ -49,17 +49,14 @@ void MakeProductFile(const QString& file, const QString& version) {
     auto c = std::make_shared<TConnInfo>();
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
-    TDBDataType dt;
-    GetDBDataType(dt, d);
-    SetSQLStrConst(d);
     for (const TTableDef& t : ProductTables())
         if (!t.ServerOnly)
-            ExecSQLText(*c->QueryA, CreateTableStatement(t, dt, SQLStrConst()), false);
-    ExecSQLText(*c->QueryA,
+            ExecSQLText(*c, CreateTableStatement(t, *c), false);
+    ExecSQLText(*c,
                 "insert into folders (folderid,flevel,foldername,fatherfolderid,createddate,createdtime,updateddate,"
                 "updatedtime,mindex,foldertype,foldervisible,iconid,recycled) values (0,0,'root',-1,0,0,0,0,0,0,1,0,0)",
                 false);
-    UpdateDBVer(*c->QueryA, version);
+    UpdateDBVer(*c, version);
     c->Close();
 }
 
@@ -72,7 +69,7 @@ void MakeForeignFile(const QString& file) {
     auto c = std::make_shared<TConnInfo>();
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
-    ExecSQLText(*c->QueryA, "create table notes (id integer)", false);
+    ExecSQLText(*c, "create table notes (id integer)", false);
     c->Close();
 }
 
@@ -211,7 +208,7 @@ TEST_F(DBConfigDialogTest, OkOpensACurrentDatabaseAndRemembersIt) {
     TDBInfo previous;
     previous.DBName = path("old.qpw");
     previous.SqliteFormat = true;
-    CurConnInfo() = AddConnInfo(previous, QString(), false);
+    CurConnInfo() = AddConnInfo(previous, false);
     QString error;
     ASSERT_TRUE(OpenDB(CurConnInfo(), previous, {.RecordHistory = true}, error)) << error.toStdString();
     const TConnInfoPtr old = CurConnInfo();

@@ -1,97 +1,113 @@
 #include "db/DBSQLFunc.h"
-#include "common/TestEnv.h"
 
-#include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
+
+TDBInfo database(qint8 code, bool sqliteFormat = false) {
+    TDBInfo d;
+    d.DBType = code;
+    d.SqliteFormat = sqliteFormat;
+    return d;
+}
 
 struct TypeCase {
     const char* label;
     qint8 code;
     bool sqlite;
     QStringList names; // Str, Date, Blob, Int, Byte, Numeric
-    QString uniqueNotNull;
+    QString identity;  // the auto-numbered key
+    QString tableOptions;
 };
 
-class DataTypeTest : public ::testing::TestWithParam<TypeCase> {};
+class DialectTest : public ::testing::TestWithParam<TypeCase> {};
 
-TEST_P(DataTypeTest, NamesFollowTheEngine) {
-    TDBDataType dt;
-    GetDBDataType(dt, GetParam().code, GetParam().sqlite);
+TEST_P(DialectTest, TypesAndFragmentsFollowTheEngine) {
+    const TDBInfo d = database(GetParam().code, GetParam().sqlite);
+    const TDBDataType dt = GetDBDataType(d);
     EXPECT_EQ(QStringList({dt.StrType, dt.DateType, dt.BlobType, dt.IntType, dt.ByteType, dt.NumericType}),
               GetParam().names);
-    EXPECT_EQ(dt.StrUniqueNotNull, GetParam().uniqueNotNull);
-    EXPECT_TRUE(dt.StrTableType.isEmpty());
+    const TSQLStrConst sc = GetSQLStrConst(d);
+    EXPECT_EQ(sc.SCPrimaryKeyIdentity, GetParam().identity);
+    EXPECT_EQ(sc.SCTableOptions, GetParam().tableOptions);
+    // The same on every engine.
+    EXPECT_EQ(sc.SCPrimaryKey, " PRIMARY KEY ");
+    EXPECT_EQ(sc.SCUniqueNotNull, " UNIQUE Not Null ");
+    EXPECT_EQ(sc.SCNull, " Null ");
+    EXPECT_EQ(sc.SCNotNull, " Not Null ");
+    EXPECT_EQ(sc.SCUnique, " UNIQUE ");
+    EXPECT_TRUE(sc.SCTableType.isEmpty());
 }
 
 const QStringList SQLiteNames{"nvarchar", "datetime", "blob", "integer", "smallint", "decimal"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Engines, DataTypeTest,
-    ::testing::Values(
-        TypeCase{
-            "Access", 0, false, {"string", "datetime", "oleobject", "integer", "smallint", "decimal"}, " PRIMARY KEY,"},
-        TypeCase{
-            "SqlServer", 1, false, {"nvarchar", "datetime", "image", "int", "smallint", "decimal"}, " PRIMARY KEY,"},
-        TypeCase{"MariaDB", 5, false, {"varchar", "datetime", "longblob", "int", "smallint", "decimal"}, ""},
-        TypeCase{"SQLite", 6, false, SQLiteNames, ""}, TypeCase{"SQLiteFile", 0, true, SQLiteNames, " PRIMARY KEY,"},
-        TypeCase{"Oracle", 2, false, {"", "", "", "", "", ""}, ""}),
+    Engines, DialectTest,
+    ::testing::Values(TypeCase{"Access",
+                               0,
+                               false,
+                               {"string", "datetime", "oleobject", "integer", "smallint", "decimal"},
+                               " COUNTER PRIMARY KEY ",
+                               ""},
+                      TypeCase{"SqlServer",
+                               1,
+                               false,
+                               {"nvarchar", "datetime", "image", "int", "smallint", "decimal"},
+                               " int PRIMARY KEY Identity ",
+                               ""},
+                      TypeCase{"MariaDB",
+                               5,
+                               false,
+                               {"varchar", "datetime", "longblob", "int", "smallint", "decimal"},
+                               " int AUTO_INCREMENT PRIMARY KEY ",
+                               " DEFAULT CHARSET=utf8mb4"},
+                      TypeCase{"SQLite", 6, false, SQLiteNames, " Integer PRIMARY KEY ", ""},
+                      TypeCase{"SQLiteFile", 0, true, SQLiteNames, " Integer PRIMARY KEY ", ""},
+                      TypeCase{"Oracle", 2, false, {"", "", "", "", "", ""}, "  PRIMARY KEY Identity ", ""}),
     [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.label); });
 
-TEST(DBSQLFunc, ClauseFragments) {
-    SetSQLStrConst(1, false);
-    EXPECT_EQ(SQLStrConst().SCPrimaryKeyIdentity, " int PRIMARY KEY Identity ");
-    EXPECT_EQ(SQLStrConst().SCPrimaryKey, " PRIMARY KEY ");
-    EXPECT_EQ(SQLStrConst().SCUniqueNotNull, " UNIQUE Not Null ");
-    EXPECT_EQ(SQLStrConst().SCNull, " Null ");
-    EXPECT_EQ(SQLStrConst().SCNotNull, " Not Null ");
-    EXPECT_EQ(SQLStrConst().SCUnique, " UNIQUE ");
-    EXPECT_TRUE(SQLStrConst().SCTableType.isEmpty());
-    SetSQLStrConst(2, false);
-    EXPECT_EQ(SQLStrConst().SCPrimaryKeyIdentity, "  PRIMARY KEY Identity ");
-    SetSQLStrConst(0, false);
-    EXPECT_EQ(SQLStrConst().SCPrimaryKeyIdentity, " COUNTER PRIMARY KEY ");
-    SetSQLStrConst(0, true);
-    EXPECT_EQ(SQLStrConst().SCPrimaryKeyIdentity, " Integer PRIMARY KEY ");
-    SetSQLStrConst(5, false);
-    EXPECT_EQ(SQLStrConst().SCPrimaryKeyIdentity, " int AUTO_INCREMENT PRIMARY KEY ");
-}
-
 TEST(DBSQLFunc, NullTests) {
-    EXPECT_EQ(IntNullTest(1, false, "acc", 0), " isnull(acc,0)=0 ");
-    EXPECT_EQ(IntNullTest(5, false, "acc", 3), " ifnull(acc,3)=3 ");
-    EXPECT_EQ(IntNullTest(6, false, "acc", 0), " ifnull(acc,0)=0 ");
-    EXPECT_EQ(IntNullTest(0, true, "acc", 0), " (acc is null ) ");
-    EXPECT_EQ(IntNullTest(0, false, "acc", 0), " (isnull(acc) ) ");
-    EXPECT_EQ(StrNullTest(1, false, "kz1", "x"), " isnull(kz1,'x')='x' ");
-    EXPECT_EQ(StrNullTest(1, false, "kz1", "O'Neil"), " isnull(kz1,'O''Neil')='O''Neil' ");
-    EXPECT_EQ(StrNullTest(0, true, "kz1", "x"), " (kz1 is null ) ");
-    EXPECT_EQ(DefaultClause(false, 1, 5), " ");
-    EXPECT_EQ(DefaultClause(true, 1, -1), " Default -1 ");
+    EXPECT_EQ(IntNullTest(database(1), "acc", 0), " isnull(acc,0)=0 ");
+    EXPECT_EQ(IntNullTest(database(5), "acc", 3), " ifnull(acc,3)=3 ");
+    EXPECT_EQ(IntNullTest(database(6), "acc", 0), " ifnull(acc,0)=0 ");
+    EXPECT_EQ(IntNullTest(database(0, true), "acc", 0), " (acc is null ) ");
+    EXPECT_EQ(IntNullTest(database(0), "acc", 0), " (isnull(acc) ) ");
+    EXPECT_EQ(StrNullTest(database(1), "kz1", "x"), " isnull(kz1,'x')='x' ");
+    EXPECT_EQ(StrNullTest(database(1), "kz1", "O'Neil"), " isnull(kz1,'O''Neil')='O''Neil' ");
+    EXPECT_EQ(StrNullTest(database(0, true), "kz1", "x"), " (kz1 is null ) ");
+    EXPECT_EQ(DefaultClause(false, 5), " ");
+    EXPECT_EQ(DefaultClause(true, -1), " Default -1 ");
 }
 
-using ConnectionStringTest = TestEnv;
+struct EngineCase {
+    const char* label;
+    qint8 code;
+    bool sqlite;
+    TDbEngine engine;
+    bool isFile, hasLogins, keepsPermissions, tableStatementsCommit;
+};
 
-TEST_F(ConnectionStringTest, ConnectionStrings) {
-    bool readOnly = true;
-    WriteFile(path("db.mdb"), "x");
-    EXPECT_EQ(BuildConnectionString(0, "", path("db.mdb"), "", "", 0, readOnly),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path("db.mdb"));
-    EXPECT_FALSE(readOnly);
-    EXPECT_EQ(BuildConnectionString(-1, "", path("db.mdb"), "", "pw", 0, readOnly),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path("db.mdb") +
-                  ";Persist Security Info=False;Jet OLEDB:Database Password=pw");
-    EXPECT_TRUE(BuildConnectionString(0, "", path("gone.mdb"), "", "", 0, readOnly)
-                    .endsWith(";Mode=Read|Share Deny Read|Share Deny Write"));
-    EXPECT_TRUE(readOnly);
-    EXPECT_EQ(BuildConnectionString(1, "srv", "docs", "sa", "p%1w", 1433, readOnly),
-              "Provider=SQLOLEDB.1;Persist Security Info=False;Password=p%1w;User ID=sa;Initial Catalog=docs;"
-              "Data Source=srv;Server Port Address=1433");
-    EXPECT_FALSE(readOnly);
-    EXPECT_EQ(BuildConnectionString(4, "srv", "docs", "sa", "pw", 1, readOnly), "");
-    EXPECT_EQ(BuildConnectionString(5, "srv", "docs", "sa", "pw", 1, readOnly), "");
-    EXPECT_EQ(BuildConnectionString(2, "orcl", "", "u", "p", 0, readOnly),
-              "Provider=OraOLEDB.Oracle;Password=p;User ID=u;Data Source=orcl;Persist Security Info = True");
+class EngineTest : public ::testing::TestWithParam<EngineCase> {};
+
+// Every question about the engine has one answer per database.
+TEST_P(EngineTest, OneAnswerPerDatabase) {
+    const EngineCase& e = GetParam();
+    const TDBInfo d = database(e.code, e.sqlite);
+    EXPECT_EQ(d.engine(), e.engine);
+    EXPECT_EQ(d.isFile(), e.isFile);
+    EXPECT_EQ(d.hasLogins(), e.hasLogins);
+    EXPECT_EQ(d.keepsPermissions(), e.keepsPermissions);
+    EXPECT_EQ(d.tableStatementsCommit(), e.tableStatementsCommit);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, EngineTest,
+    ::testing::Values(EngineCase{"Access", 0, false, TDbEngine::AccessFile, true, false, false, false},
+                      EngineCase{"SQLiteFileOfTypeZero", 0, true, TDbEngine::Sqlite, true, false, false, false},
+                      EngineCase{"SqlServer", 1, false, TDbEngine::SqlServer, false, true, true, false},
+                      EngineCase{"MariaDB", 5, false, TDbEngine::MySql, false, true, true, true},
+                      EngineCase{"SQLite", 6, false, TDbEngine::Sqlite, true, false, true, false},
+                      EngineCase{"Oracle", 2, false, TDbEngine::Unsupported, false, false, true, false}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.label); });
 
 } // namespace

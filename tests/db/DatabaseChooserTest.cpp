@@ -446,7 +446,7 @@ TEST_P(DatabaseChooserLiveTest, TestConnectsWithoutMakingAnythingAndClosesAgain)
 
     // Once the file is there, the test passes too; the test itself remembers nothing.
     if (!isMariaDB())
-        ExecSQLText(*openDatabase()->QueryA, "create table notes (a int)", false);
+        ExecSQLText(*openDatabase(), "create table notes (a int)", false);
     const qsizetype entries = DBPool().size();
     chooser->TestConnection();
     EXPECT_EQ(recorder->texts().value(1), "Test passed");

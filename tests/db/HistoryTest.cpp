@@ -48,7 +48,7 @@ TEST_F(HistoryTest, AServerIsRememberedOnceWithItsLastDatabase) {
     TDBInfo lower, upper;
     lower.DBName = path("a.qpw");
     upper.DBName = path("A.qpw");
-    EXPECT_NE(AddConnInfo(lower, QString(), false), AddConnInfo(upper, QString(), false));
+    EXPECT_NE(AddConnInfo(lower, false), AddConnInfo(upper, false));
     EXPECT_EQ(AddFileHistory(path("A.qpw"), true), FindConnInfo(upper));
     EXPECT_EQ(DBPool().size(), 1 + 5);
     EXPECT_EQ(FindFileConnInfo(path("A.QPW")), FindFileConnInfo(path("a.qpw")));

@@ -25,7 +25,7 @@ protected:
 TEST_P(QueryTimeoutTest, AServerSilentFromTheLoginOnEndsTheOpeningWithTheTimeOut) {
     TStallingProxy relay(dbInfo().ServerName, dbInfo().Port, TStallingProxy::AfterLogin);
     TDBInfo d = behind(relay);
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     QString error;
     EXPECT_FALSE(OpenDB(c, d, {.RecordHistory = true}, error));
     EXPECT_TRUE(relay.heldBack()) << "the login itself did not get through";
@@ -54,13 +54,13 @@ TEST_P(QueryTimeoutTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
         SCOPED_TRACE(what);
         TStallingProxy relay(dbInfo().ServerName, dbInfo().Port, TStallingProxy::WhenTold);
         TDBInfo d = behind(relay);
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true}, error)) << qPrintable(error);
         relay.stall();
         QString first;
         try {
-            OpenSQLText(*c->QueryA, statement, false);
+            OpenQuery(*c, statement);
         } catch (const EDatabaseError& e) {
             first = e.message();
         }
@@ -69,7 +69,7 @@ TEST_P(QueryTimeoutTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
         EXPECT_TRUE(first.startsWith(timeoutMessage())) << qPrintable(first.left(300));
         QString next;
         try {
-            OpenSQLText(*c->QueryA, "select 1 as n", false);
+            OpenQuery(*c, "select 1 as n");
         } catch (const EDatabaseError& e) {
             next = e.message();
         }

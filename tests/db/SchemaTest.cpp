@@ -11,19 +11,16 @@ namespace {
 class SchemaLiveTest : public DbTestEnv {
 protected:
     void createAll(TConnInfo& c) {
-        TDBDataType dt;
-        GetDBDataType(dt, c.DBInfo);
-        SetSQLStrConst(c.DBInfo);
         for (const TTableDef& t : ProductTables()) {
-            ExecSQLText(*c.QueryA, CreateTableStatement(t, dt, SQLStrConst()), false);
+            ExecSQLText(c, CreateTableStatement(t, c), false);
             for (const QString& index : t.Indexes)
-                ExecSQLText(*c.QueryA, index, false);
+                ExecSQLText(c, index, false);
         }
     }
     // Column name -> (declared type, nullable, default), read from the engine's catalogue.
     QMap<QString, std::tuple<QString, bool, QString>> columns(TConnInfo& c, const QString& table) {
         QMap<QString, std::tuple<QString, bool, QString>> out;
-        TMyQuery& q = *c.QueryB;
+        TMyQuery q(*c.Conn);
         if (isMariaDB()) {
             OpenSQLText(q,
                         "select column_name, column_type, is_nullable, column_default from information_schema.columns "
@@ -44,7 +41,7 @@ protected:
     }
     QSet<QString> indexes(TConnInfo& c) {
         QSet<QString> out;
-        TMyQuery& q = *c.QueryB;
+        TMyQuery q(*c.Conn);
         if (isMariaDB())
             OpenSQLText(q,
                         "select distinct index_name as name from information_schema.statistics "
@@ -103,36 +100,35 @@ TEST_P(SchemaLiveTest, TextsStayTextsAndNumbersNumber) {
     TConnInfoPtr c = openDatabase();
     createAll(*c);
     const QString unicode = QString::fromUtf8("0123 奇尔 \xF0\x9F\x93\x81 'quoted'");
-    ExecSQLText(*c->QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)", false,
+    ExecSQLText(*c, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(?,?,?,?,?,?)", false,
                 {5, "0123", 0, unicode, "1e3", 0});
-    OpenSQLText(*c->QueryA, "select * from dbinfo where id=5", false);
-    EXPECT_EQ(c->QueryA->asString("vname"), "0123");
-    EXPECT_EQ(c->QueryA->asString("vvalue"), unicode);
-    EXPECT_EQ(c->QueryA->asString("vinfo"), "1e3");
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select * from dbinfo where id=5", false);
+    EXPECT_EQ(query.asString("vname"), "0123");
+    EXPECT_EQ(query.asString("vvalue"), unicode);
+    EXPECT_EQ(query.asString("vinfo"), "1e3");
 
     // The log numbers its rows itself; defaults fill what an insert leaves out.
-    ExecSQLText(*c->QueryA, "insert into wlog(czrq,czsj,czlxbm) values(20160531,93005,110)", false);
-    ExecSQLText(*c->QueryA, "insert into wlog(czrq,czsj,czlxbm) values(20160531,93006,100)", false);
-    OpenSQLText(*c->QueryA, "select xh from wlog order by xh", false);
-    ASSERT_EQ(c->QueryA->recordCount(), 2);
-    const int first = c->QueryA->asInteger("xh");
-    c->QueryA->next();
-    EXPECT_EQ(c->QueryA->asInteger("xh"), first + 1);
-    ExecSQLText(*c->QueryA, "insert into qirimage(imageid,filename) values(1,'x')", false);
-    ExecSQLText(*c->QueryA,
+    ExecSQLText(*c, "insert into wlog(czrq,czsj,czlxbm) values(20160531,93005,110)", false);
+    ExecSQLText(*c, "insert into wlog(czrq,czsj,czlxbm) values(20160531,93006,100)", false);
+    OpenSQLText(query, "select xh from wlog order by xh", false);
+    ASSERT_EQ(query.recordCount(), 2);
+    const int first = query.asInteger("xh");
+    query.next();
+    EXPECT_EQ(query.asInteger("xh"), first + 1);
+    ExecSQLText(*c, "insert into qirimage(imageid,filename) values(1,'x')", false);
+    ExecSQLText(*c,
                 "insert into attachment(attachmentid,fileid,filename,filesize,createddate,createdtime,"
                 "updateddate,updatedtime) values(1,30,'a.txt',3,0,0,0,0)",
                 false);
-    OpenSQLText(*c->QueryA, "select userid from qirimage", false);
-    EXPECT_EQ(c->QueryA->asInteger("userid"), -1);
-    OpenSQLText(*c->QueryA, "select isfolder, folderid, shortcut from attachment", false);
-    EXPECT_EQ(c->QueryA->asInteger("isfolder") + c->QueryA->asInteger("folderid") + c->QueryA->asInteger("shortcut"),
-              0);
+    OpenSQLText(query, "select userid from qirimage", false);
+    EXPECT_EQ(query.asInteger("userid"), -1);
+    OpenSQLText(query, "select isfolder, folderid, shortcut from attachment", false);
+    EXPECT_EQ(query.asInteger("isfolder") + query.asInteger("folderid") + query.asInteger("shortcut"), 0);
     // A login name is unique.
-    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
-    EXPECT_THROW(
-        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(2,'ann','Ann 2',1)", false),
-        EDatabaseError);
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
+    EXPECT_THROW(ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(2,'ann','Ann 2',1)", false),
+                 EDatabaseError);
 }
 
 TEST_P(SchemaLiveTest, TheVersionMarkIsWrittenAndRead) {
@@ -140,19 +136,20 @@ TEST_P(SchemaLiveTest, TheVersionMarkIsWrittenAndRead) {
     EXPECT_EQ(GetDBVer(*c), 0); // no folders table
     createAll(*c);
     EXPECT_EQ(GetDBVer(*c), 102000); // no root row: an empty mark counts as 10.2
-    ExecSQLText(*c->QueryA,
+    ExecSQLText(*c,
                 "insert into folders(folderid,flevel,foldername,fatherfolderid,createddate,createdtime,"
                 "updateddate,updatedtime,mindex,foldertype,foldervisible,iconid,recycled) "
                 "values(0,0,'root',0,0,0,0,0,0,100,1,0,0)",
                 false);
     for (const char* version : {"10.2", "10.25", "10.31", "8.3"}) {
-        UpdateDBVer(*c->QueryA, version);
+        UpdateDBVer(*c, version);
         TDBVersion expected = 0;
         ASSERT_TRUE(TextToVersion(version, expected));
         EXPECT_EQ(GetDBVer(*c), expected) << version;
     }
-    OpenSQLText(*c->QueryA, "select folderauthor from folders where folderid=0", false);
-    EXPECT_EQ(c->QueryA->asString("folderauthor"), StrEncrypt("8.3"));
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select folderauthor from folders where folderid=0", false);
+    EXPECT_EQ(query.asString("folderauthor"), StrEncrypt("8.3"));
     c->Close();
     EXPECT_EQ(GetDBVer(*c), 0);
 }
@@ -183,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Marks, VersionMarkTest,
 
 // The statements as SQL Server receives them.
 TEST(SchemaStatements, SqlServerTexts) {
-    TDBDataType dt;
-    GetDBDataType(dt, 1, false);
-    SetSQLStrConst(1, false);
-    const TSQLStrConst& sc = SQLStrConst();
+    TDBInfo sqlServer;
+    sqlServer.DBType = dbtSQLServer;
+    const TDBDataType dt = GetDBDataType(sqlServer);
+    const TSQLStrConst sc = GetSQLStrConst(sqlServer);
     EXPECT_EQ(CreateTableStatement(*FindTable("dw"), dt, sc),
               "create table dw   (unitid int PRIMARY KEY ,unit nvarchar(50) not null)");
     EXPECT_EQ(CreateTableStatement(*FindTable("czy"), dt, sc),

@@ -37,7 +37,7 @@ TEST_F(SqlServerTest, TheLoginLookupBindsTheName) {
     user.Rows = {{12, "x"}};
     scope.log->rules = {{"from czy", user}};
     TDBInfo d = database();
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.RecordHistory = true}, error)) << qPrintable(error);
     EXPECT_EQ(c->DBInfo.UserID, 12);
@@ -50,7 +50,7 @@ TEST_F(SqlServerTest, TheLoginLookupBindsTheName) {
     EXPECT_EQ(c->GetSysDate(), QDateTime(QDate(2026, 5, 31), QTime(9, 30)));
     EXPECT_EQ(scope.log->calls.last().sql, "select getdate() as qirsysdate");
 
-    UpdateDBVer(*c->QueryA, "10.2");
+    UpdateDBVer(*c, "10.2");
     EXPECT_TRUE(scope.log->calls.last().sql.startsWith("update folders set folderauthor='"));
     EXPECT_TRUE(scope.log->calls.last().sql.endsWith("' where folderid=0"));
 }
@@ -337,13 +337,14 @@ TEST_F(SqlServerTest, AStatementOnAServerThatFellSilentFailsWithTheTimeOut) {
     TDBInfo d = database();
     d.ServerName = "127.0.0.1";
     d.Port = server.port();
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    TConnInfoPtr c = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
-    ExecSQLText(*c->QueryA, "set nocount on", false); // answered
+    ExecSQLText(*c, "set nocount on", false); // answered
     server.fallSilent();
     try {
-        OpenSQLText(*c->QueryA, "select getdate() as qirsysdate", false);
+        TMyQuery query(*c->Conn);
+        OpenSQLText(query, "select getdate() as qirsysdate", false);
     } catch (const EDatabaseError& e) {
         error = e.message();
     }

@@ -163,7 +163,7 @@ TEST_P(FolderCommandsTest, AddingPlacesTheFolderBelowItsShownParent) {
     EXPECT_EQ(node->Data.Title, "New");
     EXPECT_EQ(node->Data.Qx, TQXLevel::QxInherited);
     EXPECT_TRUE(snapshot().contains("folder 28|23|3|New|1|90")) << qPrintable(snapshot().join(", "));
-    EXPECT_EQ(rowsOf(28), KeepsPermissions(*c) ? QStringList{"-1:8"} : QStringList());
+    EXPECT_EQ(rowsOf(28), c->DBInfo.keepsPermissions() ? QStringList{"-1:8"} : QStringList());
     EXPECT_EQ(boxes.boxes().size(), 3);
 
     reload();
@@ -400,7 +400,7 @@ TEST_P(FolderCommandsTest, AStatementThatFailsUndoesTheWholeWrite) {
     const auto open = [this] { return openDatabase(true); };
     for (const FailingWrite& w : FailingWrites) {
         SCOPED_TRACE(w.label);
-        if (w.needsMarker && !KeepsPermissions(*c))
+        if (w.needsMarker && !c->DBInfo.keepsPermissions())
             continue;
         TFolderTree failingTree;
         MsgRecorder boxes;

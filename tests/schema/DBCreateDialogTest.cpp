@@ -137,13 +137,14 @@ protected:
     QStringList tablesOfTheRole(TConnInfo& c) {
         if (!isMariaDB())
             return {};
-        OpenSQLText(*c.QueryA,
+        TMyQuery query(*c.Conn);
+        OpenSQLText(query,
                     "select distinct TABLE_NAME as t from information_schema.TABLE_PRIVILEGES "
                     "where GRANTEE=? and TABLE_SCHEMA=? and PRIVILEGE_TYPE='DELETE'",
                     false, {"'" + RoleName() + "'@''", dbInfo().DBName});
         QStringList tables;
-        for (; !c.QueryA->eof(); c.QueryA->next())
-            tables.append(c.QueryA->asString("t"));
+        for (; !query.eof(); query.next())
+            tables.append(query.asString("t"));
         return LowerSorted(tables);
     }
     QStringList expectedRoleTables() const { return isMariaDB() ? LowerSorted(RoleTableNames()) : QStringList(); }
@@ -156,10 +157,7 @@ protected:
         return c;
     }
     void createTable(TConnInfo& c, const char* name) {
-        TDBDataType dt;
-        GetDBDataType(dt, dbInfo());
-        SetSQLStrConst(dbInfo());
-        ExecSQLText(*c.QueryA, CreateTableStatement(*FindTable(name), dt, SQLStrConst()), false);
+        ExecSQLText(c, CreateTableStatement(*FindTable(name), c), false);
     }
 };
 
@@ -190,12 +188,13 @@ TEST_P(DBCreateDialogLiveTest, CreateNowMakesTheWholeDatabaseRemembersItAndClose
     // SQLite has no roles; a server database gets the product's role with its rights on every product table.
     EXPECT_EQ(tablesOfTheRole(*c), expectedRoleTables());
     EXPECT_EQ(GetDBVer(*c), 102000);
-    OpenSQLText(*c->QueryA, "select vvalue from dbinfo where id=0", false);
-    EXPECT_EQ(c->QueryA->asString("vvalue"), "1");
-    OpenSQLText(*c->QueryA, "select unit from dw where unitid=1", false);
-    EXPECT_EQ(c->QueryA->asString("unit"), "Default group");
-    OpenSQLText(*c->QueryA, "select foldername from folders where folderid=20", false);
-    EXPECT_EQ(c->QueryA->asString("foldername"), "Folder 20");
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select vvalue from dbinfo where id=0", false);
+    EXPECT_EQ(query.asString("vvalue"), "1");
+    OpenSQLText(query, "select unit from dw where unitid=1", false);
+    EXPECT_EQ(query.asString("unit"), "Default group");
+    OpenSQLText(query, "select foldername from folders where folderid=20", false);
+    EXPECT_EQ(query.asString("foldername"), "Folder 20");
 }
 
 TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
@@ -205,7 +204,7 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     ASSERT_EQ(recorder->texts(), QStringList({"Created"}));
     {
         auto c = check();
-        ExecSQLText(*c->QueryA, "insert into dw(unitid,unit) values(2,'kept')", false);
+        ExecSQLText(*c, "insert into dw(unitid,unit) values(2,'kept')", false);
     }
 
     // Again with a new dialog: the database is remembered now and offered (a server first, a file in the list
@@ -237,8 +236,9 @@ TEST_P(DBCreateDialogLiveTest, ASecondCreateNowFailsAndTheDialogStaysOpen) {
     // Nothing of the database was touched.
     auto c = check();
     EXPECT_EQ(LowerSorted(c->Conn->tableNames()), LowerSorted(RoleTableNames()));
-    OpenSQLText(*c->QueryA, "select count(*) as n from dw", false);
-    EXPECT_EQ(c->QueryA->asInteger("n"), 2);
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select count(*) as n from dw", false);
+    EXPECT_EQ(query.asInteger("n"), 2);
     EXPECT_EQ(GetDBVer(*c), 102000);
 }
 
@@ -252,7 +252,7 @@ TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) 
         ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
         for (const char* name : {"qx", "czy", "dw"})
             createTable(*c, name);
-        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
+        ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
     }
     showDialog();
     enterDatabase();
@@ -267,8 +267,9 @@ TEST_P(DBCreateDialogLiveTest, PermissionTablesThatAreThereAlreadyGiveDBExists) 
     EXPECT_EQ(LowerSorted(c->Conn->tableNames()), LowerSorted(RoleTableNames()));
     EXPECT_EQ(GetDBVer(*c), 102000);
     // The three tables were left as they were: no default group was added.
-    OpenSQLText(*c->QueryA, "select count(*) as n from dw", false);
-    EXPECT_EQ(c->QueryA->asInteger("n"), 0);
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select count(*) as n from dw", false);
+    EXPECT_EQ(query.asInteger("n"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DBCreateDialogLiveTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB),

@@ -105,7 +105,7 @@ TEST_P(DBCreateResumeTest, AWholeDatabaseIsRefusedAndLeftAsItIs) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
     ASSERT_TRUE(CreateProductDatabase(*c).Ok);
-    ExecSQLText(*c->QueryA, "insert into dw(unitid,unit) values(2,'Accounts')", false);
+    ExecSQLText(*c, "insert into dw(unitid,unit) values(2,'Accounts')", false);
     const TCreateResult again = CreateProductDatabase(*c);
     EXPECT_FALSE(again.Ok);
     EXPECT_EQ(boxes.texts().last(), EnglishLanText("DBCreateFail") + "\r\n" + EnglishLanText("DBIsComplete"));
@@ -139,13 +139,10 @@ TEST_P(DBCreateResumeTest, LeftoversThatHoldRowsOrAreNotTheProductsAreKept) {
         SCOPED_TRACE(leftover.label);
         startAfresh();
         TConnInfoPtr c = openDatabase();
-        TDBDataType dt;
-        GetDBDataType(dt, c->DBInfo);
-        SetSQLStrConst(c->DBInfo);
-        ExecSQLText(*c->QueryA, CreateTableStatement(*FindTable("folders"), dt, SQLStrConst()), false);
+        ExecSQLText(*c, CreateTableStatement(*FindTable("folders"), *c), false);
         if (leftover.productTable)
-            ExecSQLText(*c->QueryA, CreateTableStatement(*FindTable(leftover.productTable), dt, SQLStrConst()), false);
-        ExecSQLText(*c->QueryA, leftover.statement, false);
+            ExecSQLText(*c, CreateTableStatement(*FindTable(leftover.productTable), *c), false);
+        ExecSQLText(*c, leftover.statement, false);
         MsgRecorder boxes;
         EXPECT_FALSE(CreateProductDatabase(*c).Ok);
         TConnInfoPtr check = openDatabase();

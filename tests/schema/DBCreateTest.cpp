@@ -32,14 +32,10 @@ protected:
         SetLanguageStrs({});
         DbTestEnv::TearDown();
     }
-    TDBDataType types() const {
-        TDBDataType dt;
-        GetDBDataType(dt, dbInfo());
-        return dt;
-    }
     int count(TConnInfo& c, const QString& sql) {
-        OpenSQLText(*c.QueryB, "select count(*) as n from " + sql, false);
-        return c.QueryB->asInteger("n");
+        TMyQuery queryB(*c.Conn);
+        OpenSQLText(queryB, "select count(*) as n from " + sql, false);
+        return queryB.asInteger("n");
     }
     QStringList tables(TConnInfo& c) {
         QStringList names = c.Conn->tableNames();
@@ -53,8 +49,8 @@ protected:
 TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c, types(), dbInfo().DBType).Ok);
-    ASSERT_TRUE(CreateTablesForNet(*c, types(), dbInfo().DBType).Ok);
+    ASSERT_TRUE(CreateTables(*c).Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c).Ok);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Information);
 
@@ -65,10 +61,9 @@ TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
     EXPECT_EQ(tables(*c), expected);
     EXPECT_EQ(GetDBVer(*c), 102000);
 
-    OpenSQLText(*c->QueryA, "select * from folders order by folderid", false);
-    ASSERT_EQ(c->QueryA->recordCount(), 21);
-    for (int n = 0; !c->QueryA->eof(); c->QueryA->next(), ++n) {
-        const TMyQuery& q = *c->QueryA;
+    TMyQuery q = OpenQuery(*c, "select * from folders order by folderid");
+    ASSERT_EQ(q.recordCount(), 21);
+    for (int n = 0; !q.eof(); q.next(), ++n) {
         EXPECT_EQ(q.asInteger("folderid"), n);
         EXPECT_EQ(q.asString("foldername"), n == 3 ? " " : n == 20 ? "Recycle Bin" : QString("Folder %1").arg(n));
         EXPECT_EQ(q.asInteger("mindex"), n);
@@ -81,36 +76,38 @@ TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
     EXPECT_EQ(count(*c, "filecontent where filecontent is null"), 21);
     EXPECT_EQ(count(*c, "bm_czlx"), 27);
     // Every text keeps every character, whatever the server's default character set is.
-    OpenSQLText(*c->QueryA, "select czlx from bm_czlx where czlxbm=110", false);
-    EXPECT_EQ(c->QueryA->asString("czlx"), QString::fromUtf16(u"打开文档库"));
+    EXPECT_EQ(OpenQuery(*c, "select czlx from bm_czlx where czlxbm=110").asString("czlx"),
+              QString::fromUtf16(u"打开文档库"));
     if (isMariaDB()) {
-        OpenSQLText(*c->QueryA,
-                    "select count(*) as n from information_schema.TABLES "
-                    "where TABLE_SCHEMA=? and TABLE_COLLATION not like 'utf8mb4%'",
-                    false, {dbInfo().DBName});
-        EXPECT_EQ(c->QueryA->asInteger("n"), 0);
+        EXPECT_EQ(OpenQuery(*c,
+                            "select count(*) as n from information_schema.TABLES "
+                            "where TABLE_SCHEMA=? and TABLE_COLLATION not like 'utf8mb4%'",
+                            {dbInfo().DBName})
+                      .asInteger("n"),
+                  0);
     }
-    OpenSQLText(*c->QueryA, "select * from dbinfo order by id", false);
-    ASSERT_EQ(c->QueryA->recordCount(), 2);
-    EXPECT_EQ(c->QueryA->asString("vvalue"), "1"); // a server database
-    c->QueryA->next();
-    EXPECT_EQ(c->QueryA->asString("vname"), "MaxFileSize");
-    OpenSQLText(*c->QueryA, "select * from dw", false);
-    ASSERT_EQ(c->QueryA->recordCount(), 1);
-    EXPECT_EQ(c->QueryA->asInteger("unitid"), 1);
-    EXPECT_EQ(c->QueryA->asString("unit"), "O'Brien's group");
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select * from dbinfo order by id", false);
+    ASSERT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(query.asString("vvalue"), "1"); // a server database
+    query.next();
+    EXPECT_EQ(query.asString("vname"), "MaxFileSize");
+    OpenSQLText(query, "select * from dw", false);
+    ASSERT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(query.asInteger("unitid"), 1);
+    EXPECT_EQ(query.asString("unit"), "O'Brien's group");
 }
 
 TEST_P(DBCreateTest, ASecondRunFailsAndChangesNothing) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c, types(), dbInfo().DBType).Ok);
-    ExecSQLText(*c->QueryA,
+    ASSERT_TRUE(CreateTables(*c).Ok);
+    ExecSQLText(*c,
                 "insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,updateddate,"
                 "updatedtime,viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
                 "values(21,'G12345678901234567','doc',0,0,0,0,0,0,0,0,0,0,0,0)",
                 false);
-    const TCreateResult again = CreateTables(*c, types(), dbInfo().DBType);
+    const TCreateResult again = CreateTables(*c);
     EXPECT_FALSE(again.Ok);
     EXPECT_FALSE(again.Error.isEmpty());
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -126,30 +123,29 @@ TEST_P(DBCreateTest, ASecondRunFailsAndChangesNothing) {
 
 TEST_P(DBCreateTest, AFailedFirstHalfLeavesNoTableBehind) {
     TConnInfoPtr c = openDatabase();
-    ExecSQLText(*c->QueryA, "create table rtable (x int)", false); // the last table of the half
+    ExecSQLText(*c, "create table rtable (x int)", false); // the last table of the half
     MsgRecorder boxes;
-    EXPECT_FALSE(CreateTables(*c, types(), dbInfo().DBType).Ok);
+    EXPECT_FALSE(CreateTables(*c).Ok);
     TConnInfoPtr check = openDatabase();
     EXPECT_EQ(tables(*check), QStringList{"rtable"});
 }
 
 TEST_P(DBCreateTest, AnExistingPermissionTableOnlyGetsItsCompanions) {
     TConnInfoPtr c = openDatabase();
-    TDBDataType dt = types();
-    SetSQLStrConst(dbInfo());
-    ExecSQLText(*c->QueryA, CreateTableStatement(*FindTable("qx"), dt, SQLStrConst()), false);
-    ExecSQLText(*c->QueryA, "insert into qx(userid,folderid,qx) values(5,21,3)", false);
+    ExecSQLText(*c, CreateTableStatement(*FindTable("qx"), *c), false);
+    ExecSQLText(*c, "insert into qx(userid,folderid,qx) values(5,21,3)", false);
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c, dt, dbInfo().DBType).Ok);
-    ASSERT_TRUE(CreateTablesForNet(*c, dt, dbInfo().DBType).Ok);
+    ASSERT_TRUE(CreateTables(*c).Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c).Ok);
     EXPECT_TRUE(tables(*c).contains("czy"));
     EXPECT_EQ(count(*c, "dw"), 1);
     EXPECT_EQ(count(*c, "qx"), 1); // kept as it was
-    OpenSQLText(*c->QueryA, "select vvalue from dbinfo where id=0", false);
-    EXPECT_EQ(c->QueryA->asString("vvalue"), "1");
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query, "select vvalue from dbinfo where id=0", false);
+    EXPECT_EQ(query.asString("vvalue"), "1");
 
     boxes.answerNext(MsgAnswer::Ok);
-    ASSERT_TRUE(CreateTablesForNet(*c, dt, dbInfo().DBType).Ok); // all three there now
+    ASSERT_TRUE(CreateTablesForNet(*c).Ok); // all three there now
     EXPECT_EQ(boxes.boxes().last().text, GetLanStr("DBExists"));
     EXPECT_EQ(count(*c, "dw"), 1);
 }
@@ -183,16 +179,17 @@ TEST_P(DBCreateTest, AWholeProductDatabaseWithItsRoleInOneReport) {
     EXPECT_EQ(CheckProductDatabase(*c).State, TProductState::Usable);
     if (!isMariaDB())
         return; // a file has no roles
-    OpenSQLText(*c->QueryA,
+    TMyQuery query(*c->Conn);
+    OpenSQLText(query,
                 "select count(distinct TABLE_NAME) as n from information_schema.TABLE_PRIVILEGES "
                 "where GRANTEE=? and TABLE_SCHEMA=? and PRIVILEGE_TYPE='DELETE'",
                 false, {"'" + RoleName() + "'@''", dbInfo().DBName});
-    EXPECT_EQ(c->QueryA->asInteger("n"), 14);
+    EXPECT_EQ(query.asInteger("n"), 14);
 }
 
 TEST_P(DBCreateTest, ACreationThatFailsStopsThereAndEndsItsReport) {
     TConnInfoPtr c = openDatabase();
-    ExecSQLText(*c->QueryA, "create table rtable (x int)", false); // the last table of the first half
+    ExecSQLText(*c, "create table rtable (x int)", false); // the last table of the first half
     MsgRecorder boxes;
     RecordingProgress progress;
     const TCreateResult result = CreateProductDatabase(*c, &progress);
@@ -216,15 +213,13 @@ TEST_F(DBCreateSqlServerTest, StatementsRunInTheirOrder) {
     d.DBType = dbtSQLServer;
     d.ServerName = "sql01";
     d.DBName = "paperwell";
-    TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    TConnInfoPtr c = AddConnInfo(d, false);
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error));
-    TDBDataType dt;
-    GetDBDataType(dt, d);
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c, dt, dbtSQLServer).Ok);
+    ASSERT_TRUE(CreateTables(*c).Ok);
     scope.log->tables = {"folders"};
-    ASSERT_TRUE(CreateTablesForNet(*c, dt, dbtSQLServer).Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c).Ok);
 
     QStringList created, sequence;
     for (const auto& call : scope.log->calls) {
@@ -282,7 +277,7 @@ TEST_F(DBCreateSqlServerTest, TheProductCheckTellsEveryVersionApart) {
         d.DBType = dbtSQLServer;
         d.ServerName = "sql01";
         d.DBName = "paperwell";
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
         const TProductCheck check = CheckProductDatabase(*c);

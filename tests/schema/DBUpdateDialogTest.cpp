@@ -61,7 +61,7 @@ protected:
     // lookups (an old database lacks tables they read); closed when the pointer goes.
     std::shared_ptr<TConnInfo> own() {
         TDBInfo d = dbInfo();
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         EXPECT_TRUE(OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error)) << error.toStdString();
         return {c.get(), [c](TConnInfo*) { RemoveConnInfo(c); }};
@@ -72,7 +72,7 @@ protected:
     void run(const QStringList& statements) {
         const auto c = own();
         for (const QString& sql : statements)
-            ExecSQLText(*c->QueryA, sql, false);
+            ExecSQLText(*c, sql, false);
     }
     QString mark() { return VersionToText(GetDBVer(*own())); }
 
@@ -192,9 +192,9 @@ TEST_P(DBUpdateDialogTest, RefusalsChangeNothingAndKeepTheDialog) {
         if (c.mark) {
             const auto conn = own();
             if (c.plain)
-                ExecSQLText(*conn->QueryA, "update folders set folderauthor=? where folderid=0", false, {c.mark});
+                ExecSQLText(*conn, "update folders set folderauthor=? where folderid=0", false, {c.mark});
             else
-                UpdateDBVer(*conn->QueryA, c.mark);
+                UpdateDBVer(*conn, c.mark);
         }
         recorder.reset(); // before the next one, which would otherwise be undone by this one's end
         recorder = std::make_unique<MsgRecorder>();

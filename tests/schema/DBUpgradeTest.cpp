@@ -128,9 +128,9 @@ TEST_P(UpgradeRefusalTest, AVersionOutsideTheStepsChangesNothing) {
     for (const RefusalCase& r : cases) {
         SCOPED_TRACE(r.name);
         if (r.enciphered)
-            UpdateDBVer(*c->QueryA, r.mark);
+            UpdateDBVer(*c, r.mark);
         else
-            ExecSQLText(*c->QueryA, "update folders set folderauthor=? where folderid=0", false, {r.mark});
+            ExecSQLText(*c, "update folders set folderauthor=? where folderid=0", false, {r.mark});
         const TDatabaseSnapshot before = TakeSnapshot(*c);
         const TUpgradeOutcome outcome = RunUpgrade(*c, nullptr, {.BackupConfirmed = true});
         EXPECT_EQ(outcome.Result, r.result);
@@ -161,7 +161,7 @@ protected:
     // lack the tables they read).
     TConnInfoPtr open() { return open(dbInfo()); }
     TConnInfoPtr open(TDBInfo d) {
-        TConnInfoPtr c = AddConnInfo(d, QString(), true);
+        TConnInfoPtr c = AddConnInfo(d, true);
         QString error;
         EXPECT_TRUE(OpenDB(c, d, {.RecordHistory = true, .SkipLookups = true, .MustExist = false}, error))
             << error.toStdString();
@@ -543,7 +543,7 @@ TEST_P(UpgradeTest, ACopyOfTheAttachmentsThatFailsKeepsTheOldTables) {
 TEST_P(UpgradeTest, AContentThatCannotBeDecompressedFailsTheStepNamingTheDocument) {
     const TOldDbRows old = SmallOldDatabase();
     TConnInfoPtr c = makeOld("4.7", old);
-    ExecSQLText(*c->QueryA, "update filecontent set filecontent=? where fileid=102", false,
+    ExecSQLText(*c, "update filecontent set filecontent=? where fileid=102", false,
                 {QByteArray("not a compressed stream")});
     const TDatabaseSnapshot before = TakeSnapshot(*c);
     const TUpgradeOutcome failed = upgrade(*c);
@@ -575,9 +575,9 @@ TEST_P(UpgradeTest, ATableMadeAgainKeepsColumnsWhoseNamesNeedQuoting) {
     if (isMariaDB())
         GTEST_SKIP() << "the server drops a column in place";
     TConnInfoPtr c = makeOld("7.05");
-    ExecSQLText(*c->QueryA, R"(alter table folders add "group" int default 7)", false);
-    ExecSQLText(*c->QueryA, R"(alter table folders add "say ""so""" varchar(10))", false);
-    ExecSQLText(*c->QueryA, R"(update folders set "say ""so"""='said' where folderid=23)", false);
+    ExecSQLText(*c, R"(alter table folders add "group" int default 7)", false);
+    ExecSQLText(*c, R"(alter table folders add "say ""so""" varchar(10))", false);
+    ExecSQLText(*c, R"(update folders set "say ""so"""='said' where folderid=23)", false);
     const TUpgradeOutcome outcome = upgrade(*c);
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
     const TDbResult r = c->Conn->exec(R"(select "group","say ""so""" from folders where folderid=23)", {});
@@ -761,7 +761,7 @@ TEST_P(UpgradeTest, ADateTimeThatCannotBeReadFailsTheStepNamingItsRow) {
     if (isMariaDB())
         GTEST_SKIP() << "the server holds date-times only";
     TConnInfoPtr c = makeOld("6.1");
-    ExecSQLText(*c->QueryA, "update folders set createdate=? where folderid=23", false, {"the day before yesterday"});
+    ExecSQLText(*c, "update folders set createdate=? where folderid=23", false, {"the day before yesterday"});
     const TUpgradeOutcome failed = upgrade(*c);
     ASSERT_EQ(failed.Result, TUpgradeResult::Failed);
     EXPECT_EQ(failed.FailedStep, "7.1");

@@ -221,10 +221,7 @@ TFolderState folderAt(const QMap<int, int>& parents, const TOldFolder& folder, T
 
 class TWriter {
 public:
-    TWriter(TConnInfo& c, TDBVersion at) : FConn(c), FAt(at) {
-        GetDBDataType(FTypes, c.DBInfo);
-        SetSQLStrConst(c.DBInfo);
-    }
+    TWriter(TConnInfo& c, TDBVersion at) : FConn(c), FAt(at), FTypes(c.dataTypes()), FFragments(c.fragments()) {}
 
     bool at(const char* version) const { return FAt >= v(version); }
     qint8 dbType() const { return FConn.DBInfo.DBType; }
@@ -233,7 +230,7 @@ public:
 
     void exec(const QString& sql, const QVariantList& params = {}) {
         try {
-            ExecSQLText(*FConn.QueryA, sql, false, params);
+            ExecSQLText(FConn, sql, false, params);
         } catch (const EDatabaseError& e) {
             throw EDatabaseError(e.message() + QStringLiteral(" in: ") + sql);
         }
@@ -278,10 +275,10 @@ public:
                 continue;
             const int length = c.Widened && at(c.Widened) ? c.WideLength : c.Length;
             columns.append(QLatin1String(c.Name) + u' ' +
-                           ColumnDeclaration({c.Name, c.Type, length, c.Kind, c.Default}, FTypes, SQLStrConst()));
+                           ColumnDeclaration({c.Name, c.Type, length, c.Kind, c.Default}, FTypes, FFragments));
         }
         exec(QStringLiteral("create table %1 (%2)").arg(QLatin1String(table), columns.join(u',')) +
-             SQLStrConst().SCTableOptions);
+             FFragments.SCTableOptions);
         for (const THistIndex& i : Indexes)
             if (qstrcmp(i.Table, table) == 0 && within(FAt, i.Since, i.Until))
                 exec(QStringLiteral("create index %1 on %2(%3)")
@@ -290,7 +287,7 @@ public:
 
     void createCurrentTable(const char* name) {
         const TTableDef& table = *FindTable(QLatin1String(name));
-        exec(CreateTableStatement(table, FTypes, SQLStrConst()));
+        exec(CreateTableStatement(table, FTypes, FFragments));
         for (const QString& index : table.Indexes)
             exec(index);
     }
@@ -299,6 +296,7 @@ private:
     TConnInfo& FConn;
     const TDBVersion FAt;
     TDBDataType FTypes;
+    TSQLStrConst FFragments;
 };
 
 bool tableAt(const TWriter& w, const char* table, const TOldDbRows& rows) {
@@ -594,7 +592,7 @@ void MakeOldDatabase(TConnInfo& c, const QString& version, const TOldDbRows& row
     writeMemos(w, rows);
     writeServerRows(w, rows);
     writeLaterTables(w, rows);
-    UpdateDBVer(*c.QueryA, version);
+    UpdateDBVer(c, version);
     transaction.commit();
 }
 
@@ -710,7 +708,7 @@ TOldDbRows LargeOldDatabase(const TOldDbSize& size) {
 }
 
 TConnInfoPtr OpenOldDatabase(TDBInfo d) {
-    TConnInfoPtr c = AddConnInfo(d, QString(), true);
+    TConnInfoPtr c = AddConnInfo(d, true);
     QString error;
     if (!OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error))
         throw EDatabaseError(error);

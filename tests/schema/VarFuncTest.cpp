@@ -213,10 +213,11 @@ class VarSaveMariaDbTest : public VarSaveTest {};
 
 TEST_P(VarSaveMariaDbTest, LaxSessionStillRefusesTooLongValues) {
     const QString lax = "NO_BACKSLASH_ESCAPES";
-    ExecSQLText(*c->QueryB, "SET SESSION sql_mode = '" + lax + "'", false);
+    ExecSQLText(*c, "SET SESSION sql_mode = '" + lax + "'", false);
     auto sessionMode = [this] {
-        OpenSQLText(*c->QueryB, "select @@SESSION.sql_mode as m", false);
-        return c->QueryB->asString("m");
+        TMyQuery queryB(*c->Conn);
+        OpenSQLText(queryB, "select @@SESSION.sql_mode as m", false);
+        return queryB.asString("m");
     };
     const QStringList before = c->VarList;
     EXPECT_THROW(SaveVarList(*c, WithValue(before, "Title", QString(31, u'z'))), EDatabaseError);
@@ -232,8 +233,8 @@ TEST_P(VarSaveMariaDbTest, LaxSessionStillRefusesTooLongValues) {
 TEST_P(VarSaveTest, SetOneVariableWithTheEditorsRules) {
     const QString firstDue = QDate(2026, 1, 2).toString(VarDateFormat());
     const QString laterDue = QDate(2027, 11, 30).toString(VarDateFormat());
-    ExecSQLText(*c->QueryA, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(4,'Due',3,?,'A date',0)",
-                false, {firstDue});
+    ExecSQLText(*c, "insert into dbinfo(id,vname,vtype,vvalue,vinfo,vreadonly) values(4,'Due',3,?,'A date',0)", false,
+                {firstDue});
     ReloadVarList(*c);
     struct Case {
         const char* name;

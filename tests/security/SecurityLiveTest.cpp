@@ -31,13 +31,10 @@ protected:
         FLog = std::make_unique<TStatementLog>();
         c = openDatabase();
         ASSERT_TRUE(c->Connected());
-        TDBDataType dt;
-        GetDBDataType(dt, c->DBInfo);
-        SetSQLStrConst(c->DBInfo);
         for (const TTableDef& table : ProductTables())
-            ExecSQLText(*c->QueryA, CreateTableStatement(table, dt, SQLStrConst()), false);
-        ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
-        ExecSQLText(*c->QueryA, "create table other (a int)", false);
+            ExecSQLText(*c, CreateTableStatement(table, *c), false);
+        ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(1,'ann','Ann',1)", false);
+        ExecSQLText(*c, "create table other (a int)", false);
         log().clear();
     }
 
@@ -49,8 +46,8 @@ protected:
             OpenSQLText(q, "select User from mysql.user where Host='%' and is_role='N' and User like ?", false,
                         {u'%' + FSuffix + u'%'});
             for (; !q.eof(); q.next())
-                ExecSQLText(*c->QueryA, "DROP USER " + account(q.asString("User")), false);
-            ExecSQLText(*c->QueryA, "DROP ROLE IF EXISTS " + RoleName(), false);
+                ExecSQLText(*c, "DROP USER " + account(q.asString("User")), false);
+            ExecSQLText(*c, "DROP ROLE IF EXISTS " + RoleName(), false);
         }
         c.reset();
         FLog.reset();
@@ -183,7 +180,7 @@ TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
     TDBInfo d = dbInfo();
     d.UserName = login;
     d.UserPassword = EncryptPassword("tw'o\\");
-    TConnInfoPtr own = AddConnInfo(d, QString(), true);
+    TConnInfoPtr own = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
     EXPECT_EQ(ChangeOwnPassword(*own, d.UserPassword, "thr'ee\\;--"), TLoginOutcome::Done);
@@ -327,7 +324,7 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     // Running it again on a database whose role lost a right: the server's complaint, and the rights are back. The
     // single operation hands the complaint to its caller and shows nothing...
     auto grantsAfterLosingARight = [&] {
-        ExecSQLText(*c->QueryA, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
+        ExecSQLText(*c, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
         return tableGrants().size();
     };
     ASSERT_EQ(grantsAfterLosingARight(), 13);
@@ -473,7 +470,7 @@ TEST_P(SecurityMariaDbTest, TheServersLogNeverHoldsAPasswordAndEachPasswordLogsI
         TDBInfo d = dbInfo();
         d.UserName = login;
         d.UserPassword = second;
-        TConnInfoPtr own = AddConnInfo(d, QString(), true);
+        TConnInfoPtr own = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
         ChangeOwnLoginPassword(*own, second, third);
@@ -508,7 +505,7 @@ TEST_P(SecurityMariaDbTest, AnOwnAccountOfAnotherPluginChangesItsPasswordAsWell)
     bool installed = false;
     if (!ed25519Active()) {
         try {
-            ExecSQLText(*c->QueryA, "INSTALL SONAME 'auth_ed25519'", false);
+            ExecSQLText(*c, "INSTALL SONAME 'auth_ed25519'", false);
             installed = true;
         } catch (const EDatabaseError& e) {
             GTEST_SKIP() << "the server has no ed25519 plugin: " << qPrintable(e.message());
@@ -516,12 +513,12 @@ TEST_P(SecurityMariaDbTest, AnOwnAccountOfAnotherPluginChangesItsPasswordAsWell)
     }
     CreateRole(*c);
     const QString login = name("ed");
-    ExecSQLText(*c->QueryA, "CREATE USER " + account(login) + " IDENTIFIED VIA ed25519 USING PASSWORD('one')", false);
+    ExecSQLText(*c, "CREATE USER " + account(login) + " IDENTIFIED VIA ed25519 USING PASSWORD('one')", false);
     GrantDBAccess(*c, login, c->DBInfo.DBName);
     TDBInfo d = dbInfo();
     d.UserName = login;
     d.UserPassword = "one";
-    TConnInfoPtr own = AddConnInfo(d, QString(), true);
+    TConnInfoPtr own = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
     log().clear();
@@ -531,9 +528,9 @@ TEST_P(SecurityMariaDbTest, AnOwnAccountOfAnotherPluginChangesItsPasswordAsWell)
     EXPECT_EQ(log().last(), "SET PASSWORD = PASSWORD('two')");
     EXPECT_EQ(runAs(login, "two"), "");
     EXPECT_TRUE(runAs(login, "one").contains("Access denied"));
-    ExecSQLText(*c->QueryA, "DROP USER " + account(login), false);
+    ExecSQLText(*c, "DROP USER " + account(login), false);
     if (installed)
-        ExecSQLText(*c->QueryA, "UNINSTALL SONAME 'auth_ed25519'", false);
+        ExecSQLText(*c, "UNINSTALL SONAME 'auth_ed25519'", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SecurityMariaDbTest, ::testing::Values(TEngine::MariaDB), EngineName);
@@ -554,7 +551,7 @@ protected:
 TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     TStatementLog log;
     TConnInfoPtr c = openDatabase();
-    ExecSQLText(*c->QueryA, "create table czy (userid integer, loginname nvarchar(20))", false);
+    ExecSQLText(*c, "create table czy (userid integer, loginname nvarchar(20))", false);
     c->DBInfo.UserPassword = "kept";
     const QByteArray fileBefore = ReadFile(dbInfo().DBName);
     log.statements().clear();

@@ -35,7 +35,7 @@ protected:
         d.DBName = "paper]well";
         d.UserName = "admin";
         d.UserPassword = "old pw";
-        c = AddConnInfo(d, QString(), true);
+        c = AddConnInfo(d, true);
         QString error;
         ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
         scope.log->calls.clear();

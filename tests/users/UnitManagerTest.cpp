@@ -130,7 +130,7 @@ TEST_P(UnitManagerTest, AGroupIsDeletedOnlyWithoutUsersAndWhenConfirmed) {
 
 // A rename the database refuses leaves the node as the database has it, and says why.
 TEST_P(UnitManagerTest, ARefusedRenameKeepsTheOldName) {
-    ExecSQLText(*c->QueryA, "alter table dw rename to dw_gone", false);
+    ExecSQLText(*c, "alter table dw rename to dw_gone", false);
     MsgRecorder boxes;
     tree()->setCurrentItem(node("Default group"));
     QTest::keyClick(tree(), Qt::Key_F2);
@@ -138,7 +138,7 @@ TEST_P(UnitManagerTest, ARefusedRenameKeepsTheOldName) {
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().value(0).icon, MsgIcon::Error);
     EXPECT_EQ(nodes(), QStringList{"Default group"});
-    ExecSQLText(*c->QueryA, "alter table dw_gone rename to dw", false);
+    ExecSQLText(*c, "alter table dw_gone rename to dw", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UnitManagerTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

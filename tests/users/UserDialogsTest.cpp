@@ -130,7 +130,7 @@ TEST_P(UserDialogsTest, DifferentPasswordsKeepTheFieldsAndGoBackToThePassword) {
 }
 
 TEST_P(UserDialogsTest, WithoutGroupsNothingCanBeAdded) {
-    ExecSQLText(*c->QueryA, "delete from dw", false);
+    ExecSQLText(*c, "delete from dw", false);
     MsgRecorder boxes;
     show();
     EXPECT_EQ(boxes.texts(), QStringList{"No groups"});
@@ -141,7 +141,7 @@ TEST_P(UserDialogsTest, WithoutGroupsNothingCanBeAdded) {
 // The edit dialog saves the trimmed name and the group, and tells its caller; a user whose group is gone starts on
 // the first group.
 TEST_P(UserDialogsTest, EditingAUserSavesItsNameAndGroup) {
-    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(4,?,'Kim',9)", false, {login});
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(4,?,'Kim',9)", false, {login});
     TFrmEditUser edit(*c, *ReadUser(*c, 4));
     edit.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
@@ -163,7 +163,7 @@ TEST_P(UserDialogsTest, EditingAUserSavesItsNameAndGroup) {
 }
 
 TEST_P(UserDialogsTest, AnEditThatIsRefusedKeepsTheDialogOpen) {
-    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(4,?,'Kim',1)", false, {login});
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(4,?,'Kim',1)", false, {login});
     TFrmEditUser edit(*c, *ReadUser(*c, 4));
     edit.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
@@ -210,7 +210,7 @@ TEST_P(UserDialogsTest, TheOwnPasswordChangesAndTheConnectionKeepsWorking) {
     TDBInfo d = dbInfo();
     d.UserName = login;
     d.UserPassword = EncryptPassword("old");
-    TConnInfoPtr own = AddConnInfo(d, QString(), true);
+    TConnInfoPtr own = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
 
@@ -234,8 +234,9 @@ TEST_P(UserDialogsTest, TheOwnPasswordChangesAndTheConnectionKeepsWorking) {
     own->Close();
     own->ConnectNow();
     int rows = -1;
-    OpenSQLText(*own->QueryA, "select count(*) as n from czy", false);
-    rows = own->QueryA->asInteger("n");
+    TMyQuery query(*own->Conn);
+    OpenSQLText(query, "select count(*) as n from czy", false);
+    rows = query.asInteger("n");
     EXPECT_EQ(rows, 1);
     EXPECT_NE(RunAs(dbInfo(), login, EncryptPassword("old")), "");
     own->Close();

@@ -38,7 +38,7 @@ protected:
             OpenSQLText(q, "select User from mysql.user where Host='%' and is_role='N' and User like ?", false,
                         {u'%' + FSuffix + u'%'});
             for (; !q.eof(); q.next())
-                ExecSQLText(*c->QueryA, "DROP USER '" + q.asString("User") + "'@'%'", false);
+                ExecSQLText(*c, "DROP USER '" + q.asString("User") + "'@'%'", false);
         }
         c.reset();
         SetLanguageStrs({});
@@ -206,7 +206,7 @@ TEST_P(UsersLiveTest, ANewUserGetsTheNextIdAndALoginThatReachesTheProductTables)
 // A row that cannot be written after its login was made takes the login with it.
 TEST_P(UsersLiveTest, NoLoginIsLeftWithoutItsRow) {
     const QString login = name("ed");
-    ExecSQLText(*c->QueryA, "insert into czy(userid,loginname,username,unitid) values(9,?,'Old',1)", false, {login});
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(9,?,'Old',1)", false, {login});
     TNewUser user{login, "Ed", "pw", "pw", 1, true};
     MsgRecorder boxes;
     EXPECT_EQ(AddUserCommand(*c, user), TUserOutcome::Failed);

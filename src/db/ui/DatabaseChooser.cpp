@@ -40,9 +40,6 @@ qint8 typeOf(TDatabaseChooser::TServerChoice choice) {
     return dbtSQLServer;
 }
 
-// A remembered database file in SQLite form.
-bool isSQLiteFileEntry(const TConnInfo& c) { return c.DBInfo.DBType == dbtAccess && c.DBInfo.SqliteFormat; }
-
 // Picks the entry with exactly this text, or types the text when no entry has it.
 void selectOrType(QComboBox* box, const QString& text) {
     const int listed = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -199,7 +196,7 @@ void TDatabaseChooser::FillServerList() {
     const qint8 type = typeOf(choice);
     for (const TConnInfoPtr& c : DBPool()) {
         if (choice == scSQLiteFile) {
-            if (isSQLiteFileEntry(*c))
+            if (c->engine() == TDbEngine::Sqlite)
                 box->MyAddItem(c->DBInfo.DBName, c.get());
         } else if (c->DBInfo.DBType == type) {
             box->MyAddItem(c->DBInfo.ServerName, c.get());

@@ -47,7 +47,7 @@ void TfrmDBConfig::btnokClick() {
     FOkPressed = true;
     TDBInfo d = GetDBInfo();
     closeDatabase();
-    const TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    const TConnInfoPtr c = AddConnInfo(d, false);
     if (CurConnInfo())
         CurConnInfo()->Close();
     // A database file is opened, never made: a mistyped path must not leave an empty file behind.

@@ -19,7 +19,7 @@ TForm_DBCreate::~TForm_DBCreate() = default;
 
 void TForm_DBCreate::btnCreateDBClick() {
     TDBInfo d = GetDBInfo();
-    const TConnInfoPtr c = AddConnInfo(d, QString(), false);
+    const TConnInfoPtr c = AddConnInfo(d, false);
     // A new file is made, but an empty path is no file (SQLite would give a database in memory).
     const bool newFile = serverChoice() == TDatabaseChooser::scSQLiteFile && !d.DBName.isEmpty();
     TOpenError error;

@@ -39,7 +39,7 @@ TForm_DBUpdate::TForm_DBUpdate(QWidget* parent) : TDatabaseDialog(parent), ui(st
 TForm_DBUpdate::~TForm_DBUpdate() = default;
 
 void TForm_DBUpdate::presetDatabase(const TDBInfo& d, const QString& typedPassword) {
-    if (d.DBType == dbtAccess || d.DBType == dbtSQLite) {
+    if (d.isFile()) {
         chooser()->presetFile(d.DBName);
         return;
     }
