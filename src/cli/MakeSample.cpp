@@ -5,6 +5,7 @@
 
 #include "app/main.h"
 #include "db/DBConnPoolFunc.h"
+#include "db/Transaction.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/MsgBox.h"
@@ -118,10 +119,9 @@ const int InheritingFolders[] = {22, 25, 27, 29};
 
 QString text(const TSampleText& t, bool chinese) { return QString::fromUtf16(chinese ? t.Chinese : t.English); }
 
-// Writes the groups, users, folders and rights into the created database, in one transaction.
-void fillSample(TConnInfo& c, bool chinese) {
+// Writes the groups, users, folders and rights into the created database.
+void writeSample(TConnInfo& c, bool chinese) {
     TMyQuery q(*c.Conn);
-    TTransGuard trans(c);
 
     for (const TSampleGroup& g : SampleGroups)
         ExecSQLText(q, QStringLiteral("insert into dw(unitid,unit) values(?,?)"), false,
@@ -157,8 +157,10 @@ void fillSample(TConnInfo& c, bool chinese) {
         ExecSQLText(q, insertRight, false, {r.UserId, r.FolderId, int(r.Level)});
     for (int folder : InheritingFolders)
         ExecSQLText(q, insertRight, false, {QxMarkerUserID, folder, int(L::QxInherited)});
+}
 
-    trans.commit();
+void fillSample(TConnInfo& c, bool chinese) {
+    RunInTransaction(c, [&] { writeSample(c, chinese); });
 }
 
 bool removeFile(const QString& path, QTextStream& err) {

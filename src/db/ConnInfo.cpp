@@ -228,20 +228,3 @@ void RollbackTrans(TMyConn& conn) {
 }
 
 void RollbackTrans(TConnInfo& c) { RollbackTrans(*c.Conn); }
-
-TTransGuard::TTransGuard(TConnInfo& c) : FConn(c) { StartTrans(c); }
-
-TTransGuard::~TTransGuard() {
-    if (!FDone) {
-        try {
-            RollbackTrans(FConn);
-        } catch (const EDatabaseError&) {
-            // The connection is gone; nothing is left to roll back.
-        }
-    }
-}
-
-void TTransGuard::commit() {
-    FConn.CommitTrans();
-    FDone = true;
-}

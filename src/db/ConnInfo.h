@@ -136,17 +136,3 @@ void StartTrans(TConnInfo& c);
 void StartTrans(TMyConn& conn);
 void RollbackTrans(TConnInfo& c);
 void RollbackTrans(TMyConn& conn);
-
-// A transaction that is rolled back unless committed: no path leaves it open.
-class TTransGuard {
-public:
-    explicit TTransGuard(TConnInfo& c);
-    ~TTransGuard();
-    TTransGuard(const TTransGuard&) = delete;
-    TTransGuard& operator=(const TTransGuard&) = delete;
-    void commit();
-
-private:
-    TConnInfo& FConn;
-    bool FDone = false;
-};

@@ -2,6 +2,7 @@
 
 #include "FolderFunc.h"
 #include "QxFunc.h"
+#include "db/Transaction.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "support/StrFunc.h"
@@ -41,9 +42,7 @@ struct TFailureText {
 // Runs the writes in one transaction; on failure everything is undone and the failure shown.
 bool inTransaction(TConnInfo& c, const std::function<void()>& writes, const TFailureText& failure) {
     try {
-        TTransGuard trans(c);
-        writes();
-        trans.commit();
+        RunInTransaction(c, writes);
         return true;
     } catch (const EDatabaseError& e) {
         if (failure.ErrorInMessage)

@@ -2,6 +2,7 @@
 
 #include "DBSchema.h"
 #include "UpgradeSteps.h"
+#include "db/Transaction.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "security/SecurityFunc.h"
@@ -96,17 +97,17 @@ TStepRun runStep(TConnInfo& c, const TUpgradeStep& step, TProgressSink* progress
     clock.start();
     const QString version = QLatin1String(step.Version);
     TStepContext ctx(c, version, progress, fault);
-    TTransGuard transaction(c);
-    {
-        TProgressScope shown(ctx);
-        if (step.ProgressWindow)
-            ctx.showProgress();
-        step.Work(ctx);
-    }
-    UpdateDBVer(c, version);
-    ctx.counted();
-    ctx.beforeCommit();
-    transaction.commit();
+    RunInTransaction(c, [&] {
+        {
+            TProgressScope shown(ctx);
+            if (step.ProgressWindow)
+                ctx.showProgress();
+            step.Work(ctx);
+        }
+        UpdateDBVer(c, version);
+        ctx.counted();
+        ctx.beforeCommit();
+    });
     return {version, clock.elapsed(), ctx.statements()};
 }
 

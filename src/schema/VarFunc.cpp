@@ -1,6 +1,7 @@
 #include "VarFunc.h"
 
 #include "DBSchema.h"
+#include "db/Transaction.h"
 #include "support/ProductInfo.h"
 
 #include <QLocale>
@@ -161,13 +162,13 @@ void SaveVarList(TConnInfo& c, const QStringList& varList) {
     if (c.engine() == TDbEngine::Sqlite)
         checkLengths(changed);
     const TStrictModeScope strict(c);
-    TTransGuard trans(c);
-    for (const TVarInfo& v : changed) {
-        // An emptied value is an empty text, not a missing one (the column takes no null).
-        const QString value = v.VValue.isNull() ? QStringLiteral("") : v.VValue;
-        ExecSQLText(c, QStringLiteral("update dbinfo set vvalue=? where id=?"), false, {value, v.ID});
-    }
-    trans.commit();
+    RunInTransaction(c, [&] {
+        for (const TVarInfo& v : changed) {
+            // An emptied value is an empty text, not a missing one (the column takes no null).
+            const QString value = v.VValue.isNull() ? QStringLiteral("") : v.VValue;
+            ExecSQLText(c, QStringLiteral("update dbinfo set vvalue=? where id=?"), false, {value, v.ID});
+        }
+    });
     c.VarList = varList;
 }
 

@@ -1,5 +1,6 @@
 #include "UnitFunc.h"
 
+#include "db/Transaction.h"
 #include "support/StrFunc.h"
 
 namespace {
@@ -38,18 +39,19 @@ qint32 GetNewUnitID(TConnInfo& c) {
 }
 
 TUnit AddUnit(TConnInfo& c, const QString& name) {
-    TTransGuard trans(c);
-    const TUnit unit{GetNewUnitID(c), UnitNameToStore(name)};
-    ExecSQLText(c, QStringLiteral("insert into dw(unitid,unit) values(?,?)"), false, {unit.UnitID, unit.Unit});
-    trans.commit();
+    TUnit unit;
+    RunInTransaction(c, [&] {
+        unit = {GetNewUnitID(c), UnitNameToStore(name)};
+        ExecSQLText(c, QStringLiteral("insert into dw(unitid,unit) values(?,?)"), false, {unit.UnitID, unit.Unit});
+    });
     return unit;
 }
 
 QString RenameUnit(TConnInfo& c, qint32 unitId, const QString& typed) {
     const QString name = UnitNameToStore(typed);
-    TTransGuard trans(c);
-    ExecSQLText(c, QStringLiteral("update dw set unit=? where unitid=?"), false, {name, unitId});
-    trans.commit();
+    RunInTransaction(c, [&] {
+        ExecSQLText(c, QStringLiteral("update dw set unit=? where unitid=?"), false, {name, unitId});
+    });
     return name;
 }
 
@@ -58,7 +60,5 @@ bool UnitHasUsers(TConnInfo& c, qint32 unitId) {
 }
 
 void DeleteUnitRow(TConnInfo& c, qint32 unitId) {
-    TTransGuard trans(c);
-    ExecSQLText(c, QStringLiteral("delete from dw  where unitid=?"), false, {unitId});
-    trans.commit();
+    RunInTransaction(c, [&] { ExecSQLText(c, QStringLiteral("delete from dw  where unitid=?"), false, {unitId}); });
 }

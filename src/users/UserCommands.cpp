@@ -1,6 +1,7 @@
 #include "UserCommands.h"
 
 #include "UnitFunc.h"
+#include "db/Transaction.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "permissions/QxFunc.h"
@@ -88,10 +89,11 @@ TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user) {
     const bool loginMade =
         CreateUserLogin(c, user.LoginName, user.Password, user.CreateLogin) == TLoginOutcome::Done && user.CreateLogin;
     try {
-        TTransGuard trans(c);
-        const qint32 userId = GetNewUserID(c);
-        InsertUser(c, {userId, user.UnitID, user.LoginName, user.UserName});
-        trans.commit();
+        qint32 userId = 0;
+        RunInTransaction(c, [&] {
+            userId = GetNewUserID(c);
+            InsertUser(c, {userId, user.UnitID, user.LoginName, user.UserName});
+        });
         user.Userid = userId;
     } catch (const EDatabaseError& e) {
         if (loginMade)
@@ -109,9 +111,7 @@ TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userN
         outcome != TUserOutcome::Done)
         return refuse(outcome);
     try {
-        TTransGuard trans(c);
-        UpdateUser(c, userName, unitId, user.Userid);
-        trans.commit();
+        RunInTransaction(c, [&] { UpdateUser(c, userName, unitId, user.Userid); });
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(text("SaveUserInfoFail", QStringLiteral("The user information could not be saved.")) +
                      QStringLiteral("\r\n") + e.message());
@@ -127,9 +127,7 @@ TUserOutcome RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName) {
     if (userName.size() > MaxUserNameLength)
         return refuse(TUserOutcome::TooLong);
     try {
-        TTransGuard trans(c);
-        RenameUser(c, userId, userName);
-        trans.commit();
+        RunInTransaction(c, [&] { RenameUser(c, userId, userName); });
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
         return TUserOutcome::Failed;
@@ -143,10 +141,10 @@ TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user) {
     if (!DeleteUserServerSide(c, user.LoginName))
         return TUserOutcome::Failed;
     try {
-        TTransGuard trans(c);
-        DeleteUserQx(c, user.Userid);
-        DeleteUserRow(c, user.Userid);
-        trans.commit();
+        RunInTransaction(c, [&] {
+            DeleteUserQx(c, user.Userid);
+            DeleteUserRow(c, user.Userid);
+        });
     } catch (const EDatabaseError& e) {
         showDeleteLoginError(user.LoginName, e);
         return TUserOutcome::Failed;

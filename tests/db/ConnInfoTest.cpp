@@ -1,4 +1,5 @@
 #include "common/DbTestEnv.h"
+#include "db/Transaction.h"
 #include "schema/DBSchema.h"
 
 #include <QDir>
@@ -88,16 +89,21 @@ TEST_P(ConnInfoLiveTest, HostileLoginNamesOnlyFindThemselves) {
 TEST_P(ConnInfoLiveTest, TransactionsRollBackUnlessCommitted) {
     TConnInfoPtr c = openDatabase();
     addProductTables(*c);
-    {
-        TTransGuard trans(*c);
-        ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(8,'bob','Bob',1)", false);
-        // no commit: the guard rolls back
-    }
-    {
-        TTransGuard trans(*c);
+    // Work that throws is rolled back whole, and its error goes on to the caller.
+    EXPECT_THROW(RunInTransaction(*c,
+                                  [&] {
+                                      ExecSQLText(*c,
+                                                  "insert into czy(userid,loginname,username,unitid) "
+                                                  "values(8,'bob','Bob',1)",
+                                                  false);
+                                      ExecSQLText(*c, "insert into nowhere values(1)", false);
+                                  }),
+                 EDatabaseError);
+    EXPECT_FALSE(c->Conn->inTransaction());
+    RunInTransaction(*c, [&] {
         ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(9,'eve','Eve',1)", false);
-        trans.commit();
-    }
+    });
+    EXPECT_FALSE(c->Conn->inTransaction());
     StartTrans(*c);
     ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(10,'joe','Joe',1)", false);
     StartTrans(*c); // the open transaction is rolled back first

@@ -1,6 +1,7 @@
 // The folder tree as the user manager and the command line load it, on SQLite and MariaDB: which folders it shows,
 // where, in which order, that every shape of rows ends, and that it is the same tree the product has always built.
 #include "FolderFixture.h"
+#include "db/Transaction.h"
 #include "permissions/FolderFunc.h"
 
 #include <QRandomGenerator>
@@ -22,11 +23,11 @@ class FolderTreeTest : public FolderTestEnv {
 protected:
     // Only the root and the rows, in one transaction.
     void fill(const QList<Row>& rows) {
-        TTransGuard trans(*c);
-        removeFolders(false);
-        for (const Row& row : rows)
-            addFolder(row.id, row.parent, row.name, row.visible);
-        trans.commit();
+        RunInTransaction(*c, [&] {
+            removeFolders(false);
+            for (const Row& row : rows)
+                addFolder(row.id, row.parent, row.name, row.visible);
+        });
     }
     QStringList load(TProgressSink* progress = nullptr) {
         TFolderTree tree;
@@ -223,11 +224,11 @@ TEST_P(FolderTreeTest, TheSameTreeAsTheReferenceOnRandomTables) {
                 row.parent = random.bounded(21, 321);
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
         {
-            TTransGuard trans(*c);
-            exec("delete from folders");
-            for (const Row& row : rows)
-                addFolder(row.id, row.parent, row.name, row.visible);
-            trans.commit();
+            RunInTransaction(*c, [&] {
+                exec("delete from folders");
+                for (const Row& row : rows)
+                    addFolder(row.id, row.parent, row.name, row.visible);
+            });
         }
         QList<Row> visible;
         std::copy_if(rows.begin(), rows.end(), std::back_inserter(visible), [](const Row& r) { return r.visible; });

@@ -1,6 +1,7 @@
 // The permission levels on the folder tree: how a node's effective level follows from its ancestors, when a change
 // counts, and one user's levels loaded from and saved to table qx on SQLite and MariaDB.
 #include "FolderFixture.h"
+#include "db/Transaction.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
 
@@ -153,9 +154,7 @@ protected:
         LoadUserQx(*c, userId, tree);
     }
     void save(qint32 userId) {
-        TTransGuard trans(*c);
-        SaveUserQx(*c, userId, tree);
-        trans.commit();
+        RunInTransaction(*c, [&] { SaveUserQx(*c, userId, tree); });
     }
     TFolderTree tree;
 };
@@ -247,10 +246,10 @@ TEST_P(QxLiveTest, AFoldersListNamesItsUsersAndIsSavedWhole) {
     EXPECT_EQ(list[0].UserName, "Bo");
 
     {
-        TTransGuard trans(*c);
-        SaveFolderQx(*c, 21, false, {{7, "Ann", L::QxRead}, {8, "Bo", L::QxNone}, {8, "Bo", L::QxFull}});
-        SaveFolderQx(*c, 23, true, {{7, "Ann", L::QxRead}});
-        trans.commit();
+        RunInTransaction(*c, [&] {
+            SaveFolderQx(*c, 21, false, {{7, "Ann", L::QxRead}, {8, "Bo", L::QxNone}, {8, "Bo", L::QxFull}});
+            SaveFolderQx(*c, 23, true, {{7, "Ann", L::QxRead}});
+        });
     }
     EXPECT_EQ(rows(), (QStringList{"8:0=9", "7:21=2", "8:21=9", "-1:22=8", "-1:23=8"}));
 }

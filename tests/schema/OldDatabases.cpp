@@ -1,4 +1,5 @@
 #include "OldDatabases.h"
+#include "db/Transaction.h"
 
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
@@ -585,15 +586,15 @@ void MakeOldDatabase(TConnInfo& c, const QString& version, const TOldDbRows& row
     if (w.at("8.2"))
         for (const char* table : CurrentTablesFrom82)
             w.createCurrentTable(table);
-    TTransGuard transaction(c);
-    writeFolders(w, rows);
-    writeDocuments(w, rows);
-    writeAttachments(w, rows);
-    writeMemos(w, rows);
-    writeServerRows(w, rows);
-    writeLaterTables(w, rows);
-    UpdateDBVer(c, version);
-    transaction.commit();
+    RunInTransaction(c, [&] {
+        writeFolders(w, rows);
+        writeDocuments(w, rows);
+        writeAttachments(w, rows);
+        writeMemos(w, rows);
+        writeServerRows(w, rows);
+        writeLaterTables(w, rows);
+        UpdateDBVer(c, version);
+    });
 }
 
 namespace {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ConnInfo.h"
+
+#include <functional>
+
+// The one way a change that must land whole is written, by the windows and the command line alike: work runs in a
+// transaction of its own, which commits when work returns and is rolled back when it throws (the error goes on to
+// the caller). A transaction left open before is rolled back first. Work reads what it checks inside the
+// transaction and holds no state of its own across a run, so that a run the engine lost can be made again whole.
+void RunInTransaction(TConnInfo& c, const std::function<void()>& work);
