@@ -2,25 +2,6 @@
 
 #include <algorithm>
 
-void ClearNodeData(TNodeData& data) { data = TNodeData(); }
-
-void CopyNodeData(TNodeData& target, const TNodeData& source) {
-    target.DBID = source.DBID;
-    target.FLevel = source.FLevel;
-    target.Title = source.Title;
-    target.HtmFileName = source.HtmFileName;
-    target.FileType = source.FileType;
-    target.Author = source.Author;
-    target.Password = source.Password;
-    target.CreateDate = source.CreateDate;
-    target.LastModifyDate = source.LastModifyDate;
-    target.ParentFolderID = source.ParentFolderID;
-    target.Acc = source.Acc;
-    target.MIndex = source.MIndex;
-    target.NodeLoaded = source.NodeLoaded;
-    target.Qx = source.Qx;
-}
-
 void TFolderTree::forEach(const std::function<void(TFolderNode*)>& visit) const {
     // An explicit stack: a chain of folders as deep as the table is long must not exhaust the call stack.
     std::vector<TFolderNode*> stack;

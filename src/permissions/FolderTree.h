@@ -42,12 +42,6 @@ struct TNodeData {
     bool IsDirty = false;
 };
 
-// Every number 0, every text empty, every flag false, Qx QxFull, no node and no connection.
-void ClearNodeData(TNodeData& data);
-// Copies DBID, FLevel, Title, HtmFileName, FileType, Author, Password, CreateDate, LastModifyDate, ParentFolderID,
-// Acc, MIndex, NodeLoaded and Qx, and nothing else.
-void CopyNodeData(TNodeData& target, const TNodeData& source);
-
 // One node of the folder tree: it owns its data and its children.
 class TFolderNode {
 public:

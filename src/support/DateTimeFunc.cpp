@@ -65,8 +65,6 @@ bool readTriple(const QString& text, QChar sep, int out[3]) {
 
 } // namespace
 
-QDateTime ZeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
-
 int DateToInt(int def, const QDateTime& dt) { return dt.isValid() ? DateToInt(def, dt.date(), dt.time()) : def; }
 
 int TimeToInt(const QDateTime& dt) { return TimeToInt(dt.time()); }

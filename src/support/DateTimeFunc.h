@@ -8,9 +8,6 @@
 // of day as the decimal integer hhnnss (09:30:05 is 93005). And the dotted text form 2016.05.31 14:03:09 of the
 // settings and of server clocks. Date-times are local times.
 
-// 30 December 1899 00:00, the zero point of the stored date-times.
-QDateTime ZeroDateTime();
-
 // The integer date; an invalid date-time or one within half a day of the zero point gives def.
 int DateToInt(int def, const QDateTime& dt);
 int TimeToInt(const QDateTime& dt);

@@ -3,26 +3,11 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
-QString EscapeSQLStr(const QString& text, int maxLen) {
-    if (maxLen <= 0)
-        return QString(text).replace(u'\'', QLatin1String("''"));
-    QString s = text.left(maxLen);
-    if (s.trimmed().isEmpty())
-        return {};
-    return s.replace(u'\'', QLatin1String("''"));
-}
-
 QString CutText(const QString& text, qsizetype maxLen) {
     qsizetype length = qMin(text.size(), maxLen);
     if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
         --length;
     return text.left(length);
-}
-
-QString UnescapeSQLStr(const QString& text) {
-    return QString(text)
-        .replace(QLatin1String("''"), QLatin1String("'"))
-        .replace(QLatin1String("\"\""), QLatin1String("\""));
 }
 
 QStringList SplitStr(const QString& text, const QString& sep, bool trim) {
@@ -41,10 +26,6 @@ QString NewGuidStr(bool gPrefix, int len) {
     const QChar first = gPrefix ? QChar(u'G') : QChar(u'A' + QRandomGenerator::global()->bounded(26));
     return first + (len > 1 ? digits.right(len - 1) : QString());
 }
-
-QString BoolTo01(quint8 b) { return b != 0 ? QStringLiteral("1") : QStringLiteral("0"); }
-
-QString ZeroPadInt(qint64 v, int width) { return (QString(38, u'0') + QString::number(v)).right(qMax(width, 0)); }
 
 QString FormatText(const QString& format, const QStringList& args) {
     QString out;

@@ -5,24 +5,15 @@
 
 // Small text operations whose exact results other modules rely on.
 
-// The text ready to stand between single quotes in a statement: every single quote doubled. With maxLen above 0 the
-// text is first cut to its first maxLen characters, and a text that is blank after trimming becomes empty. Cutting
-// before doubling keeps what is stored within maxLen characters and never splits a doubled quote.
-QString EscapeSQLStr(const QString& text, int maxLen);
 // The first maxLen UTF-16 units of the text, one fewer when the cut would keep half of a character beyond the Basic
 // Multilingual Plane.
 QString CutText(const QString& text, qsizetype maxLen);
-// Doubled single quotes and doubled double quotes back to single ones, for showing a stored name again.
-QString UnescapeSQLStr(const QString& text);
 // Pieces between whole, case-sensitive occurrences of sep; the last piece is kept even when empty ("a,b," gives
 // three). An empty text gives no pieces.
 QStringList SplitStr(const QString& text, const QString& sep, bool trim);
 // A new unique identifier of len characters: "G" (with gPrefix) or a random letter A-Z, then the last len-1 of the
 // 32 hexadecimal digits of a new GUID.
 QString NewGuidStr(bool gPrefix, int len);
-QString BoolTo01(quint8 b);
-// The decimal value padded with zeros on the left to width characters.
-QString ZeroPadInt(qint64 v, int width);
 // Fills the "%s" and "%d" placeholders of a format in order with the texts given; placeholders beyond them and
 // any "%" that the texts bring in stay as they are.
 QString FormatText(const QString& format, const QStringList& args);

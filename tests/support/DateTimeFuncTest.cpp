@@ -27,7 +27,7 @@ TEST(DateTimeFunc, DatesAndTimesBecomeTheirDecimalDigits) {
 }
 
 TEST(DateTimeFunc, TheZeroPointAndInvalidDateTimesGiveTheDefault) {
-    EXPECT_EQ(DateToInt(-3, ZeroDateTime()), -3);
+    EXPECT_EQ(DateToInt(-3, QDateTime(QDate(1899, 12, 30), QTime(0, 0))), -3);
     EXPECT_EQ(DateToInt(-3, at(1899, 12, 30, 11, 59, 59)), -3);
     EXPECT_EQ(DateToInt(-3, at(1899, 12, 29, 12, 0, 1)), -3);
     EXPECT_EQ(DateToInt(-3, at(1899, 12, 30, 12, 0, 0)), 18991230);

@@ -8,48 +8,6 @@
 
 namespace {
 
-struct EscapeCase {
-    const char* label;
-    QString text;
-    int maxLen;
-    QString expected;
-};
-
-class EscapeSQLStrTest : public ::testing::TestWithParam<EscapeCase> {};
-
-TEST_P(EscapeSQLStrTest, PreparesATextForSingleQuotes) {
-    EXPECT_EQ(EscapeSQLStr(GetParam().text, GetParam().maxLen), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, EscapeSQLStrTest,
-                         ::testing::Values(EscapeCase{"Quote", "O'Brien", 255, "O''Brien"},
-                                           EscapeCase{"Blanks", "   ", 50, ""},
-                                           EscapeCase{"NoLimitKeepsBlanks", "   ", 0, "   "},
-                                           EscapeCase{"NoLimitDoubles", "it's 'x'", 0, "it''s ''x''"},
-                                           EscapeCase{"CutToTheLimit", "abcdef", 4, "abcd"},
-                                           // The limit counts the typed characters: a quote that fits is kept whole.
-                                           EscapeCase{"QuoteAtTheLimit", "abc'", 4, "abc''"},
-                                           EscapeCase{"QuoteBeyondTheLimit", "abcd'", 4, "abcd"},
-                                           EscapeCase{"DoubleQuotesStay", "say \"x\"", 255, "say \"x\""}),
-                         [](const ::testing::TestParamInfo<EscapeCase>& info) {
-                             return std::string(info.param.label);
-                         });
-
-TEST(StrFunc, EscapedTextsNeverEndInALoneQuote) {
-    for (int len = 1; len <= 12; ++len) {
-        const QString escaped = EscapeSQLStr("''''''''''''", len);
-        EXPECT_EQ(escaped.size() % 2, 0) << len;
-        EXPECT_EQ(UnescapeSQLStr(escaped).size(), len);
-    }
-}
-
-TEST(StrFunc, UnescapeTurnsDoubledQuotesBack) {
-    EXPECT_EQ(UnescapeSQLStr("O''Brien"), "O'Brien");
-    EXPECT_EQ(UnescapeSQLStr("say \"\"x\"\""), "say \"x\"");
-    EXPECT_EQ(UnescapeSQLStr("'''"), "''");
-    EXPECT_EQ(UnescapeSQLStr(EscapeSQLStr("it's", 255)), "it's");
-}
-
 struct SplitCase {
     const char* label;
     QString text;
@@ -88,17 +46,6 @@ TEST(StrFunc, NewGuidStrGivesUniqueIdentifiersOfTheAskedLength) {
     EXPECT_EQ(seen.size(), 1000);
     EXPECT_EQ(NewGuidStr(true, 40).size(), 33); // all 32 digits, no more
     EXPECT_EQ(NewGuidStr(true, 1), "G");
-}
-
-TEST(StrFunc, SmallFormatters) {
-    EXPECT_EQ(BoolTo01(0), "0");
-    EXPECT_EQ(BoolTo01(1), "1");
-    EXPECT_EQ(BoolTo01(255), "1");
-    EXPECT_EQ(ZeroPadInt(7, 3), "007");
-    EXPECT_EQ(ZeroPadInt(1234, 3), "234"); // the last width characters
-    EXPECT_EQ(ZeroPadInt(0, 1), "0");
-    EXPECT_EQ(ZeroPadInt(5, 0), "");
-    EXPECT_EQ(ZeroPadInt(12, 40).size(), 40);
 }
 
 } // namespace
