@@ -8,7 +8,7 @@
 // (1 to 4 or 9) or the folder's inheritance marker (userid -1, level 8): a folder with the marker inherits its
 // parent's rights for every user and carries no own rows. No row means QxNone.
 //
-// Every value is bound; every write sequence runs in the caller's transaction (TTransGuard), so that it is undone
+// Every value is bound; every write sequence runs in the caller's transaction (RunInTransaction), so that it is undone
 // whole when one statement fails. Reads let their errors propagate.
 
 // The node's own level is QxInherited.
