@@ -1,12 +1,12 @@
 #include "Settings.h"
 
-#include "PrinterFunc.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "main.h"
 #include "support/Cipher.h"
 #include "support/PathFunc.h"
+#include "support/PrinterFunc.h"
 #include "support/ProductInfo.h"
 #include "support/RegValues.h"
 #include "support/Theme.h"
