@@ -4,8 +4,6 @@
 
 #include "AppLanguage.h"
 #include "PrinterCommands.h"
-#include "app/Settings.h"
-#include "app/main.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/ui/pas_DBConfig.h"
 #include "i18n/LanStr.h"
@@ -15,6 +13,8 @@
 #include "pas_Options.h"
 #include "pas_about.h"
 #include "permissions/ui/pas_PersonManager.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/pas_DBUpdate.h"
 #include "schema/ui/untVarEditor.h"

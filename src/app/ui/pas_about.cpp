@@ -2,10 +2,10 @@
 
 #include "ui_pas_about.h"
 
-#include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "runtime/Startup.h"
 #include "support/ProductInfo.h"
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"

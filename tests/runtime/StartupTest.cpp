@@ -1,4 +1,4 @@
-#include "app/main.h"
+#include "runtime/Startup.h"
 #include "common/TestEnv.h"
 #include "support/PathFunc.h"
 

@@ -1,4 +1,4 @@
-#include "main.h"
+#include "Startup.h"
 
 #include "EditorFunc.h"
 #include "db/DBConnPoolFunc.h"

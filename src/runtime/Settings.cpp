@@ -1,9 +1,9 @@
 #include "Settings.h"
 
+#include "Startup.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
-#include "main.h"
 #include "support/Cipher.h"
 #include "support/PathFunc.h"
 #include "support/PrinterFunc.h"
