@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "ConnHistory.h"
 #include "Startup.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
