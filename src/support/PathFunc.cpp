@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -74,11 +73,6 @@ QString resolveDecoded(const QString& base, const QString& p) {
     if (p.startsWith(QLatin1String("..")) && p.size() >= 3 && isSep(p[2]))
         return resolveDecoded(ParentDir(base), p.mid(3));
     return IncludeTrailingSlash(base) + p;
-}
-
-QString envFolder(const char* name, const QString& fallback) {
-    const QString value = qEnvironmentVariable(name);
-    return value.isEmpty() ? fallback : ExcludeTrailingSlash(value);
 }
 
 } // namespace
@@ -203,20 +197,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& content) {
     return file.errorString();
 }
 
-QString GetWindowsDir() { return envFolder("WINDIR", QStringLiteral("/usr")); }
-
-QString GetSystemDir() {
-    const QString shell = qEnvironmentVariable("SHELL");
-    return shell.isEmpty() ? QStringLiteral("/bin") : ExcludeTrailingSlash(QFileInfo(shell).path());
-}
-
-QString GetProgramFilesDir() { return envFolder("PROGRAMFILES", QStringLiteral("/opt")); }
-
 QString GetTempDir() {
     const QString temp = qEnvironmentVariable("TEMP");
     return temp.isEmpty() ? QDir::tempPath() : temp;
-}
-
-QString GetDesktopDir() {
-    return ExcludeTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }

@@ -6,7 +6,7 @@
 #include <functional>
 
 // Folder and file names: separators, relative paths against a base folder, names fit for files, creating and
-// removing folders, and the environment's folders. Both "/" and "\" count as separators, so that names written
+// removing folders, and the temporary folder. Both "/" and "\" count as separators, so that names written
 // in either style are understood; a separator that is added follows the style of the path it is added to ("\"
 // when the path uses only "\", otherwise "/").
 
@@ -46,12 +46,5 @@ bool DeleteFolderTree(const QString& folder);
 // old file as it was. The reason when it could not, empty when it worked.
 QString WriteFileAtomically(const QString& path, const QByteArray& content);
 
-// The environment's folders as this system knows them: the system's own folder (WINDIR when set, else "/usr"),
-// the folder of the command shell (the folder of $SHELL, else "/bin"), the folder of installed programs
-// (PROGRAMFILES when set, else "/opt"), the temporary folder (TEMP as it is when set, else the system's) and the
-// user's desktop folder. Apart from TEMP, none ends in a separator except the file system's root.
-QString GetWindowsDir();
-QString GetSystemDir();
-QString GetProgramFilesDir();
+// The temporary folder: TEMP as it is when set, else the system's.
 QString GetTempDir();
-QString GetDesktopDir();

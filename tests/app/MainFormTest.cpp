@@ -221,20 +221,16 @@ TEST_F(MainFormTest, TheConnectionDialogsOutcomeGoesIntoTheConsolesRecords) {
     makeProductFile(path("product.qpw"));
     Tmainform& w = make();
     w.show();
-    GlobalVar().UserPassword = "before";
     QTimer::singleShot(0, [this] { openFileOnModal(path("product.qpw")); });
     w.openDatabase();
     ASSERT_TRUE(ConnInfoActive(CurConnInfo().get()));
     EXPECT_FALSE(GeneralVar().DialogCanceled);
-    EXPECT_EQ(GlobalVar().UserPassword, ""); // a file has no password
     EXPECT_TRUE(action("mPersonManager")->isEnabled());
 
-    // Cancelled: nothing was opened, the password of the open database stays.
-    GlobalVar().UserPassword = "kept";
+    // Cancelled: nothing was opened.
     escapeNextDialog();
     w.openDatabase();
     EXPECT_TRUE(GeneralVar().DialogCanceled);
-    EXPECT_EQ(GlobalVar().UserPassword, "kept");
 }
 
 // "Group Manager" (menu and tool bar) opens the group manager on the current database.

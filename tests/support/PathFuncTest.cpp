@@ -165,23 +165,11 @@ TEST_F(PathFuncTest, DeleteFolderTreeRemovesEverything) {
     EXPECT_FALSE(DeleteFolderTree(root));
 }
 
-TEST_F(PathFuncTest, EnvironmentFoldersHaveTheirLinuxMeaning) {
-    setEnv("SHELL", "/usr/bin/bash");
-    EXPECT_EQ(GetSystemDir(), "/usr/bin");
-    unsetEnv("SHELL");
-    EXPECT_EQ(GetSystemDir(), "/bin");
+TEST_F(PathFuncTest, TheTemporaryFolderIsTempOrTheSystems) {
     setEnv("TEMP", "/var/tmp/");
     EXPECT_EQ(GetTempDir(), "/var/tmp/");
     unsetEnv("TEMP");
     EXPECT_EQ(GetTempDir(), QDir::tempPath());
-    unsetEnv("WINDIR");
-    EXPECT_EQ(GetWindowsDir(), "/usr");
-    setEnv("PROGRAMFILES", "/srv/programs/");
-    EXPECT_EQ(GetProgramFilesDir(), "/srv/programs");
-    setEnv("HOME", path("home"));
-    setEnv("XDG_CONFIG_HOME", path("config"));
-    EXPECT_FALSE(GetDesktopDir().isEmpty());
-    EXPECT_FALSE(GetDesktopDir().endsWith('/'));
 }
 
 } // namespace

@@ -303,8 +303,6 @@ void Tmainform::runLoginDialog(TfrmDBConfig& dialog) {
     dialog.exec();
     if (dialog.okPressed())
         GeneralVar().DialogCanceled = false;
-    if (dialog.openedWithPassword())
-        GlobalVar().UserPassword = *dialog.openedWithPassword();
 }
 
 void Tmainform::newDatabase() {
@@ -339,9 +337,7 @@ void Tmainform::changePassword() {
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
     TFrmChangePassword dialog(*CurConnInfo(), this);
-    // The console's record of the password follows the login's, so that the database opens again with it.
-    if (dialog.exec() == QDialog::Accepted)
-        GlobalVar().UserPassword = CurConnInfo()->DBInfo.UserPassword;
+    dialog.exec();
 }
 
 void Tmainform::groupManager() {
