@@ -1,7 +1,5 @@
 #include "PathFunc.h"
 
-#include "i18n/LanStr.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -137,7 +135,7 @@ QString ParentDir(const QString& path) {
     return p.left(last);
 }
 
-QString CleanFileTitle(const QString& name) {
+QString CleanFileTitle(const QString& name, const QString& blankName) {
     QString s = name;
     s.remove(QLatin1String("http://"), Qt::CaseInsensitive);
     for (QChar c : QStringLiteral("\\/:*?\"<>|"))
@@ -145,7 +143,7 @@ QString CleanFileTitle(const QString& name) {
     s.truncate(254);
     s.remove(u'\'');
     if (s.trimmed().isEmpty())
-        s = LookupLanStr(QStringLiteral("NotNamed"), QString(), QStringLiteral("Not Named"));
+        s = blankName;
     while (!s.isEmpty() && s.back() == u' ')
         s.chop(1);
     return s;
@@ -155,11 +153,6 @@ bool ForceDir(QString& folder) {
     while (folder.endsWith(u'.'))
         folder.chop(1);
     return !folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkpath(folder));
-}
-
-QString CreateDirErrorText(const QString& folder) {
-    return LookupLanStr(QStringLiteral("CreateDirError"), QString(), QStringLiteral("Can not create directory : %s."))
-        .replace(QLatin1String("%s"), folder);
 }
 
 QString UniqueDirName(const QString& prefix, const QString& base, const std::function<int()>& draw) {

@@ -28,14 +28,13 @@ QString ExpandRelativeFile(const QString& base, const QString& file);
 QString ParentDir(const QString& path);
 
 // A name usable as a title or file name: "http://" removed, the characters \ / : * ? " < > | as blanks, at most
-// 254 characters, no single quotes, no trailing blanks; a name left blank becomes the "NotNamed" text.
-QString CleanFileTitle(const QString& name);
+// 254 characters, no single quotes, no trailing blanks; a name left blank becomes blankName (the caller's text for
+// "not named").
+QString CleanFileTitle(const QString& name, const QString& blankName);
 // Creates the folder with its missing parents. Trailing "." characters are removed from the name first (the
 // caller's variable keeps the shorter name). False when the folder cannot be made; the caller tells the user
-// with CreateDirErrorText where that matters.
+// (i18n/ui/ErrorTexts.h) where that matters.
 bool ForceDir(QString& folder);
-// The "CreateDirError" text naming the folder.
-QString CreateDirErrorText(const QString& folder);
 // base, prefix, "$" and a random number 0-99998, drawn again while a folder of that name exists. draw replaces
 // the random numbers (for tests).
 QString UniqueDirName(const QString& prefix, const QString& base, const std::function<int()>& draw = {});

@@ -9,12 +9,12 @@
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/MessageBoxPresenter.h"
+#include "i18n/ui/untProgress.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/untVarEditor.h"
 #include "support/ProductInfo.h"
-#include "support/ui/untProgress.h"
 
 #include <QAbstractButton>
 #include <QApplication>

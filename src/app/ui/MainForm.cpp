@@ -10,6 +10,7 @@
 #include "i18n/LanguageFiles.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "i18n/ui/ErrorTexts.h"
 #include "pas_Options.h"
 #include "pas_about.h"
 #include "permissions/ui/pas_PersonManager.h"
@@ -392,7 +393,7 @@ void Tmainform::openHelpPage(const QStringList& names) {
     for (const QString& name : names) {
         const QString file = AppDirInfo().DataDir + u'/' + name;
         if (QFileInfo::exists(file)) {
-            ShowErrorIfAny(ShellExec(file, QString()).ErrorText);
+            ShowErrorIfAny(ShellErrorText(ShellExec(file, QString()).Error, file));
             return;
         }
     }
@@ -406,7 +407,7 @@ void Tmainform::openWebPage(const QString& url) {
         ShowInfoMsg(GetLanStr(QStringLiteral("NoWebPage"), QStringLiteral("No web page is configured.")));
         return;
     }
-    ShowErrorIfAny(ShellExec(url, QString()).ErrorText);
+    ShowErrorIfAny(ShellErrorText(ShellExec(url, QString()).Error, url));
 }
 
 void Tmainform::generateLanguageFile() {
