@@ -7,10 +7,10 @@
 #include "app/ui/AppLanguage.h"
 #include "app/ui/MainForm.h"
 #include "db/DBConnPoolFunc.h"
-#include "db/ui/pas_DBConfig.h"
 #include "permissions/ui/pas_PersonManager.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
+#include "schema/ui/pas_DBConfig.h"
 #include "schema/ui/pas_DBUpdate.h"
 #include "support/ProductInfo.h"
 
