@@ -12,6 +12,7 @@
 #include "permissions/ui/FolderTreeModel.h"
 #include "permissions/ui/QxReportView.h"
 #include "permissions/ui/pas_FolderQx.h"
+#include "schema/DBSchema.h"
 #include "security/SecurityFunc.h"
 #include "support/ui/MyControls.h"
 #include "users/UnitFunc.h"
@@ -519,7 +520,7 @@ TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
     const QString name = "pm" + QString::number(QCoreApplication::applicationPid());
     MariaDbAdmin({"DROP USER IF EXISTS '" + name + "'@'%'"});
     MsgRecorder boxes;
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     TNewUser user{name, "Carl", "pw", "pw", 1, true};
     ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
     ASSERT_TRUE(LoginExists(*c, name));

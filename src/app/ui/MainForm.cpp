@@ -15,6 +15,7 @@
 #include "permissions/ui/pas_PersonManager.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
+#include "schema/DBSchema.h"
 #include "schema/ui/pas_DBConfig.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/pas_DBUpdate.h"
@@ -328,7 +329,7 @@ void Tmainform::roleCommand(bool create) {
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
     try {
-        create ? CreateRoleCommand(*CurConnInfo()) : DropRoleCommand(*CurConnInfo());
+        create ? CreateRoleCommand(*CurConnInfo(), RoleTableNames()) : DropRoleCommand(*CurConnInfo());
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
