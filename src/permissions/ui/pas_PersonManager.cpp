@@ -412,7 +412,7 @@ void TFrmPersonManager::deleteUser() {
     if (!user ||
         !confirm(FormatText(text("DeleteDBUser", QStringLiteral("Delete the user \"%s\"?")), {user->UserName})))
         return;
-    if (DeleteUserCommand(*FConn, *user) == TUserOutcome::Done)
+    if (DeleteUserCommand(*FConn, *user, DeleteUserQx) == TUserOutcome::Done)
         removeUserNode(node);
 }
 
