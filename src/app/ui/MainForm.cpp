@@ -357,7 +357,7 @@ void Tmainform::personManager() {
     }
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
-    auto* manager = new TFrmPersonManager(CurConnInfo());
+    auto* manager = new TFrmPersonManager(CurConnInfo(), {[] { return UserOptions().DefPwd; }, DebugMode});
     FPersonManager = ui->MDIArea->addSubWindow(manager);
     FPersonManager->setAttribute(Qt::WA_DeleteOnClose);
     FPersonManager->setWindowIcon(QIcon(QStringLiteral(":/icons/user-manager.svg")));

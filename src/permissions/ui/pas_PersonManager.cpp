@@ -13,7 +13,6 @@
 #include "permissions/FolderCommands.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
-#include "runtime/Startup.h"
 #include "security/LoginCommands.h"
 #include "support/StrFunc.h"
 #include "support/Theme.h"
@@ -47,8 +46,9 @@ bool confirm(const QString& question) { return ConfirmMsg(question); }
 
 } // namespace
 
-TFrmPersonManager::TFrmPersonManager(TConnInfoPtr c, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::FrmPersonManager>()), FConn(std::move(c)) {
+TFrmPersonManager::TFrmPersonManager(TConnInfoPtr c, TPersonManagerSettings settings, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FrmPersonManager>()), FConn(std::move(c)),
+      FSettings(std::move(settings)) {
     ui->setupUi(this);
     FModel = new TFolderTreeModel(FTree, this);
     ui->tvFolders->setModel(FModel);
@@ -478,7 +478,7 @@ void TFrmPersonManager::recreateLogin() {
     if (!user)
         return;
     try {
-        RecreateUserLogin(*FConn, user->LoginName, UserOptions().DefPwd);
+        RecreateUserLogin(*FConn, user->LoginName, FSettings.DefaultPassword ? FSettings.DefaultPassword() : QString());
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
@@ -499,7 +499,7 @@ void TFrmPersonManager::deleteLogin() {
 
 void TFrmPersonManager::folderSelectionChanged() {
     showFolderQx();
-    if (const TFolderNode* folder = selectedFolder(); folder && DebugMode)
+    if (const TFolderNode* folder = selectedFolder(); folder && FSettings.ShowNodeDetails)
         setWindowTitle(QStringLiteral("Node:%1  FLevel=%2").arg(folder->Data.Title).arg(folder->Data.FLevel));
 }
 
