@@ -18,11 +18,11 @@
 // Own option, beside Google Benchmark's: --folders=1000,10000,100000 the sizes.
 
 #include "ProductDbGenerator.h"
-#include "app/main.h"
 #include "db/DBConnPoolFunc.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
 #include "permissions/QxReport.h"
+#include "runtime/Startup.h"
 #include "support/Progress.h"
 
 #include <benchmark/benchmark.h>

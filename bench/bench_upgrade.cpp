@@ -6,8 +6,8 @@
 //
 // Own options, beside Google Benchmark's: --folders=N --documents=N the size of the old database.
 
-#include "app/main.h"
 #include "db/DBConnPoolFunc.h"
+#include "runtime/Startup.h"
 #include "schema/DBUpgrade.h"
 #include "schema/OldDatabases.h"
 

@@ -7,11 +7,11 @@
 //   bench_folders_memory --make --engine=E --name=NAME --folders=N   the child: makes the database and leaves it
 
 #include "ProductDbGenerator.h"
-#include "app/main.h"
 #include "db/DBConnPoolFunc.h"
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
 #include "permissions/ui/FolderTreeModel.h"
+#include "runtime/Startup.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -4,13 +4,13 @@
 // finds the language files, the skins and the sample databases there; scripts/guide-screenshots runs it on a virtual
 // screen for each language. Exit code 0 when every picture was saved, 1 otherwise, 2 for a usage error.
 
-#include "app/Settings.h"
-#include "app/main.h"
 #include "app/ui/AppLanguage.h"
 #include "app/ui/MainForm.h"
 #include "db/DBConnPoolFunc.h"
-#include "db/ui/pas_DBConfig.h"
 #include "permissions/ui/pas_PersonManager.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
+#include "schema/ui/pas_DBConfig.h"
 #include "schema/ui/pas_DBUpdate.h"
 #include "support/ProductInfo.h"
 

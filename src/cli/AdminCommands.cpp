@@ -1,10 +1,10 @@
 #include "AdminCommands.h"
 
 #include "Commands.h"
-#include "app/Settings.h"
-#include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
 #include "support/ProductInfo.h"
 #include "support/Registry.h"
 

@@ -1,5 +1,5 @@
 #include "AdminCommands.h"
-#include "app/main.h"
+#include "runtime/Startup.h"
 #include "security/SecurityFunc.h"
 
 #include <QCoreApplication>

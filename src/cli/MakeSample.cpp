@@ -3,13 +3,13 @@
 // folder permissions so that a new administrator sees a working console at once. An existing output file is
 // replaced. Exit code 0 on success, 1 when anything fails (the reason on standard error), 2 for a usage error.
 
-#include "app/main.h"
 #include "db/DBConnPoolFunc.h"
 #include "db/Transaction.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/MsgBox.h"
 #include "permissions/QxTypes.h"
+#include "runtime/Startup.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
 #include "support/DateTimeFunc.h"

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "i18n/LanStr.h"
+#include "schema/DBSchema.h"
 #include "security/LoginCommands.h"
 
 namespace Admin {
@@ -11,7 +12,7 @@ int runRole(Context& c, bool create) {
     return WithProductDatabase(c, [&c, create](TConnInfo& conn) {
         if (RefusedWithoutLogins(c, conn))
             return Failed;
-        const TLoginOutcome outcome = create ? CreateRoleCommand(conn) : DropRoleCommand(conn);
+        const TLoginOutcome outcome = create ? CreateRoleCommand(conn, RoleTableNames()) : DropRoleCommand(conn);
         return outcome == TLoginOutcome::Done ? Success : Failed;
     });
 }

@@ -1,6 +1,7 @@
 // users list, add, edit, passwd, delete: the product's users and their server logins.
 #include "Commands.h"
 
+#include "permissions/QxFunc.h"
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "users/UserCommands.h"
@@ -127,7 +128,7 @@ int runUsersPasswd(Context& c) {
 int runUsersDelete(Context& c) {
     // No question: the command itself is the administrator's decision.
     return withUser(c, [](TConnInfo& conn, const TUserInfo& user) {
-        return DeleteUserCommand(conn, user) == TUserOutcome::Done ? Success : Failed;
+        return DeleteUserCommand(conn, user, DeleteUserQx) == TUserOutcome::Done ? Success : Failed;
     });
 }
 

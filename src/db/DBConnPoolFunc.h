@@ -3,10 +3,9 @@
 #include "ConnInfo.h"
 #include "ConnectFailure.h"
 
-class Registry;
-
-// The pool of connection objects and the history of opened databases. Entry 0 is WorkConnInfo (tests and the
-// upgrade point it where they need; never remembered); entries 1 to n are the history, most recently used first.
+// The pool of connection objects and the history of opened databases (saved and read by runtime/ConnHistory.h).
+// Entry 0 is WorkConnInfo (tests and the upgrade point it where they need; never remembered); entries 1 to n are the
+// history, most recently used first.
 // A connection object marks its time of use when it connects or closes; the pool puts itself in that order in its
 // own operations (OpenDB, saving; SortDBPool for the lists of the windows), never while somebody
 // walks it. A server database is remembered by its type and server, a file by its path.
@@ -58,21 +57,5 @@ int CountConnInfo(bool onlyConnected);
 int CountFileConnInfo(bool onlyConnected);
 // Marks all but the max most recent file entries and the max most recent server entries as not to be saved.
 void LimitDBHistory(int max);
-// The name of a database's saved password in the desktop keyring, from its type, server or file, database and
-// user ("mysql://pwadmin@db1/docs"; the parts percent-encoded, so that no two databases share a name), or from its
-// file ("file:/data/docs.qpw").
-QString KeyringKeyOf(const TDBInfo& d);
-// Saves the history; savePassword: with each server database's password, in the desktop keyring when one answers
-// and enciphered in the settings otherwise (there only where it reads back as it is). Returns the server databases
-// ("server.database") whose password was left out because it would not.
-QStringList SaveDBPool(const QString& settingsKey, bool savePassword, int max);
-// Reads the history; dataDir is the folder of the sample databases, which a history without files is seeded with,
-// and the base of a database file stored without its folder. With userSampleDir the history is seeded with copies of
-// the samples there instead, made where missing (an earlier copy, which the user may have changed, is kept).
-void LoadDBPool(const QString& settingsKey, const QString& dataDir, const QString& userSampleDir = QString());
-
 // At least one history entry is connected, and the object is a server database.
 bool ServerDBActive(const TConnInfo* c, bool flag);
-
-// The loopback address of the seeded local server entry.
-inline const QString LocalServerAddress = QStringLiteral("127.0.0.1");

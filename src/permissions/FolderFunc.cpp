@@ -184,7 +184,9 @@ qint32 GetNewFolderID(TConnInfo& c) {
     }
 }
 
-QString FolderTitle(const QString& name) { return CleanFileTitle(name); }
+QString FolderTitle(const QString& name) {
+    return CleanFileTitle(name, LookupLanStr(QStringLiteral("NotNamed"), QString(), QStringLiteral("Not Named")));
+}
 
 QString InsertFolder(TConnInfo& c, const TNewFolder& folder) {
     const QString title = FolderTitle(folder.Name);

@@ -334,7 +334,7 @@ void showCreated() {
 TCreateResult createRole(TConnInfo& c) {
     TCreateResult result;
     try {
-        CreateRoleShowingRefusal(c);
+        CreateRoleShowingRefusal(c, RoleTableNames());
         result.Ok = true;
     } catch (const EDatabaseError& e) {
         result.Error = e.message();
@@ -360,7 +360,7 @@ TCreationSurvey survey(TConnInfo& c) {
     if (s.First != THalfState::Complete)
         return s;
     s.Second = secondHalfState(c, presentTables(c, SecondHalfTables));
-    s.RoleDone = s.Second == THalfState::Complete && RoleHoldsRights(c);
+    s.RoleDone = s.Second == THalfState::Complete && RoleHoldsRights(c, RoleTableNames());
     return s;
 }
 

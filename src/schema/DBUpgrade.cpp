@@ -67,7 +67,7 @@ void renewRole(TConnInfo& c, TUpgradeOutcome& outcome) {
     if (!HasServerLogins(c))
         return;
     try {
-        CreateRole(c);
+        CreateRole(c, RoleTableNames());
     } catch (const EDatabaseError&) {
         outcome.Notices.append(QStringLiteral("RecreateRole"));
     }

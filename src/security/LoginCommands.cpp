@@ -139,17 +139,17 @@ QString RoleNotice(const QString& key, const QString& builtIn) {
     return text;
 }
 
-void CreateRoleShowingRefusal(TConnInfo& c) {
+void CreateRoleShowingRefusal(TConnInfo& c, const QStringList& tables) {
     // The refusal comes first, as it happened, also when a grant fails afterwards.
     if (const std::optional<QString> refusal = AddRole(c))
         ShowInfoMsg(*refusal);
-    GrantRoleRights(c);
+    GrantRoleRights(c, tables);
 }
 
-TLoginOutcome CreateRoleCommand(TConnInfo& c) {
+TLoginOutcome CreateRoleCommand(TConnInfo& c, const QStringList& tables) {
     if (sayNoLogins(c))
         return TLoginOutcome::NoServerLogins;
-    CreateRoleShowingRefusal(c);
+    CreateRoleShowingRefusal(c, tables);
     ShowInfoMsg(
         RoleNotice(QStringLiteral("CreatePWRole"),
                    QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all rights on the "

@@ -52,8 +52,9 @@ TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, c
 
 // CreateRole, and the server's refusal to create the role (it exists already, say) shown with ShowInfoMsg: what
 // the administrator sees wherever the console makes the role (the role command, a new database, the command line's
-// create). Grant failures propagate. Nothing for files.
-void CreateRoleShowingRefusal(TConnInfo& c);
+// create), with rights on the tables (the product's: RoleTableNames of schema/DBSchema.h). Grant failures
+// propagate. Nothing for files.
+void CreateRoleShowingRefusal(TConnInfo& c, const QStringList& tables);
 
 // "SQLiteHasNoLogins" in the current language, the English text where no language file is there.
 QString NoLoginsText();
@@ -67,5 +68,5 @@ QString RoleNotice(const QString& key, const QString& builtIn);
 // "CreatePWRole", or DropRole then "DropPWRole" (or "PWRoleKept" when a MariaDB role still serves other databases).
 // The notices name the role in use. A file says "SQLiteHasNoLogins". Failures propagate and the notice is not
 // shown.
-TLoginOutcome CreateRoleCommand(TConnInfo& c);
+TLoginOutcome CreateRoleCommand(TConnInfo& c, const QStringList& tables);
 TLoginOutcome DropRoleCommand(TConnInfo& c);

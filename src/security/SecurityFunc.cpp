@@ -1,7 +1,6 @@
 #include "SecurityFunc.h"
 
 #include "i18n/LanStr.h"
-#include "schema/DBSchema.h"
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
 
@@ -312,8 +311,6 @@ std::optional<QString> AddRole(TConnInfo& c) {
     return std::nullopt;
 }
 
-void GrantRoleRights(TConnInfo& c) { GrantRoleRights(c, RoleTableNames()); }
-
 void GrantRoleRights(TConnInfo& c, const QStringList& tables) {
     const TDbEngine engine = c.engine();
     if (!c.DBInfo.hasLogins())
@@ -329,13 +326,13 @@ void GrantRoleRights(TConnInfo& c, const QStringList& tables) {
     }
 }
 
-std::optional<QString> CreateRole(TConnInfo& c) {
+std::optional<QString> CreateRole(TConnInfo& c, const QStringList& tables) {
     const std::optional<QString> refusal = AddRole(c);
-    GrantRoleRights(c);
+    GrantRoleRights(c, tables);
     return refusal;
 }
 
-bool RoleHoldsRights(TConnInfo& c) {
+bool RoleHoldsRights(TConnInfo& c, const QStringList& tables) {
     const TDbEngine engine = c.engine();
     if (!c.DBInfo.hasLogins())
         return true;
@@ -353,7 +350,7 @@ bool RoleHoldsRights(TConnInfo& c) {
     QSet<QString> granted;
     for (; !q.eof(); q.next())
         granted.insert(q.asString(QStringLiteral("t")).toLower());
-    for (const QString& table : RoleTableNames())
+    for (const QString& table : tables)
         if (!granted.contains(table.toLower()))
             return false;
     return true;

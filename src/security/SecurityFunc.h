@@ -63,20 +63,20 @@ void DropServerLogin(TConnInfo& c, const QString& login);
 void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName);
 // Takes the login's user out of the database (MariaDB: revokes the role and clears the default role).
 void RevokeDBAccess(TConnInfo& c, const QString& login);
-// Creates the role and grants it every right on the fourteen product tables of the connection's database. When the
-// server refuses to create the role (it exists already, say) the grants run all the same, so that running it again
-// renews them, and the server's message is returned for the caller to show or not; nothing when the role was
-// created, and nothing for files. Grant failures propagate.
-std::optional<QString> CreateRole(TConnInfo& c);
+// The tables of the role's rights come from the caller: the product's fourteen (RoleTableNames of
+// schema/DBSchema.h), or those of them that exist yet while an upgrade runs.
+
+// Creates the role and grants it every right on the tables of the connection's database. When the server refuses to
+// create the role (it exists already, say) the grants run all the same, so that running it again renews them, and
+// the server's message is returned for the caller to show or not; nothing when the role was created, and nothing for
+// files. Grant failures propagate.
+std::optional<QString> CreateRole(TConnInfo& c, const QStringList& tables);
 // The two steps of CreateRole: the role itself (the server's refusal returned), and its rights on the tables.
 std::optional<QString> AddRole(TConnInfo& c);
-void GrantRoleRights(TConnInfo& c);
-// The role's rights on these of the product's tables only: the upgrade renews them while later steps' tables do not
-// exist yet.
 void GrantRoleRights(TConnInfo& c, const QStringList& tables);
-// The role exists and holds rights on each of the fourteen product tables of the connection's database: what
-// CreateRole leaves behind. Always true for files, which have no roles.
-bool RoleHoldsRights(TConnInfo& c);
+// The role exists and holds rights on each of the tables of the connection's database: what CreateRole leaves
+// behind. Always true for files, which have no roles.
+bool RoleHoldsRights(TConnInfo& c, const QStringList& tables);
 // What DropRole did with the role.
 enum class TRoleDrop {
     Dropped,              // the role is gone (also what nothing happening on a file reports)

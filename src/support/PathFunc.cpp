@@ -1,12 +1,9 @@
 #include "PathFunc.h"
 
-#include "i18n/LanStr.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -76,11 +73,6 @@ QString resolveDecoded(const QString& base, const QString& p) {
     return IncludeTrailingSlash(base) + p;
 }
 
-QString envFolder(const char* name, const QString& fallback) {
-    const QString value = qEnvironmentVariable(name);
-    return value.isEmpty() ? fallback : ExcludeTrailingSlash(value);
-}
-
 } // namespace
 
 QString IncludeTrailingSlash(const QString& path) {
@@ -143,7 +135,7 @@ QString ParentDir(const QString& path) {
     return p.left(last);
 }
 
-QString CleanFileTitle(const QString& name) {
+QString CleanFileTitle(const QString& name, const QString& blankName) {
     QString s = name;
     s.remove(QLatin1String("http://"), Qt::CaseInsensitive);
     for (QChar c : QStringLiteral("\\/:*?\"<>|"))
@@ -151,7 +143,7 @@ QString CleanFileTitle(const QString& name) {
     s.truncate(254);
     s.remove(u'\'');
     if (s.trimmed().isEmpty())
-        s = LookupLanStr(QStringLiteral("NotNamed"), QString(), QStringLiteral("Not Named"));
+        s = blankName;
     while (!s.isEmpty() && s.back() == u' ')
         s.chop(1);
     return s;
@@ -161,11 +153,6 @@ bool ForceDir(QString& folder) {
     while (folder.endsWith(u'.'))
         folder.chop(1);
     return !folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkpath(folder));
-}
-
-QString CreateDirErrorText(const QString& folder) {
-    return LookupLanStr(QStringLiteral("CreateDirError"), QString(), QStringLiteral("Can not create directory : %s."))
-        .replace(QLatin1String("%s"), folder);
 }
 
 QString UniqueDirName(const QString& prefix, const QString& base, const std::function<int()>& draw) {
@@ -203,20 +190,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& content) {
     return file.errorString();
 }
 
-QString GetWindowsDir() { return envFolder("WINDIR", QStringLiteral("/usr")); }
-
-QString GetSystemDir() {
-    const QString shell = qEnvironmentVariable("SHELL");
-    return shell.isEmpty() ? QStringLiteral("/bin") : ExcludeTrailingSlash(QFileInfo(shell).path());
-}
-
-QString GetProgramFilesDir() { return envFolder("PROGRAMFILES", QStringLiteral("/opt")); }
-
 QString GetTempDir() {
     const QString temp = qEnvironmentVariable("TEMP");
     return temp.isEmpty() ? QDir::tempPath() : temp;
-}
-
-QString GetDesktopDir() {
-    return ExcludeTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }

@@ -6,7 +6,7 @@
 #include <functional>
 
 // Folder and file names: separators, relative paths against a base folder, names fit for files, creating and
-// removing folders, and the environment's folders. Both "/" and "\" count as separators, so that names written
+// removing folders, and the temporary folder. Both "/" and "\" count as separators, so that names written
 // in either style are understood; a separator that is added follows the style of the path it is added to ("\"
 // when the path uses only "\", otherwise "/").
 
@@ -28,14 +28,13 @@ QString ExpandRelativeFile(const QString& base, const QString& file);
 QString ParentDir(const QString& path);
 
 // A name usable as a title or file name: "http://" removed, the characters \ / : * ? " < > | as blanks, at most
-// 254 characters, no single quotes, no trailing blanks; a name left blank becomes the "NotNamed" text.
-QString CleanFileTitle(const QString& name);
+// 254 characters, no single quotes, no trailing blanks; a name left blank becomes blankName (the caller's text for
+// "not named").
+QString CleanFileTitle(const QString& name, const QString& blankName);
 // Creates the folder with its missing parents. Trailing "." characters are removed from the name first (the
 // caller's variable keeps the shorter name). False when the folder cannot be made; the caller tells the user
-// with CreateDirErrorText where that matters.
+// (i18n/ui/ErrorTexts.h) where that matters.
 bool ForceDir(QString& folder);
-// The "CreateDirError" text naming the folder.
-QString CreateDirErrorText(const QString& folder);
 // base, prefix, "$" and a random number 0-99998, drawn again while a folder of that name exists. draw replaces
 // the random numbers (for tests).
 QString UniqueDirName(const QString& prefix, const QString& base, const std::function<int()>& draw = {});
@@ -46,12 +45,5 @@ bool DeleteFolderTree(const QString& folder);
 // old file as it was. The reason when it could not, empty when it worked.
 QString WriteFileAtomically(const QString& path, const QByteArray& content);
 
-// The environment's folders as this system knows them: the system's own folder (WINDIR when set, else "/usr"),
-// the folder of the command shell (the folder of $SHELL, else "/bin"), the folder of installed programs
-// (PROGRAMFILES when set, else "/opt"), the temporary folder (TEMP as it is when set, else the system's) and the
-// user's desktop folder. Apart from TEMP, none ends in a separator except the file system's root.
-QString GetWindowsDir();
-QString GetSystemDir();
-QString GetProgramFilesDir();
+// The temporary folder: TEMP as it is when set, else the system's.
 QString GetTempDir();
-QString GetDesktopDir();

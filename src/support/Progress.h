@@ -3,7 +3,7 @@
 #include <QString>
 
 // What a long operation reports while it runs: how far it has come, an optional hint line, and whether the user
-// asked it to stop. The windows show it in the progress window (support/ui/untProgress.h); the command line prints it.
+// asked it to stop. The windows show it in the progress window (i18n/ui/untProgress.h); the command line prints it.
 // The operation reads aborted() at its own checkpoints and stops there.
 class TProgressSink {
 public:

@@ -4,7 +4,6 @@
 #include "db/Transaction.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
-#include "permissions/QxFunc.h"
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/StrFunc.h"
@@ -135,14 +134,14 @@ TUserOutcome RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName) {
     return TUserOutcome::Done;
 }
 
-TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user) {
+TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user, const TUserQxDeleter& deleteQx) {
     // The login goes first, and the rows only once it is gone: a user whose rows went while its login stayed would
     // leave a login that no list shows and no command reaches. The server's refusal has been shown.
     if (!DeleteUserServerSide(c, user.LoginName))
         return TUserOutcome::Failed;
     try {
         RunInTransaction(c, [&] {
-            DeleteUserQx(c, user.Userid);
+            deleteQx(c, user.Userid);
             DeleteUserRow(c, user.Userid);
         });
     } catch (const EDatabaseError& e) {

@@ -47,12 +47,16 @@ TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userN
 // cannot be written.
 TUserOutcome RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName);
 
+// Deletes the permission rows of a user: DeleteUserQx of permissions/QxFunc.h, which the caller gives, as the rows
+// belong to the permissions, the layer above the users.
+using TUserQxDeleter = std::function<void(TConnInfo& c, qint32 userId)>;
+
 // Deletes a user as the user manager does once the administrator has confirmed: first the server side (the
-// database user and the login, unless reserved; failures shown), then the user's permission rows and its row in one
-// transaction. A login that the server would not drop keeps the rows as well (Failed), so that no login is left
-// without its user. "DeleteLoginError" with the database's message when the rows cannot be deleted; they then
-// stay.
-TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user);
+// database user and the login, unless reserved; failures shown), then the user's permission rows (deleteQx) and its
+// row in one transaction. A login that the server would not drop keeps the rows as well (Failed), so that no login
+// is left without its user. "DeleteLoginError" with the database's message when the rows cannot be deleted; they
+// then stay.
+TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user, const TUserQxDeleter& deleteQx);
 
 // Deletes a group unless some user belongs to it ("UnitNotEmpty", a warning, and false). confirm is asked in
 // between, where there is someone to ask; false from it leaves the group as well. Database errors propagate.

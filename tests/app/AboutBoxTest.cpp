@@ -1,10 +1,10 @@
-#include "app/main.h"
 #include "app/ui/pas_about.h"
 #include "common/DarkSkin.h"
 #include "common/MsgRecorder.h"
 #include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
+#include "runtime/Startup.h"
 #include "support/ProductInfo.h"
 #include "support/ui/QtTheme.h"
 

@@ -1,8 +1,8 @@
 #include "app/ui/AppLanguage.h"
-#include "app/main.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
+#include "runtime/Startup.h"
 
 #include <QAction>
 #include <QMainWindow>

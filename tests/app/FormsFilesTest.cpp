@@ -36,7 +36,8 @@ struct WindowCase {
 };
 
 const WindowCase Windows[] = {
-    {"FrmPersonManager", [](TConnInfo&) { return std::make_unique<TFrmPersonManager>(nullptr); }},
+    {"FrmPersonManager",
+     [](TConnInfo&) { return std::make_unique<TFrmPersonManager>(nullptr, TPersonManagerSettings{}); }},
     {"frmFolderQx", [](TConnInfo& c) { return std::make_unique<TfrmFolderQx>(c); }},
     {"frmAllUsers",
      [](TConnInfo& c) {

@@ -1,6 +1,4 @@
 #include "app/ui/MainForm.h"
-#include "app/Settings.h"
-#include "app/main.h"
 #include "common/MsgRecorder.h"
 #include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
@@ -9,6 +7,8 @@
 #include "i18n/LanguageFiles.h"
 #include "i18n/ProfileFile.h"
 #include "permissions/ui/pas_PersonManager.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
 #include "schema/DBCreate.h"
 #include "schema/DBSchema.h"
 #include "support/ProductInfo.h"
@@ -218,20 +218,16 @@ TEST_F(MainFormTest, TheConnectionDialogsOutcomeGoesIntoTheConsolesRecords) {
     makeProductFile(path("product.qpw"));
     Tmainform& w = make();
     w.show();
-    GlobalVar().UserPassword = "before";
     QTimer::singleShot(0, [this] { openFileOnModal(path("product.qpw")); });
     w.openDatabase();
     ASSERT_TRUE(ConnInfoActive(CurConnInfo().get()));
     EXPECT_FALSE(GeneralVar().DialogCanceled);
-    EXPECT_EQ(GlobalVar().UserPassword, ""); // a file has no password
     EXPECT_TRUE(action("mPersonManager")->isEnabled());
 
-    // Cancelled: nothing was opened, the password of the open database stays.
-    GlobalVar().UserPassword = "kept";
+    // Cancelled: nothing was opened.
     escapeNextDialog();
     w.openDatabase();
     EXPECT_TRUE(GeneralVar().DialogCanceled);
-    EXPECT_EQ(GlobalVar().UserPassword, "kept");
 }
 
 // "Group Manager" (menu and tool bar) opens the group manager on the current database.

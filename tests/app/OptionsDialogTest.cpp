@@ -1,7 +1,7 @@
-#include "app/main.h"
 #include "app/ui/pas_Options.h"
 #include "common/MemoryKeyring.h"
 #include "common/TestEnv.h"
+#include "runtime/Startup.h"
 #include "support/ui/LabeledEdit.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "app/PrinterFunc.h"
-#include "app/Settings.h"
-#include "app/main.h"
 #include "app/ui/PrinterCommands.h"
-#include "app/ui/QtPrinterLayer.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
+#include "support/PrinterFunc.h"
 #include "support/ProductInfo.h"
 #include "support/RegValues.h"
+#include "support/ui/QtPrinterLayer.h"
 
 #include <QPrinterInfo>
 

@@ -1,20 +1,20 @@
 // The windows as the window manager gets them: their titles as the X server holds them, and the message boxes'
 // buttons under the desktop's own theme.
-#include "app/Settings.h"
-#include "app/main.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/pas_Options.h"
 #include "app/ui/pas_about.h"
 #include "common/TestEnv.h"
 #include "common/VirtualDisplay.h"
-#include "db/ui/pas_DBConfig.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/MessageBoxPresenter.h"
+#include "i18n/ui/untProgress.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
+#include "schema/ui/pas_DBConfig.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/untVarEditor.h"
 #include "support/ProductInfo.h"
-#include "support/ui/untProgress.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -65,5 +65,5 @@ void ExpectWholeProductDatabase(TConnInfo& c) {
     EXPECT_EQ(count(c, QStringLiteral("dbinfo")), 2);
     EXPECT_EQ(count(c, QStringLiteral("dbinfo where id=0 and vvalue='1'")), 1);
     EXPECT_EQ(count(c, QStringLiteral("dw where unitid=1")), 1);
-    EXPECT_TRUE(RoleHoldsRights(c));
+    EXPECT_TRUE(RoleHoldsRights(c, RoleTableNames()));
 }

@@ -1,5 +1,6 @@
 #include "common/DbTestEnv.h"
 #include "db/DBConnPoolFunc.h"
+#include "runtime/ConnHistory.h"
 #include "support/Cipher.h"
 #include "support/RegValues.h"
 

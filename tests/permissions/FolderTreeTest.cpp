@@ -240,4 +240,13 @@ TEST_P(FolderTreeTest, TheSameTreeAsTheReferenceOnRandomTables) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, FolderTreeTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
+// A name made a title for the database: a blank one gets the console's words for a folder without a name.
+TEST(FolderTitle, ABlankNameTakesTheLanguagesText) {
+    EXPECT_EQ(FolderTitle("a/b:c"), "a b c");
+    EXPECT_EQ(FolderTitle(" ? "), "Not Named");
+    UseTestTexts({{"NotNamed", "Nameless"}});
+    EXPECT_EQ(FolderTitle(" ? "), "Nameless");
+    UseTestTexts({});
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "permissions/ui/FolderTreeModel.h"
 #include "permissions/ui/QxReportView.h"
 #include "permissions/ui/pas_FolderQx.h"
+#include "schema/DBSchema.h"
 #include "security/SecurityFunc.h"
 #include "support/ui/MyControls.h"
 #include "users/UnitFunc.h"
@@ -60,7 +61,7 @@ protected:
 
     void open() {
         manager.reset();
-        manager = std::make_unique<TFrmPersonManager>(c);
+        manager = std::make_unique<TFrmPersonManager>(c, settings);
         manager->resize(649, 455);
         manager->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.get()));
@@ -110,6 +111,13 @@ protected:
     QStringList rowsOf(qint32 folder) { return QxRowsOf(*c, folder); }
     qint32 userOfCurrent() const { return manager->selectedUser() ? manager->selectedUser()->Userid : 0; }
 
+    // The password that recreated logins get, counting how often it is asked for.
+    int passwordAsks = 0;
+    QString defaultPassword() {
+        ++passwordAsks;
+        return QStringLiteral("Def4ult");
+    }
+    TPersonManagerSettings settings{[this] { return defaultPassword(); }};
     std::unique_ptr<TFrmPersonManager> manager;
 };
 
@@ -519,7 +527,7 @@ TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
     const QString name = "pm" + QString::number(QCoreApplication::applicationPid());
     MariaDbAdmin({"DROP USER IF EXISTS '" + name + "'@'%'"});
     MsgRecorder boxes;
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     TNewUser user{name, "Carl", "pw", "pw", 1, true};
     ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
     ASSERT_TRUE(LoginExists(*c, name));
@@ -533,12 +541,25 @@ TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
     EXPECT_TRUE(ReadUser(*c, user.Userid).has_value());
     action("pmRecreateLogin")->trigger();
     EXPECT_TRUE(LoginExists(*c, name));
+    EXPECT_EQ(passwordAsks, 1); // the creator's password, as it is now
 
     boxes.answerNext(MsgAnswer::Ok);
     action("pmDeleteUser")->trigger();
     EXPECT_FALSE(LoginExists(*c, name));
     EXPECT_FALSE(ReadUser(*c, user.Userid).has_value());
     EXPECT_EQ(userNames(), (QStringList{"Ann", "Bob"}));
+}
+
+// The diagnostic build shows the selected folder's node in the title; the delivered one leaves the title alone.
+TEST_P(PersonManagerTest, TheTitleShowsTheNodeOnlyWhenAsked) {
+    const QString title = manager->windowTitle();
+    selectFolder(23);
+    EXPECT_EQ(manager->windowTitle(), title);
+    settings.ShowNodeDetails = true;
+    open();
+    selectFolder(23);
+    EXPECT_TRUE(manager->windowTitle().startsWith("Node:")) << qPrintable(manager->windowTitle());
+    EXPECT_TRUE(manager->windowTitle().endsWith("FLevel=2")) << qPrintable(manager->windowTitle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PersonManagerTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

@@ -2,13 +2,13 @@
 // through the file chooser, the document that is printed, and the page settings of the print preview.
 #include "permissions/ui/QxReportView.h"
 #include "FolderFixture.h"
-#include "app/PrinterFunc.h"
-#include "app/ui/QtPrinterLayer.h"
 #include "common/CutBackend.h"
 #include "common/FormsFile.h"
 #include "common/MsgRecorder.h"
 #include "permissions/QxFunc.h"
+#include "support/PrinterFunc.h"
 #include "support/ui/FileChooser.h"
+#include "support/ui/QtPrinterLayer.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -6,12 +6,12 @@
 #include "common/MsgRecorder.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
+#include "i18n/ui/untProgress.h"
 #include "schema/DBSchema.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "security/SecurityFunc.h"
 #include "support/ui/LabeledEdit.h"
 #include "support/ui/MyControls.h"
-#include "support/ui/untProgress.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -675,7 +675,7 @@ TEST_P(UpgradeTest, AfterTheUpgradeTheRoleHoldsItsRightsOnEveryTable) {
     TConnInfoPtr c = makeOld("4.7");
     const TUpgradeOutcome outcome = upgrade(*c);
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
-    EXPECT_TRUE(RoleHoldsRights(*c));
+    EXPECT_TRUE(RoleHoldsRights(*c, RoleTableNames()));
 }
 
 // A run that starts after 9.2, the last step whose commit is followed by the role, leaves the role with its rights on
@@ -684,11 +684,11 @@ TEST_P(UpgradeTest, ARunThatStartsAfterTheLastRoleStepMakesTheRoleWithItsRights)
     if (!isMariaDB())
         GTEST_SKIP() << "a file has no roles";
     TConnInfoPtr c = makeOld("9.2");
-    ASSERT_FALSE(RoleHoldsRights(*c));
+    ASSERT_FALSE(RoleHoldsRights(*c, RoleTableNames()));
     const TUpgradeOutcome outcome = upgrade(*c);
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
     EXPECT_EQ(outcome.Steps.first().Version, "10.0");
-    EXPECT_TRUE(RoleHoldsRights(*c));
+    EXPECT_TRUE(RoleHoldsRights(*c, RoleTableNames()));
     EXPECT_EQ(outcome.Notices, QStringList());
 }
 
@@ -703,7 +703,7 @@ TEST_P(UpgradeTest, ARoleRefusedAtTheEndLeavesTheUpgradeDoneWithANoticeToMakeItA
     EXPECT_EQ(outcome.Notices, QStringList{"RecreateRole"});
     TConnInfoPtr c = open();
     EXPECT_EQ(VersionToText(GetDBVer(*c)), CurrentDBVersion);
-    EXPECT_FALSE(RoleHoldsRights(*c));
+    EXPECT_FALSE(RoleHoldsRights(*c, RoleTableNames()));
 }
 
 // The machine's time zone for the life of the object.

@@ -3,6 +3,7 @@
 #include "common/DbTestEnv.h"
 #include "common/PrivateKeyring.h"
 #include "db/DBConnPoolFunc.h"
+#include "runtime/ConnHistory.h"
 #include "security/keyring/KeyringStore.h"
 #include "support/Cipher.h"
 #include "support/Registry.h"

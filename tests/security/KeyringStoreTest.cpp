@@ -4,6 +4,7 @@
 #include "common/DbTestEnv.h"
 #include "common/PrivateKeyring.h"
 #include "db/DBConnPoolFunc.h"
+#include "runtime/ConnHistory.h"
 #include "support/Cipher.h"
 #include "support/Registry.h"
 

@@ -3,6 +3,7 @@
 #include "common/DbTestEnv.h"
 #include "common/MemoryKeyring.h"
 #include "db/DBConnPoolFunc.h"
+#include "runtime/ConnHistory.h"
 #include "security/PasswordStore.h"
 #include "support/Cipher.h"
 #include "support/Registry.h"

@@ -120,8 +120,8 @@ private:
 };
 
 TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOnlyTheProductTables) {
-    EXPECT_EQ(CreateRole(*c), std::nullopt); // made afresh: nothing to report
-    EXPECT_EQ(tableGrants(), roleGrants());  // the role alone, on the fourteen tables
+    EXPECT_EQ(CreateRole(*c, RoleTableNames()), std::nullopt); // made afresh: nothing to report
+    EXPECT_EQ(tableGrants(), roleGrants());                    // the role alone, on the fourteen tables
     const QString login = name("ann");
     const QString typed = "Se'cr\\et;";
     const QString hash = serverHash(EncryptPassword(typed));
@@ -153,7 +153,7 @@ TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOn
 }
 
 TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString defPwd = QStringLiteral("De'f\\1");
     const QString login = name("bob");
     MsgRecorder boxes;
@@ -167,7 +167,7 @@ TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
 }
 
 TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString login = name("eve");
     CreateUserLogin(*c, login, "one", true);
     MsgRecorder boxes;
@@ -192,7 +192,7 @@ TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
 }
 
 TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString snapshot = "select User, Host, authentication_string from mysql.user "
                              "where lower(User) in ('root','mariadb.sys','mysql') order by User, Host";
     auto accountsNow = [&] {
@@ -235,7 +235,7 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
 }
 
 TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString victim = name("victim");
     CreateUserLogin(*c, victim, "v", true);
     const QStringList hostile = {
@@ -268,7 +268,7 @@ TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
 }
 
 TEST_P(SecurityMariaDbTest, NamesThatMariaDbWouldChangeAreRefusedBeforeAnyStatement) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString plain = name("ann");
     const QStringList refused = {
         "",
@@ -291,7 +291,7 @@ TEST_P(SecurityMariaDbTest, NamesThatMariaDbWouldChangeAreRefusedBeforeAnyStatem
 }
 
 TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString withRole = name("fay");
     const QString withoutRole = name("gus");
     CreateUserLogin(*c, withRole, "f", true);
@@ -315,7 +315,7 @@ TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
 
 TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     MsgRecorder boxes;
-    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes), QStringList{RoleMarker("CreatePWRole")});
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
     EXPECT_EQ(log().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO `" + RoleName() + '`');
@@ -328,14 +328,14 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
         return tableGrants().size();
     };
     ASSERT_EQ(grantsAfterLosingARight(), 13);
-    const std::optional<QString> refusal = CreateRole(*c);
+    const std::optional<QString> refusal = CreateRole(*c, RoleTableNames());
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->contains("CREATE ROLE")) << qPrintable(*refusal);
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(tableGrants(), roleGrants());
     // ...and the command shows it before its notice.
     ASSERT_EQ(grantsAfterLosingARight(), 13);
-    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes).mid(1), (QStringList{*refusal, RoleMarker("CreatePWRole")}));
     EXPECT_EQ(tableGrants(), roleGrants());
 
@@ -361,7 +361,7 @@ TEST_P(SecurityMariaDbTest, DroppingTheRoleFromOneDatabaseLeavesTheOthersTheirAc
         QString name;
         ~DropOther() { MariaDbAdmin({"DROP DATABASE IF EXISTS " + name}); }
     } dropOther{other};
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     MariaDbAdmin({"GRANT SELECT ON " + other + ".czy TO " + RoleName()});
     const QString login = name("kim");
     CreateUserLogin(*c, login, "k", true);
@@ -378,7 +378,7 @@ TEST_P(SecurityMariaDbTest, DroppingTheRoleFromOneDatabaseLeavesTheOthersTheirAc
     EXPECT_TRUE(runAs(login, password).contains("denied"));
 
     // Creating the role again gives this database its rights back.
-    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
     EXPECT_EQ(tableGrants(), roleGrants());
     EXPECT_EQ(runAs(login, password), "");
 
@@ -390,12 +390,12 @@ TEST_P(SecurityMariaDbTest, DroppingTheRoleFromOneDatabaseLeavesTheOthersTheirAc
 }
 
 TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString login = name("ivy");
     log().clear();
     StartTrans(*c);
     EXPECT_THROW(CreateUserLogin(*c, login, "i", true), EDatabaseError);
-    EXPECT_THROW(CreateRole(*c), EDatabaseError);
+    EXPECT_THROW(CreateRole(*c, RoleTableNames()), EDatabaseError);
     EXPECT_TRUE(c->Conn->inTransaction()); // nothing committed the caller's transaction
     RollbackTrans(*c);
     EXPECT_EQ(log(), (QStringList{"<begin>", "<rollback>"}));
@@ -441,7 +441,7 @@ private:
 // Passwords of every script reach the server only as their hash, so that the server's log never holds them, and the
 // account logs in with the password all the same: created, set by the administrator, changed by its own session.
 TEST_P(SecurityMariaDbTest, TheServersLogNeverHoldsAPasswordAndEachPasswordLogsIn) {
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     // The log keeps a statement as its text (quotes doubled) and writes characters beyond three bytes as escapes, so
     // each password ends in a token of its own, letters and digits that the log keeps as they are and that belong to
     // this run alone: wherever the log holds a password, it holds its token.
@@ -511,7 +511,7 @@ TEST_P(SecurityMariaDbTest, AnOwnAccountOfAnotherPluginChangesItsPasswordAsWell)
             GTEST_SKIP() << "the server has no ed25519 plugin: " << qPrintable(e.message());
         }
     }
-    CreateRole(*c);
+    CreateRole(*c, RoleTableNames());
     const QString login = name("ed");
     ExecSQLText(*c, "CREATE USER " + account(login) + " IDENTIFIED VIA ed25519 USING PASSWORD('one')", false);
     GrantDBAccess(*c, login, c->DBInfo.DBName);
@@ -565,7 +565,7 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     GrantDBAccess(*c, "ann", "main");
     RevokeDBAccess(*c, "ann");
     DropServerLogin(*c, "ann");
-    EXPECT_EQ(CreateRole(*c), std::nullopt);
+    EXPECT_EQ(CreateRole(*c, RoleTableNames()), std::nullopt);
     DropRole(*c);
     ChangeLoginPassword(*c, "ann", "", true, "x");
     EXPECT_FALSE(DBUserExists(*c, "ann"));
@@ -575,12 +575,9 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
     const QList<std::function<TLoginOutcome()>> commands = {
-        [&] { return RecreateUserLogin(*c, "ann", "x"); },
-        [&] { return DropUserLogin(*c, "ann"); },
-        [&] { return SetUserPassword(*c, "ann", "x"); },
-        [&] { return ChangeOwnPassword(*c, "kept", "new"); },
-        [&] { return CreateRoleCommand(*c); },
-        [&] { return DropRoleCommand(*c); },
+        [&] { return RecreateUserLogin(*c, "ann", "x"); },       [&] { return DropUserLogin(*c, "ann"); },
+        [&] { return SetUserPassword(*c, "ann", "x"); },         [&] { return ChangeOwnPassword(*c, "kept", "new"); },
+        [&] { return CreateRoleCommand(*c, RoleTableNames()); }, [&] { return DropRoleCommand(*c); },
     };
     for (const auto& command : commands)
         EXPECT_EQ(command(), TLoginOutcome::NoServerLogins);

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"RevokeDBAccess",
                       [](TConnInfo& c) { RevokeDBAccess(c, Hostile); },
                       {Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile})}},
-        OperationCase{"CreateRoleGrantsToTheRoleOnly", [](TConnInfo& c) { EXPECT_EQ(CreateRole(c), std::nullopt); },
+        OperationCase{"CreateRoleGrantsToTheRoleOnly",
+                      [](TConnInfo& c) { EXPECT_EQ(CreateRole(c, RoleTableNames()), std::nullopt); },
                       QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants()},
         OperationCase{"DropRole", [](TConnInfo& c) { DropRole(c); }, {Call("exec sp_DropRole ROLEPAPERWELL")}},
         OperationCase{"SetAPasswordTransformed",
@@ -164,30 +165,30 @@ TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     const QString refusal = "recorded failure of: exec sp_AddRole ROLEPAPERWELL";
     MsgRecorder boxes;
     // The single operation hands the server's message to its caller and shows nothing...
-    EXPECT_EQ(CreateRole(*c), std::optional<QString>(refusal));
+    EXPECT_EQ(CreateRole(*c, RoleTableNames()), std::optional<QString>(refusal));
     EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
     // ...and the command shows it before its notice.
     scope.log->calls.clear();
-    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, RoleMarker("CreatePWRole")}));
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
     // The refusal is shown as it happens, also when a grant fails afterwards.
     scope.log->failOn = "ROLEPAPERWELL";
-    EXPECT_THROW(CreateRoleShowingRefusal(*c), EDatabaseError);
+    EXPECT_THROW(CreateRoleShowingRefusal(*c, RoleTableNames()), EDatabaseError);
     EXPECT_EQ(BoxTexts(boxes).last(), refusal);
     EXPECT_EQ(boxes.boxes().size(), 3);
 }
 
 TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
     MsgRecorder boxes;
-    EXPECT_EQ(CreateRoleCommand(*c), TLoginOutcome::Done);
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
     EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
     EXPECT_EQ(BoxTexts(boxes), (QStringList{RoleMarker("CreatePWRole"), RoleMarker("DropPWRole")}));
 
     scope.log->calls.clear();
     scope.log->failOn = "grant all on DW ";
-    EXPECT_THROW(CreateRoleCommand(*c), EDatabaseError);
+    EXPECT_THROW(CreateRoleCommand(*c, RoleTableNames()), EDatabaseError);
     EXPECT_EQ(calls().last(), "grant all on DW to ROLEPAPERWELL"); // the later grants do not run
     scope.log->failOn = "sp_DropRole";
     EXPECT_THROW(DropRoleCommand(*c), EDatabaseError);
@@ -293,7 +294,7 @@ TEST_F(SecuritySqlServerTest, NothingRunsInsideAnOpenTransaction) {
         [&] { DropServerLogin(*c, "ann"); },
         [&] { GrantDBAccess(*c, "ann", "paperwell"); },
         [&] { RevokeDBAccess(*c, "ann"); },
-        [&] { CreateRole(*c); },
+        [&] { CreateRole(*c, RoleTableNames()); },
         [&] { DropRole(*c); },
         [&] { ChangeLoginPassword(*c, "ann", "", true, "x"); },
     };
@@ -327,7 +328,7 @@ TEST_F(SecuritySqlServerTest, TheRolesRightsAreWholeOnlyOnEveryProductTable) {
             granted.Rows.append(QVariantList{table.toLower()});
         scope.log->rules = {{"sys.database_permissions", granted}};
         scope.log->calls.clear();
-        EXPECT_EQ(RoleHoldsRights(*c), tables == 14) << tables;
+        EXPECT_EQ(RoleHoldsRights(*c, RoleTableNames()), tables == 14) << tables;
         EXPECT_EQ(calls().size(), 1);
         EXPECT_TRUE(calls().value(0).endsWith(" <- ROLEPAPERWELL")) << qPrintable(calls().value(0));
     }

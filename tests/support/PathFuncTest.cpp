@@ -104,13 +104,13 @@ TEST(PathFunc, ExpandRelativeFileResolvesDots) {
 }
 
 TEST(PathFunc, CleanFileTitleMakesANameForAFile) {
-    EXPECT_EQ(CleanFileTitle("a/b:c"), "a b c");
-    EXPECT_EQ(CleanFileTitle("???"), "Not Named");
-    EXPECT_EQ(CleanFileTitle("  "), "Not Named");
-    EXPECT_EQ(CleanFileTitle("HTTP://www.x.com/page"), "www.x.com page");
-    EXPECT_EQ(CleanFileTitle("it's \"mine\" <1>|*\\"), "its  mine   1");
-    EXPECT_EQ(CleanFileTitle(QString(300, 'x')).size(), 254);
-    EXPECT_EQ(CleanFileTitle(QString(253, 'x') + "ab'c"), QString(253, 'x') + "a");
+    EXPECT_EQ(CleanFileTitle("a/b:c", "Not Named"), "a b c");
+    EXPECT_EQ(CleanFileTitle("???", "Not Named"), "Not Named");
+    EXPECT_EQ(CleanFileTitle("  ", "Not Named"), "Not Named");
+    EXPECT_EQ(CleanFileTitle("HTTP://www.x.com/page", "Not Named"), "www.x.com page");
+    EXPECT_EQ(CleanFileTitle("it's \"mine\" <1>|*\\", "Not Named"), "its  mine   1");
+    EXPECT_EQ(CleanFileTitle(QString(300, 'x'), "Not Named").size(), 254);
+    EXPECT_EQ(CleanFileTitle(QString(253, 'x') + "ab'c", "Not Named"), QString(253, 'x') + "a");
 }
 
 TEST_F(PathFuncTest, ForceDirCreatesTheFolderWithItsParents) {
@@ -127,7 +127,6 @@ TEST_F(PathFuncTest, ForceDirFailsOnAFolderItCannotMakeAndLeavesTheTellingToItsC
     const MsgRecorder boxes;
     EXPECT_FALSE(ForceDir(under));
     EXPECT_TRUE(boxes.boxes().isEmpty());
-    EXPECT_EQ(CreateDirErrorText(under), "Can not create directory : " + under + ".");
 }
 
 TEST_F(PathFuncTest, UniqueDirNameNamesAFolderThatDoesNotExist) {
@@ -165,23 +164,11 @@ TEST_F(PathFuncTest, DeleteFolderTreeRemovesEverything) {
     EXPECT_FALSE(DeleteFolderTree(root));
 }
 
-TEST_F(PathFuncTest, EnvironmentFoldersHaveTheirLinuxMeaning) {
-    setEnv("SHELL", "/usr/bin/bash");
-    EXPECT_EQ(GetSystemDir(), "/usr/bin");
-    unsetEnv("SHELL");
-    EXPECT_EQ(GetSystemDir(), "/bin");
+TEST_F(PathFuncTest, TheTemporaryFolderIsTempOrTheSystems) {
     setEnv("TEMP", "/var/tmp/");
     EXPECT_EQ(GetTempDir(), "/var/tmp/");
     unsetEnv("TEMP");
     EXPECT_EQ(GetTempDir(), QDir::tempPath());
-    unsetEnv("WINDIR");
-    EXPECT_EQ(GetWindowsDir(), "/usr");
-    setEnv("PROGRAMFILES", "/srv/programs/");
-    EXPECT_EQ(GetProgramFilesDir(), "/srv/programs");
-    setEnv("HOME", path("home"));
-    setEnv("XDG_CONFIG_HOME", path("config"));
-    EXPECT_FALSE(GetDesktopDir().isEmpty());
-    EXPECT_FALSE(GetDesktopDir().endsWith('/'));
 }
 
 } // namespace

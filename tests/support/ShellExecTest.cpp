@@ -2,6 +2,7 @@
 #include "common/MsgRecorder.h"
 #include "common/OpenerRecorder.h"
 #include "common/TestEnv.h"
+#include "i18n/ui/ErrorTexts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,14 +26,14 @@ bool waitForFile(const QString& file) {
 TEST_F(ShellExecTest, ADocumentGoesToTheDesktopsOpener) {
     WriteFile(path("report.pdf"), "%PDF");
     const TShellExecResult r = ShellExec(path("report.pdf"), "ignored");
-    EXPECT_TRUE(r.ErrorText.isEmpty());
+    EXPECT_EQ(r.Error, 0);
     EXPECT_EQ(r.ProcessHandle, 0);
     EXPECT_EQ(FOpener.opened(), QList<QUrl>{QUrl::fromLocalFile(path("report.pdf"))});
 }
 
 TEST_F(ShellExecTest, AWebAddressGoesToTheDesktopsOpener) {
-    EXPECT_TRUE(ShellExec("https://example.org/faq?x=1", "").ErrorText.isEmpty());
-    EXPECT_TRUE(ShellExec("mailto:admin@example.org", "").ErrorText.isEmpty());
+    EXPECT_EQ(ShellExec("https://example.org/faq?x=1", "").Error, 0);
+    EXPECT_EQ(ShellExec("mailto:admin@example.org", "").Error, 0);
     EXPECT_EQ(FOpener.opened(), (QList<QUrl>{QUrl("https://example.org/faq?x=1"), QUrl("mailto:admin@example.org")}));
 }
 
@@ -42,7 +43,7 @@ TEST_F(ShellExecTest, AProgramRunsInItsFolderWithTheParameters) {
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const TShellExecResult r = ShellExec(script, "\"two words\" second");
-    EXPECT_TRUE(r.ErrorText.isEmpty()) << qPrintable(r.ErrorText);
+    EXPECT_EQ(r.Error, 0) << qPrintable(ShellErrorText(r.Error, script));
     EXPECT_GT(r.ProcessHandle, 0);
     ASSERT_TRUE(waitForFile(path("bin/out.txt")));
     QThread::msleep(100); // the script's second line
@@ -72,7 +73,7 @@ TEST_P(ShellExecFailureTest, SaysWhyWithTheShellsTexts) {
     const QString file = QString(GetParam().file).contains(':') ? GetParam().file : path(GetParam().file);
     const MsgRecorder boxes;
     const TShellExecResult r = ShellExec(file, "");
-    EXPECT_EQ(r.ErrorText, QString(GetParam().expected).arg(file));
+    EXPECT_EQ(ShellErrorText(r.Error, file), QString(GetParam().expected).arg(file));
     EXPECT_EQ(r.ProcessHandle, 0);
     EXPECT_TRUE(boxes.boxes().isEmpty()); // the caller shows the error
 }
@@ -85,14 +86,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoOpenerForDocument", "notes.txt", "ShellExecute Error No: 31"},
                       FailureCase{"NoOpenerForAddress", "https://example.org/", "ShellExecute Error No: 31"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
-
-TEST(ShellErrorText, NamesEveryShellError) {
-    EXPECT_EQ(ShellErrorText(0, "f"), "Out of memory.");
-    EXPECT_EQ(ShellErrorText(8, "f"), "Out of memory.");
-    EXPECT_EQ(ShellErrorText(2, "f"), "File does not exists");
-    EXPECT_EQ(ShellErrorText(3, "f"), "Folder does not exists");
-    EXPECT_EQ(ShellErrorText(11, "f"), "Wrong format in EXE");
-    EXPECT_EQ(ShellErrorText(5, "f"), "ShellExecute Error No: 5");
-}
 
 } // namespace

@@ -2,6 +2,7 @@
 // Every name travels as a bound value.
 #include "common/DbTestEnv.h"
 #include "common/MsgRecorder.h"
+#include "permissions/QxFunc.h"
 #include "users/UnitFunc.h"
 #include "users/UserCommands.h"
 
@@ -52,7 +53,7 @@ TEST_F(UsersSqlServerTest, DeletingAUserDropsItsLoginThenItsRows) {
     answer("sp_helplogins", "LoginName", "ann");
     const TUserInfo ann{7, 2, "ann", "Ann"};
     MsgRecorder boxes;
-    ASSERT_EQ(DeleteUserCommand(*c, ann), TUserOutcome::Done);
+    ASSERT_EQ(DeleteUserCommand(*c, ann, DeleteUserQx), TUserOutcome::Done);
     const QStringList all = calls();
     const QStringList rows = {"<begin>", "delete  from qx where userid=? <- 7", "delete  from czy where userid=? <- 7",
                               "<commit>"};
@@ -67,7 +68,7 @@ TEST_F(UsersSqlServerTest, AUserWhoseLoginTheServerKeepsIsKept) {
     answer("sp_helplogins", "LoginName", "ann");
     scope.log->failOn = "sp_droplogin";
     MsgRecorder boxes;
-    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "ann", "Ann"}), TUserOutcome::Failed);
+    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "ann", "Ann"}, DeleteUserQx), TUserOutcome::Failed);
     EXPECT_EQ(calls().filter("delete").size(), 0) << qPrintable(calls().join('\n'));
     EXPECT_EQ(boxes.texts().size(), 1); // the server's refusal, once
 }
@@ -75,7 +76,7 @@ TEST_F(UsersSqlServerTest, AUserWhoseLoginTheServerKeepsIsKept) {
 TEST_F(UsersSqlServerTest, RowsThatCannotBeDeletedAreRolledBackAndReported) {
     scope.log->failOn = "delete  from czy";
     MsgRecorder boxes;
-    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "sa", "Admin"}), TUserOutcome::Failed);
+    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "sa", "Admin"}, DeleteUserQx), TUserOutcome::Failed);
     EXPECT_EQ(calls().filter(QRegularExpression("^(<|delete)")),
               (QStringList{"<begin>", "delete  from qx where userid=? <- 7", "delete  from czy where userid=? <- 7",
                            "<rollback>"}));

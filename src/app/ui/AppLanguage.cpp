@@ -1,8 +1,8 @@
 #include "AppLanguage.h"
 
-#include "app/main.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "runtime/Startup.h"
 #include "support/ui/QtTheme.h"
 
 void ReloadLanguage(QWidget* mainForm, int index) {

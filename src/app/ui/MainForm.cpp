@@ -4,17 +4,19 @@
 
 #include "AppLanguage.h"
 #include "PrinterCommands.h"
-#include "app/Settings.h"
-#include "app/main.h"
 #include "db/DBConnPoolFunc.h"
-#include "db/ui/pas_DBConfig.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "i18n/ui/ErrorTexts.h"
 #include "pas_Options.h"
 #include "pas_about.h"
 #include "permissions/ui/pas_PersonManager.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
+#include "schema/DBSchema.h"
+#include "schema/ui/pas_DBConfig.h"
 #include "schema/ui/pas_DBCreate.h"
 #include "schema/ui/pas_DBUpdate.h"
 #include "schema/ui/untVarEditor.h"
@@ -303,8 +305,6 @@ void Tmainform::runLoginDialog(TfrmDBConfig& dialog) {
     dialog.exec();
     if (dialog.okPressed())
         GeneralVar().DialogCanceled = false;
-    if (dialog.openedWithPassword())
-        GlobalVar().UserPassword = *dialog.openedWithPassword();
 }
 
 void Tmainform::newDatabase() {
@@ -329,7 +329,7 @@ void Tmainform::roleCommand(bool create) {
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
     try {
-        create ? CreateRoleCommand(*CurConnInfo()) : DropRoleCommand(*CurConnInfo());
+        create ? CreateRoleCommand(*CurConnInfo(), RoleTableNames()) : DropRoleCommand(*CurConnInfo());
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
@@ -339,9 +339,7 @@ void Tmainform::changePassword() {
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
     TFrmChangePassword dialog(*CurConnInfo(), this);
-    // The console's record of the password follows the login's, so that the database opens again with it.
-    if (dialog.exec() == QDialog::Accepted)
-        GlobalVar().UserPassword = CurConnInfo()->DBInfo.UserPassword;
+    dialog.exec();
 }
 
 void Tmainform::groupManager() {
@@ -359,7 +357,7 @@ void Tmainform::personManager() {
     }
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
-    auto* manager = new TFrmPersonManager(CurConnInfo());
+    auto* manager = new TFrmPersonManager(CurConnInfo(), {[] { return UserOptions().DefPwd; }, DebugMode});
     FPersonManager = ui->MDIArea->addSubWindow(manager);
     FPersonManager->setAttribute(Qt::WA_DeleteOnClose);
     FPersonManager->setWindowIcon(QIcon(QStringLiteral(":/icons/user-manager.svg")));
@@ -396,7 +394,7 @@ void Tmainform::openHelpPage(const QStringList& names) {
     for (const QString& name : names) {
         const QString file = AppDirInfo().DataDir + u'/' + name;
         if (QFileInfo::exists(file)) {
-            ShowErrorIfAny(ShellExec(file, QString()).ErrorText);
+            ShowErrorIfAny(ShellErrorText(ShellExec(file, QString()).Error, file));
             return;
         }
     }
@@ -410,7 +408,7 @@ void Tmainform::openWebPage(const QString& url) {
         ShowInfoMsg(GetLanStr(QStringLiteral("NoWebPage"), QStringLiteral("No web page is configured.")));
         return;
     }
-    ShowErrorIfAny(ShellExec(url, QString()).ErrorText);
+    ShowErrorIfAny(ShellErrorText(ShellExec(url, QString()).Error, url));
 }
 
 void Tmainform::generateLanguageFile() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ui/pas_DBConfig.h"
+#include "schema/ui/pas_DBConfig.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,12 +2,12 @@
 // the window manager closes the window or the session ends (SIGTERM, SIGHUP).
 #include "AppLanguage.h"
 #include "MainForm.h"
-#include "QtPrinterLayer.h"
-#include "app/Settings.h"
-#include "app/main.h"
 #include "i18n/ui/MessageBoxPresenter.h"
+#include "runtime/Settings.h"
+#include "runtime/Startup.h"
 #include "security/keyring/KeyringStore.h"
 #include "support/ProductInfo.h"
+#include "support/ui/QtPrinterLayer.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "PrinterCommands.h"
 
-#include "QtPrinterLayer.h"
-#include "app/PrinterFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "support/PrinterFunc.h"
 #include "support/ProductInfo.h"
+#include "support/ui/QtPrinterLayer.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

@@ -2,10 +2,10 @@
 
 #include "ui_pas_Options.h"
 
-#include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "runtime/Startup.h"
 #include "security/PasswordStore.h"
 #include "support/ui/QtTheme.h"
 

@@ -2,10 +2,11 @@
 
 #include "ui_pas_about.h"
 
-#include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "i18n/ui/ErrorTexts.h"
+#include "runtime/Startup.h"
 #include "support/ProductInfo.h"
 #include "support/ui/EditionResources.h"
 #include "support/ui/QtTheme.h"
@@ -137,7 +138,7 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QString url = GetHomePageUrl();
         if (!url.isEmpty())
-            ShowErrorIfAny(ShellExec(url, QString()).ErrorText);
+            ShowErrorIfAny(ShellErrorText(ShellExec(url, QString()).Error, url));
         return true;
     }
     return QDialog::eventFilter(watched, event);

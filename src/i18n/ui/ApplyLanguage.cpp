@@ -1,11 +1,11 @@
 #include "ApplyLanguage.h"
 
+#include "ErrorTexts.h"
 #include "LanWidgets.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanTemplate.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ProfileFile.h"
-#include "support/PathFunc.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,15 +2,15 @@
 
 #include "ui_QxReportView.h"
 
-#include "app/PrinterFunc.h"
-#include "app/ui/QtPrinterLayer.h"
 #include "db/ConnInfo.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
 #include "support/PathFunc.h"
+#include "support/PrinterFunc.h"
 #include "support/StrFunc.h"
 #include "support/ui/FileChooser.h"
+#include "support/ui/QtPrinterLayer.h"
 
 #include <QAbstractTableModel>
 #include <QDir>

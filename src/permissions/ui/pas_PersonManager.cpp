@@ -5,10 +5,10 @@
 #include "FolderTreeModel.h"
 #include "QxCheckGroupFunc.h"
 #include "QxReportView.h"
-#include "app/main.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
+#include "i18n/ui/untProgress.h"
 #include "pas_FolderQx.h"
 #include "permissions/FolderCommands.h"
 #include "permissions/FolderFunc.h"
@@ -17,7 +17,6 @@
 #include "support/StrFunc.h"
 #include "support/Theme.h"
 #include "support/ui/QtTheme.h"
-#include "support/ui/untProgress.h"
 #include "users/UserCommands.h"
 #include "users/ui/UnitChoice.h"
 #include "users/ui/pas_AddUser.h"
@@ -47,8 +46,9 @@ bool confirm(const QString& question) { return ConfirmMsg(question); }
 
 } // namespace
 
-TFrmPersonManager::TFrmPersonManager(TConnInfoPtr c, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::FrmPersonManager>()), FConn(std::move(c)) {
+TFrmPersonManager::TFrmPersonManager(TConnInfoPtr c, TPersonManagerSettings settings, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FrmPersonManager>()), FConn(std::move(c)),
+      FSettings(std::move(settings)) {
     ui->setupUi(this);
     FModel = new TFolderTreeModel(FTree, this);
     ui->tvFolders->setModel(FModel);
@@ -412,7 +412,7 @@ void TFrmPersonManager::deleteUser() {
     if (!user ||
         !confirm(FormatText(text("DeleteDBUser", QStringLiteral("Delete the user \"%s\"?")), {user->UserName})))
         return;
-    if (DeleteUserCommand(*FConn, *user) == TUserOutcome::Done)
+    if (DeleteUserCommand(*FConn, *user, DeleteUserQx) == TUserOutcome::Done)
         removeUserNode(node);
 }
 
@@ -478,7 +478,7 @@ void TFrmPersonManager::recreateLogin() {
     if (!user)
         return;
     try {
-        RecreateUserLogin(*FConn, user->LoginName, UserOptions().DefPwd);
+        RecreateUserLogin(*FConn, user->LoginName, FSettings.DefaultPassword ? FSettings.DefaultPassword() : QString());
     } catch (const EDatabaseError& e) {
         ShowErrorMsg(e.message());
     }
@@ -499,7 +499,7 @@ void TFrmPersonManager::deleteLogin() {
 
 void TFrmPersonManager::folderSelectionChanged() {
     showFolderQx();
-    if (const TFolderNode* folder = selectedFolder(); folder && DebugMode)
+    if (const TFolderNode* folder = selectedFolder(); folder && FSettings.ShowNodeDetails)
         setWindowTitle(QStringLiteral("Node:%1  FLevel=%2").arg(folder->Data.Title).arg(folder->Data.FLevel));
 }
 

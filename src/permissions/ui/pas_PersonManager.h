@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,14 @@ class QMenu;
 class QTreeWidgetItem;
 class TFolderTreeModel;
 
+// What the user manager takes from its creator: the password that "Recreate Login" gives a login (asked for each
+// time, as the options may change it while the window is open), and whether the title shows the selected folder's
+// node (the diagnostic build).
+struct TPersonManagerSettings {
+    std::function<QString()> DefaultPassword;
+    bool ShowNodeDetails = false;
+};
+
 // "User Manager", the console's main working window: the users of one group or of all on the left, the folder tree
 // with the selected user's level on every folder on the right, and the five permission boxes below. The
 // administrator edits one user's levels folder by folder and saves them at once, opens a folder's permission list,
@@ -27,7 +36,7 @@ class TFolderTreeModel;
 class TFrmPersonManager : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmPersonManager(TConnInfoPtr c, QWidget* parent = nullptr);
+    TFrmPersonManager(TConnInfoPtr c, TPersonManagerSettings settings, QWidget* parent = nullptr);
     ~TFrmPersonManager() override;
 
     // The permission pictures (true) or the folder pictures in the folder tree.
@@ -105,6 +114,7 @@ private:
 
     std::unique_ptr<Ui::FrmPersonManager> ui;
     TConnInfoPtr FConn;
+    TPersonManagerSettings FSettings;
     TFolderTree FTree;
     TFolderTreeModel* FModel;
     QMenu* pmtvFolders;

@@ -4,8 +4,8 @@
 
 #include "db/DBConnPoolFunc.h"
 #include "i18n/MsgBox.h"
+#include "i18n/ui/untProgress.h"
 #include "schema/DBCreate.h"
-#include "support/ui/untProgress.h"
 
 TForm_DBCreate::TForm_DBCreate(QWidget* parent) : TDatabaseDialog(parent), ui(std::make_unique<Ui::Form_DBCreate>()) {
     ui->setupUi(this);

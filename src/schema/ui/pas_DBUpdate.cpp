@@ -5,10 +5,10 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
 #include "i18n/MsgBox.h"
+#include "i18n/ui/untProgress.h"
 #include "schema/DBSchema.h"
 #include "schema/DBUpgrade.h"
 #include "support/StrFunc.h"
-#include "support/ui/untProgress.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "ShellExec.h"
 
-#include "i18n/LanStr.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -43,35 +41,11 @@ int open(const QString& file, const QString& parameters, qint64& pid) {
 
 } // namespace
 
-QString ShellErrorText(int errorNumber, const QString& file) {
-    QString text;
-    switch (errorNumber) {
-    case 0:
-    case ShellError::OutOfMemory:
-        text = LookupLanStr(QStringLiteral("OutOfMemory"), QString(), QStringLiteral("Out of memory."));
-        break;
-    case ShellError::FileNotFound:
-        text = LookupLanStr(QStringLiteral("FileNotFound"), QString(), QStringLiteral("File does not exists"));
-        break;
-    case ShellError::PathNotFound:
-        text = LookupLanStr(QStringLiteral("FolderNotFound"), QString(), QStringLiteral("Folder does not exists"));
-        break;
-    case ShellError::BadFormat:
-        text = LookupLanStr(QStringLiteral("WrongFormatEXE"), QString(), QStringLiteral("Wrong format in EXE"));
-        break;
-    default:
-        return QStringLiteral("ShellExecute Error No: ") + QString::number(errorNumber);
-    }
-    return text.replace(QLatin1String("%s"), file);
-}
-
 TShellExecResult ShellExec(const QString& file, const QString& parameters) {
     TShellExecResult result;
-    const int error = open(file, parameters, result.ProcessHandle);
-    if (error != 0) {
+    result.Error = open(file, parameters, result.ProcessHandle);
+    if (result.Error != 0)
         result.ProcessHandle = 0;
-        result.ErrorText = ShellErrorText(error, file);
-    }
     return result;
 }
 

@@ -12,10 +12,10 @@
 
 struct TShellExecResult {
     qint64 ProcessHandle = 0; // the started program's process id; 0 when the desktop's opener took the file
-    QString ErrorText;        // empty on success
+    int Error = 0;            // the shell error number (ShellError) when it could not be opened; 0 on success
 };
 
-// Shell error numbers of the error texts.
+// Shell error numbers; the caller words them (i18n/ui/ErrorTexts.h).
 namespace ShellError {
 constexpr int OutOfMemory = 8;
 constexpr int FileNotFound = 2;
@@ -24,11 +24,7 @@ constexpr int BadFormat = 11;
 constexpr int NoAssociation = 31;
 } // namespace ShellError
 
-// The text for a shell error number ("OutOfMemory", "FileNotFound", "FolderNotFound", "WrongFormatEXE", else
-// "ShellExecute Error No: " and the number); file fills a "%s" in the text.
-QString ShellErrorText(int errorNumber, const QString& file);
-
-// Errors come back in the result; the caller shows them.
+// Errors come back in the result; the caller words and shows them.
 TShellExecResult ShellExec(const QString& file, const QString& parameters);
 
 // The desktop's opener; tests install one that records what it is given. An empty one restores the desktop's.

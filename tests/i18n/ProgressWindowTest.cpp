@@ -1,6 +1,6 @@
 #include "common/FormsFile.h"
 #include "common/TestEnv.h"
-#include "support/ui/untProgress.h"
+#include "i18n/ui/untProgress.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "support/FontInfo.h"
 
-#include <QList>
 #include <QString>
 
 // The records that the whole console shares: run-time flags, the program's folders, the user's options.
@@ -17,25 +16,11 @@ struct TGeneralVar {
 
 // The program's folders, from the executable's location. Only TempDir is ever created.
 struct TMyAppDirInfo {
-    bool RemovableDrive = false; // the executable lies on a removable drive
-    QString IconDllFileName;     // where the edition's pictures live (built into the program)
-    QString AppDir;              // the executable's folder, no trailing separator
-    QString AppIcon;             // the executable's path followed by ",101"
-    QString DataDir;             // the language files, skins and sample databases (see FindDataDir)
-    QString UserSampleDir;       // the user's copies of installed sample databases; empty when they lie beside us
-    QString ActivexDll;
-    QString LanguageDir;
-    QString ResDir;
-    QString PlugInsDir;
-    QString TemplateDir;
-    QString BackImagesDir;
-    QString SystemDir;  // the command shell's folder
-    QString TempDir;    // this run's own temporary folder, removed at exit
-    QString DesktopDir; // the user's desktop folder
-};
-
-struct Tglobalvar {
-    QString UserPassword; // typed into the connection dialog at the last successful open
+    QString AppDir;        // the executable's folder, no trailing separator
+    QString DataDir;       // the language files, skins and sample databases (see FindDataDir)
+    QString UserSampleDir; // the user's copies of installed sample databases; empty when they lie beside us
+    QString LanguageDir;   // the language files: DataDir/Language
+    QString TempDir;       // this run's own temporary folder, removed at exit
 };
 
 struct TMainWindowProperty {
@@ -65,16 +50,3 @@ struct TUserOptions {
     bool ReadOnly = false;
     qint16 ZipLevel = 0;
 };
-
-enum TEditorType { EDTAll, EDTRTF, EDTHTML, EDTText, EDTAttachment, EDTFile };
-
-struct TEditorRecord {
-    QString Name;
-    TEditorType EditorType = EDTAll;
-    QString CommandStr;
-    QString KeyName;
-    QString FileExt;
-
-    bool operator==(const TEditorRecord&) const = default;
-};
-using TEditorRecordArr = QList<TEditorRecord>;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrinterFunc.h"
+#include "support/PrinterFunc.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,10 +1,9 @@
-#include "app/Settings.h"
-#include "app/EditorFunc.h"
-#include "app/main.h"
+#include "runtime/Settings.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
 #include "i18n/LanStr.h"
+#include "runtime/Startup.h"
 #include "support/Cipher.h"
 #include "support/ProductInfo.h"
 #include "support/RegValues.h"
@@ -331,28 +330,6 @@ TEST(FontInfo, DefaultFontRules) {
     EXPECT_FALSE(TFontInfo::fromBytes(QByteArray(92, 0), back));
     ASSERT_TRUE(TFontInfo::fromBytes(f.toBytes(), back));
     EXPECT_EQ(back, f);
-}
-
-TEST_F(SettingsTest, EditorsWithoutACommandAreLeftOut) {
-    {
-        Registry reg;
-        ASSERT_TRUE(reg.openKey(Key + "\\Editors", true));
-        reg.writeInteger("EditorsCount", 3);
-        reg.writeString("Name[0]", "Blank");
-        reg.writeString("CommandStr[0]", "   ");
-        reg.writeString("Name[1]", "Writer");
-        reg.writeInteger("EditorType[1]", 9); // out of range: 1
-        reg.writeString("CommandStr[1]", "lowriter %s");
-        reg.writeString("FileExt[1]", ".odt");
-        reg.writeString("Name[2]", "Gedit");
-        reg.writeInteger("EditorType[2]", 3);
-        reg.writeString("CommandStr[2]", "gedit");
-    }
-    const TEditorRecordArr list = LoadEditorList(Registry::CurrentUser, Key);
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0], (TEditorRecord{"Writer", EDTRTF, "lowriter %s", "", ".odt"}));
-    EXPECT_EQ(list[1].Name, "Gedit");
-    EXPECT_EQ(list[1].EditorType, EDTText);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

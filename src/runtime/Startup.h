@@ -7,8 +7,6 @@
 TGeneralVar& GeneralVar();
 TMyAppDirInfo& AppDirInfo();
 TUserOptions& UserOptions();
-Tglobalvar& GlobalVar();
-TEditorRecordArr& EditorList();
 
 // A diagnostic switch fixed when the program is built (cmake -DQPW_DEBUG_MODE=ON); off in the delivered program.
 #ifdef QPW_DEBUG_MODE
@@ -19,8 +17,6 @@ inline constexpr bool DebugMode = false;
 
 // The running executable's full path.
 QString ExecutablePath();
-// True when the file lies on a removable drive (a USB stick, a memory card).
-bool IsRemovableDrive(const QString& path);
 // The folder that holds the language files, skins and sample databases: the program's own folder when they lie
 // beside it (the build tree, a program folder copied whole), else the installed data folder beside the program's
 // (../share/qir-paperwell-manager from bin), else the program's folder again, as before anything is installed.
@@ -30,7 +26,7 @@ QString FindDataDir(const QString& appDir);
 void InitAppDirInfo(TMyAppDirInfo& info, const QString& executablePath);
 
 // Load time: the folders (and the temporary folder), the local time zone read once (PinLocalTimeZone), the cipher
-// keys, the connection pool, the default font object, the editor list.
+// keys, the connection pool, the default font object.
 void InitializeAtLoad(const QString& executablePath = ExecutablePath());
 // Shut-down after the settings are saved: every connection closes, the SQL log (when it holds lines) is written
 // beside the program, and the temporary folder goes with everything in it.

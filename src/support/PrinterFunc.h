@@ -49,7 +49,7 @@ struct TPrinterDeviceMode {
 };
 
 // The platform's printers as the settings see them: a list, a default, one current printer and its paper. The
-// windows install the real one (app/QtPrinterLayer.h); until then there is no printer at all.
+// windows install the real one (support/ui/QtPrinterLayer.h); until then there is no printer at all.
 class TPrinterLayer {
 public:
     virtual ~TPrinterLayer() = default;

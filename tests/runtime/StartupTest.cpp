@@ -1,4 +1,4 @@
-#include "app/main.h"
+#include "runtime/Startup.h"
 #include "common/TestEnv.h"
 #include "support/PathFunc.h"
 
@@ -11,20 +11,13 @@ using StartupTest = TestEnv;
 
 TEST_F(StartupTest, FoldersComeFromTheProgramsPlace) {
     setEnv("TEMP", path("tmp"));
-    setEnv("SHELL", "/bin/bash");
     TMyAppDirInfo info;
     InitAppDirInfo(info, path("opt/qpw/paperwell-manager"));
     const QString app = path("opt/qpw");
     EXPECT_EQ(info.AppDir, app);
     EXPECT_EQ(info.DataDir, app); // nothing installed anywhere: the program's own folder, as before
     EXPECT_EQ(info.LanguageDir, app + "/Language");
-    EXPECT_EQ(info.ResDir, app + "/Res");
-    EXPECT_EQ(info.PlugInsDir, app + "/PlugIns");
-    EXPECT_EQ(info.TemplateDir, app + "/Templates");
-    EXPECT_EQ(info.BackImagesDir, app + "/qirimages");
-    EXPECT_EQ(info.AppIcon, app + "/paperwell-manager,101");
-    EXPECT_EQ(info.SystemDir, "/bin");
-    EXPECT_FALSE(info.RemovableDrive);
+    EXPECT_TRUE(info.UserSampleDir.isEmpty());         // the samples lie beside the program
     EXPECT_FALSE(QFileInfo::exists(info.LanguageDir)); // only the temporary folder is made
     EXPECT_TRUE(info.TempDir.startsWith(path("tmp") + "/PW$"));
     EXPECT_TRUE(QFileInfo(info.TempDir).isDir());
@@ -99,11 +92,6 @@ TEST_F(StartupTest, StartUpReadsTheZoneFileOnce) {
     InitializeAtLoad(path("app/paperwell-manager"));
     EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
     FinalizeAtExit();
-}
-
-TEST_F(StartupTest, ThereIsNoRemovableDriveWhereNothingIs) {
-    EXPECT_FALSE(IsRemovableDrive(path("nothing/here")));
-    EXPECT_FALSE(IsRemovableDrive(QDir::rootPath()));
 }
 
 } // namespace
