@@ -168,9 +168,7 @@ TEST_F(MainFormTest, TheStartSequenceEndsWithTheCommandsDisabledWhenNothingWasOp
     Tmainform& w = make(true);
     escapeNextDialog();
     w.show();
-    for (int i = 0; i < 200 && !GeneralVar().SystemReady; ++i)
-        QTest::qWait(20);
-    ASSERT_TRUE(GeneralVar().SystemReady);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GeneralVar().SystemReady; }, 4000));
     EXPECT_FALSE(GeneralVar().DialogCanceled); // never set by the start
     EXPECT_FALSE(action("mPersonManager")->isEnabled());
     EXPECT_FALSE(action("BtnGenLanguageFile")->isVisible());
@@ -185,9 +183,7 @@ TEST_F(MainFormTest, TheStartSequenceOpensADatabaseAndEnablesTheCommands) {
     w.setStartFile(path("product.qpw"));
     QTimer::singleShot(0, [] { clickOnModal("btnok"); });
     w.show();
-    for (int i = 0; i < 200 && !GeneralVar().SystemReady; ++i)
-        QTest::qWait(20);
-    ASSERT_TRUE(GeneralVar().SystemReady);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GeneralVar().SystemReady; }, 4000));
     ASSERT_TRUE(ConnInfoActive(CurConnInfo().get()));
     EXPECT_EQ(CurConnInfo()->DBInfo.DBName, path("product.qpw"));
     EXPECT_TRUE(action("mPersonManager")->isEnabled());

@@ -31,10 +31,8 @@ namespace {
 // The title the X server holds for the window once Qt has sent it.
 QString titleOnX(QWidget& window) {
     QString title;
-    for (int attempt = 0; attempt < 40 && title.isEmpty(); ++attempt) {
-        QTest::qWait(25);
-        title = X11WindowTitle(window.winId());
-    }
+    // What came within the wait is judged by the caller.
+    static_cast<void>(QTest::qWaitFor([&] { return !(title = X11WindowTitle(window.winId())).isEmpty(); }, 1000));
     return title;
 }
 
@@ -164,10 +162,13 @@ TEST_F(WindowTitlesTest, TheProgramsStartWindowsNameTheProductAtMostOnce) {
     const auto loginShown = [&titles] {
         return std::any_of(titles.cbegin(), titles.cend(), [](const QString& t) { return t.startsWith("Login"); });
     };
-    for (int attempt = 0; attempt < 300 && !loginShown(); ++attempt) {
-        QTest::qWait(100);
-        titles = X11ShownWindowTitles();
-    }
+    // What came within the wait is judged below.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            titles = X11ShownWindowTitles();
+            return loginShown();
+        },
+        30000));
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(20000));
     ASSERT_TRUE(titles.contains("Login")) << qPrintable(titles.join(" | "));

@@ -1,4 +1,6 @@
-// The command line end to end: the real program on real databases.
+// The command line on real databases, in process through Admin::Run (AdminTestEnv.h). The tests marked "End to end"
+// run the real program instead, where the program itself is what they show: its start, its exit codes, its help, a
+// password on its standard input, a kill part-way, a copy of it alone in a folder.
 #include "AdminTestEnv.h"
 
 #include "common/StallingProxy.h"
@@ -17,27 +19,59 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTest>
 
 namespace {
 
+// The sessions that the test's MariaDB server holds in the database. A client's session lasts until the statement it
+// runs is done, also when the client has died meanwhile.
+int SessionsIn(const QString& database) {
+    const auto server = MariaDbServer();
+    EXPECT_TRUE(server);
+    if (!server)
+        return -1;
+    const QString name = QStringLiteral("qpw_sessions_%1").arg(QRandomGenerator::global()->generate());
+    int sessions = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(server->Host);
+        db.setPort(server->Port);
+        db.setUserName(server->User);
+        db.setPassword(server->Password);
+        EXPECT_TRUE(db.open()) << qPrintable(db.lastError().text());
+        QSqlQuery q(db);
+        q.prepare("select count(*) from information_schema.PROCESSLIST where DB=?");
+        q.addBindValue(database);
+        if (q.exec() && q.next())
+            sessions = q.value(0).toInt();
+        else
+            ADD_FAILURE() << qPrintable(q.lastError().text());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return sessions;
+}
+
+// End to end: the real program makes the database, reads its version and fails with exit code 1.
 TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {
-    RunResult r = admin(QStringList{"create"} + connection(), {}, password());
+    RunResult r = adminProgram(QStringList{"create"} + connection(), {}, password());
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     // Not a terminal: a line per step, the last one complete.
     EXPECT_FALSE(r.err.contains('\r')) << qPrintable(r.err);
     EXPECT_TRUE(r.err.contains("Creating the tables: 1/14\nCreating the tables: 2/14\n")) << qPrintable(r.err);
     EXPECT_TRUE(r.err.contains("Creating the tables: 14/14\n")) << qPrintable(r.err);
-    r = admin(QStringList{"version"} + connection(), {}, password());
+    r = adminProgram(QStringList{"version"} + connection(), {}, password());
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out.trimmed(), "10.2");
 
     // A second creation fails and says why; the database stays as it was.
-    r = admin(QStringList{"create"} + connection(), {}, password());
+    r = adminProgram(QStringList{"create"} + connection(), {}, password());
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
-    EXPECT_EQ(admin(QStringList{"version"} + connection(), {}, password()).out.trimmed(), "10.2");
+    EXPECT_EQ(adminProgram(QStringList{"version"} + connection(), {}, password()).out.trimmed(), "10.2");
 }
 
 TEST_P(AdminCommandsTest, VariablesAreListedAndSetWithTheEditorsChecks) {
@@ -82,20 +116,21 @@ TEST_P(AdminCommandsTest, TheRoleIsCreatedAndDroppedWhereThereAreRoles) {
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.contains(roleName)) << qPrintable(r.out);
 
-    // A role name is one plain identifier, to its last character.
+    // A role name is one plain identifier, to its last character. End to end: the program's start reads it.
     const QString kept = std::exchange(roleName, roleName + "\n");
-    r = admin(QStringList{"role", "create"} + connection(), {}, password());
+    r = adminProgram(QStringList{"role", "create"} + connection(), {}, password());
     roleName = kept;
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains("QPW_ROLE_NAME")) << qPrintable(r.err);
 }
 
+// End to end: the real program reads the password from its standard input or its environment.
 TEST_P(AdminCommandsTest, ThePasswordComesFromStandardInputOrTheEnvironment) {
     if (!isMariaDB())
         GTEST_SKIP() << "a file has no password";
-    RunResult r = admin(QStringList{"create", "--password-stdin"} + connection(), password().toUtf8() + "\n");
+    RunResult r = adminProgram(QStringList{"create", "--password-stdin"} + connection(), password().toUtf8() + "\n");
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
-    r = admin(QStringList{"version"} + connection(), {}, "wrong password");
+    r = adminProgram(QStringList{"version"} + connection(), {}, "wrong password");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("Access denied")) << qPrintable(r.err);
 }
@@ -127,9 +162,9 @@ TEST_P(AdminCommandsTest, ADatabaseOfAnotherVersionIsOnlyReadForItsVersion) {
     }
 }
 
-// The program killed after a step of a creation, at the start, in the middle of the tables and after them; run
-// again, the creation completes. The killed run may have finished its work before the kill landed: the second run
-// then finds the database whole and refuses it, which is as good.
+// End to end: the real program killed after a step of a creation, at the start, in the middle of the tables and
+// after them; run again (in process), the creation completes. The killed run may have finished its work before the kill
+// landed: the second run then finds the database whole and refuses it, which is as good.
 TEST_P(AdminCommandsTest, ACreationKilledPartWayIsCompletedByRunningItAgain) {
     for (const int step : {1, 5, 12, 13}) {
         SCOPED_TRACE("killed after step " + std::to_string(step));
@@ -155,6 +190,11 @@ TEST_P(AdminCommandsTest, ACreationKilledPartWayIsCompletedByRunningItAgain) {
         p.kill();
         p.waitForFinished();
         ASSERT_TRUE(progress.contains(line)) << progress.toStdString();
+        // The server goes on with the statement that the killed program had sent, and ends its session only then: from
+        // that moment on, what the program left is all there is.
+        if (isMariaDB()) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return SessionsIn(dbInfo().DBName) == 0; }, 60000));
+        }
 
         const RunResult again = admin(QStringList{"create"} + connection(), {}, password());
         if (again.code != 0) {
@@ -202,22 +242,26 @@ INSTANTIATE_TEST_SUITE_P(Engines, AdminOnASilentServerTest, ::testing::Values(TE
 
 class AdminUsageTest : public TestEnv {
 protected:
-    // Runs the program (or a copy of it) in the given folder (the test's own folder by default).
+    // Runs the command line in process in the given folder (the test's own folder by default), as the program at
+    // program would run it.
     RunResult admin(const QStringList& args, const QString& folder = QString(), const QString& program = ADMIN_PATH) {
-        QProcess p;
+        return RunAdmin(args, environment(), {}, program, folder.isEmpty() ? path(".") : folder);
+    }
+    // End to end: the real program (or a copy of it) in the test's own folder.
+    RunResult adminProgram(const QStringList& args, const QString& program = ADMIN_PATH) {
+        return RunAdminProgram(args, environment(), {}, program, path("."));
+    }
+
+private:
+    QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QPW_REGISTRY_FILE", registryFile());
         env.insert("TEMP", path("tmp"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(folder.isEmpty() ? path(".") : folder);
-        p.start(program, args);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return env;
     }
 };
 
+// End to end: the real program's exit code.
 TEST_F(AdminUsageTest, UsageErrorsExitWithTwo) {
     const QList<QStringList> wrong = {{},
                                       {"bogus"},
@@ -228,19 +272,19 @@ TEST_F(AdminUsageTest, UsageErrorsExitWithTwo) {
                                       {"create", "extra", "--database", "x"},
                                       {"version", "--password", "secret", "--database", "x"}};
     for (const QStringList& args : wrong) {
-        const RunResult r = admin(args);
+        const RunResult r = adminProgram(args);
         EXPECT_EQ(r.code, 2) << qPrintable(args.join(' '));
         EXPECT_FALSE(r.err.isEmpty()) << qPrintable(args.join(' '));
     }
 }
 
+// End to end: a copy of the real program alone in a folder of its own, with no language files beside it.
 TEST_F(AdminUsageTest, WithoutLanguageFilesTheMessagesAreTheBuiltInOnes) {
-    // The program alone in a folder of its own: no language files beside it.
     const QString bare = path("bare/paperwell-admin");
     QDir().mkpath(path("bare"));
     ASSERT_TRUE(QFile::copy(ADMIN_PATH, bare));
     QFile::setPermissions(bare, QFile::ReadOwner | QFile::ExeOwner);
-    const auto run = [&](const QStringList& args) { return admin(args, QString(), bare); };
+    const auto run = [&](const QStringList& args) { return adminProgram(args, bare); };
     RunResult r = run({"create", "--database", path("docs.qpw")});
     ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out, EnglishLanText("DBCreateSuccess") + "\n");
@@ -283,9 +327,8 @@ protected:
     void SetUp() override {
         AdminUsageTest::SetUp();
         setEnv("QPW_OEM_CODEPAGE", "437"); // the product's English name in %AppName%
+        // The program's place, a folder without language files: the run in process finds its folders from there.
         QDir().mkpath(path("bare"));
-        ASSERT_TRUE(QFile::copy(ADMIN_PATH, bare()));
-        QFile::setPermissions(bare(), QFile::ReadOwner | QFile::ExeOwner);
         QTcpServer closed;
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
         FClosedPort = QString::number(closed.serverPort());
@@ -363,12 +406,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "Adaptive Server is unavailable or does not exist")),
     BareCaseName);
 
+// End to end: the real program's help.
 TEST_F(AdminUsageTest, EveryCommandHasItsHelp) {
-    RunResult r = admin({"--help"});
+    RunResult r = adminProgram({"--help"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains("create")) << qPrintable(r.out);
     EXPECT_TRUE(r.out.contains("QPW_PASSWORD"));
-    r = admin({"create", "--help"});
+    r = adminProgram({"create", "--help"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.startsWith("Usage: paperwell-admin create")) << qPrintable(r.out);
 }

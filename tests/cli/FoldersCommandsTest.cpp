@@ -1,5 +1,5 @@
-// The folders and perms commands end to end: the real program on an SQLite file and on the MariaDB test server, on a
-// small tree with known permissions (common/FolderFixture.h).
+// The folders and perms commands, run in process as the program runs them (AdminTestEnv.h), on an SQLite file and on
+// the MariaDB test server, on a small tree with known permissions (common/FolderFixture.h).
 #include "AdminTestEnv.h"
 
 #include "common/FolderFixture.h"

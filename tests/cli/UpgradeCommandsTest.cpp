@@ -1,4 +1,5 @@
-// The upgrade on the command line: the real program on old databases of real engines.
+// The upgrade on the command line, run in process as the program runs it (AdminTestEnv.h), on old databases of real
+// engines.
 #include "AdminTestEnv.h"
 
 #include "common/DatabaseSnapshot.h"

@@ -1,5 +1,5 @@
-// The groups and users commands end to end: the real program on an SQLite file and on the MariaDB test server, with
-// the server logins of the product's users where the engine has them.
+// The groups and users commands, run in process as the program runs them (AdminTestEnv.h), on an SQLite file and on the
+// MariaDB test server, with the server logins of the product's users where the engine has them.
 #include "AdminTestEnv.h"
 
 #include "support/Cipher.h"

@@ -5,9 +5,11 @@
 #include <QProcess>
 
 RunResult RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                     const QByteArray& input) {
+                     const QByteArray& input, const QString& folder) {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
     p.start(program, args);
     EXPECT_TRUE(p.waitForStarted()) << qPrintable(program);
     p.write(input);

@@ -12,7 +12,7 @@ struct RunResult {
     QString err;
 };
 
-// Runs the program with the words, in the environment, with what it reads on standard input; a failure of the test
-// when it does not start or does not end within two minutes.
+// Runs the program with the words, in the environment, with what it reads on standard input, in the working folder
+// when one is given; a failure of the test when it does not start or does not end within two minutes.
 RunResult RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                     const QByteArray& input = {});
+                     const QByteArray& input = {}, const QString& folder = QString());

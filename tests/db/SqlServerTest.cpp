@@ -234,7 +234,9 @@ private:
 class TSilentServer : public QTcpServer {
 public:
     TSilentServer() { EXPECT_TRUE(listen(QHostAddress::LocalHost)); }
-    bool contacted() { return waitForNewConnection(100); }
+    // A connection was made to it. The system completes a connection as the client makes it and keeps it until the
+    // server takes it, so one made by an attempt that has ended is waiting already: nothing to wait for.
+    bool contacted() { return waitForNewConnection(0); }
 };
 
 // Braces, ";", "=", spaces and other scripts reach the server as typed, and a port named inside a value is never

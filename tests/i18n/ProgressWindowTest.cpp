@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -171,12 +172,18 @@ TEST_F(ProgressWindowTest, ADelayedWindowNeverAppearsWhenTheWorkEndsFirst) {
 
     ShowProgress(FrmProgress(), 20, true, 300, false);
     QPointer<TFrmProgress> window = FrmProgress();
+    // The timer that would show the window when the delay has passed.
+    QPointer<QTimer> delay = window->findChild<QTimer*>("Timer");
+    ASSERT_TRUE(delay && delay->isActive());
     for (int step = 1; step <= 20; ++step)
         UpdateProgress(FrmProgress(), step);
     CloseProgress(FrmProgress());
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(FrmProgress().isNull());
-    QTest::qWait(600); // well past the delay
+    // The timer went with the window: nothing is left that could show it later. What was queued meanwhile runs now.
+    EXPECT_TRUE(delay.isNull());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     qApp->removeEventFilter(&counter);
     EXPECT_EQ(shown, 0);
 }
@@ -240,8 +247,14 @@ TEST_F(ProgressWindowTest, AnAbortedDelayedWindowStaysAway) {
     ShowProgress(FrmProgress(), 10, true, 100, false);
     QPointer<TFrmProgress> window = FrmProgress();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }, Patience));
+    // The timer that shows the window again at each tick of the delay.
+    const QTimer* delay = window->findChild<QTimer*>("Timer");
+    ASSERT_TRUE(delay && delay->isActive());
     QTest::mouseClick(find<QPushButton>("btnAbort"), Qt::LeftButton);
-    QTest::qWait(400); // several more ticks of the delay
+    // No tick will come again to show it: the timer stopped. What was queued meanwhile runs now.
+    EXPECT_FALSE(delay->isActive());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->aborted());
 }

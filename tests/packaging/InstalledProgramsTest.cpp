@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -127,11 +128,37 @@ TEST_P(InstalledProgramsTest, TheCommandLineSpeaksTheInstalledLanguage) {
 // The titles of the windows on the screen, once one of them is the wanted one or the wait is over.
 QStringList titlesOnceShown(const QString& wanted) {
     QStringList titles;
-    for (int attempt = 0; attempt < 300 && !titles.contains(wanted); ++attempt) {
-        QTest::qWait(100);
-        titles = X11ShownWindowTitles();
-    }
+    // What came within the wait is judged by the caller.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            titles = X11ShownWindowTitles();
+            return titles.contains(wanted);
+        },
+        30000));
     return titles;
+}
+
+// The number of colours on the screen, counted on a grid of every fourth pixel.
+int ColoursOn(const QImage& screen) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < screen.height(); y += 4)
+        for (int x = 0; x < screen.width(); x += 4)
+            colours.insert(screen.pixel(x, y));
+    return int(colours.size());
+}
+
+// The screen once the windows on it are painted: many colours, and the same picture twice in a row; the last picture
+// taken when that does not come within the wait.
+QImage PaintedScreen() {
+    QImage screen, before;
+    // What came within the wait is judged by the caller.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            before = std::exchange(screen, QGuiApplication::primaryScreen()->grabWindow(0).toImage());
+            return ColoursOn(screen) > 16 && screen == before;
+        },
+        10000));
+    return screen;
 }
 
 // The console as ./run starts it without a desktop: on a virtual display, until its main window and connection
@@ -150,8 +177,7 @@ TEST_P(InstalledProgramsTest, TheConsoleStartsInTheInstalledLanguage) {
     console.start(usr("bin/paperwell-manager"), {});
     ASSERT_TRUE(console.waitForStarted());
     const QStringList titles = titlesOnceShown(loginTitle);
-    QTest::qWait(500); // the dialog painted
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage screen = PaintedScreen();
     const QString shot =
         QStringLiteral(QPW_BUILD_DIR "/test_packaging-%1.png").arg(QString::fromStdString(InstallWayName(GetParam())));
     EXPECT_TRUE(screen.save(shot)) << qPrintable(shot);
@@ -163,11 +189,7 @@ TEST_P(InstalledProgramsTest, TheConsoleStartsInTheInstalledLanguage) {
     EXPECT_TRUE(titles.contains(loginTitle)) << qPrintable(titles.join(" | "));
     EXPECT_FALSE(titles.contains("Login")) << qPrintable(titles.join(" | "));
     // The screenshot shows windows on the empty screen: many colours, not one.
-    QSet<QRgb> colours;
-    for (int y = 0; y < screen.height(); y += 4)
-        for (int x = 0; x < screen.width(); x += 4)
-            colours.insert(screen.pixel(x, y));
-    EXPECT_GT(colours.size(), 16);
+    EXPECT_GT(ColoursOn(screen), 16);
     const QString settings = QString::fromUtf8(ReadFile(registryFile()));
     EXPECT_TRUE(settings.contains("\"DlgLanFile\"=\"SimplifiedChinese.dlg\"")) << qPrintable(settings);
     // The user works on copies of the installed samples, which are the system's.

@@ -151,7 +151,15 @@ TEST_F(DBConfigDialogTest, ShowsTheLoginWindowWithTheFocusInThePasswordBox) {
     // A file needs fewer boxes than a server: the dialog takes the room its type needs, nothing more.
     const auto heightFor = [this](TDatabaseChooser::TServerChoice choice) {
         chooseType(choice);
-        QTest::qWait(50); // the layouts settle
+        // The layouts settle: each has done what the boxes shown and hidden ask of it, the innermost first, and the
+        // dialog has the size that they give it.
+        EXPECT_TRUE(QTest::qWaitFor([this] {
+            const QList<QLayout*> layouts = dialog->findChildren<QLayout*>();
+            bool redone = false;
+            for (auto layout = layouts.crbegin(); layout != layouts.crend(); ++layout)
+                redone = (*layout)->activate() || redone;
+            return !redone && dialog->size() == dialog->sizeHint();
+        }));
         return dialog->height();
     };
     const int serverHeight = heightFor(TDatabaseChooser::scSQLServer);

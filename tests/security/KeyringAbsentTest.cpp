@@ -8,8 +8,6 @@
 #include "support/Cipher.h"
 #include "support/Registry.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 const QString Key = QStringLiteral("Software\\Qir Paperwell Manager");
@@ -26,8 +24,6 @@ protected:
 
 TEST_F(KeyringAbsentTest, EveryRequestFailsWithinItsWait) {
     KeyringStore keyring(Wait);
-    QElapsedTimer clock;
-    clock.start();
     const SavedPasswordId id{"mysql://admin@db1/docs", QString()};
     QString password;
     EXPECT_FALSE(keyring.answers());
@@ -35,7 +31,10 @@ TEST_F(KeyringAbsentTest, EveryRequestFailsWithinItsWait) {
     EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Unreachable);
     EXPECT_FALSE(keyring.remove(id));
     EXPECT_TRUE(password.isEmpty());
-    EXPECT_LT(clock.elapsed(), 4 * std::chrono::milliseconds(Wait).count());
+    // Each request was sent and refused: none waited until it was given up on, so none held back those after it.
+    EXPECT_EQ(keyring.requests().sent, 4);
+    EXPECT_EQ(keyring.requests().givenUp, 0);
+    EXPECT_EQ(keyring.requests().failedAtOnce, 0);
 }
 
 TEST_F(KeyringAbsentTest, TheHistoryKeepsItsPasswordsEnciphered) {

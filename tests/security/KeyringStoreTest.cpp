@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -104,12 +103,14 @@ namespace {
 // settings, within the wait.
 TEST_F(KeyringStoreTest, ALockedKeyringLeavesThePasswordEnciphered) {
     ASSERT_TRUE(daemon->lock());
-    SetDesktopKeyring(std::make_unique<KeyringStore>(std::chrono::seconds(5)));
+    auto keyring = std::make_unique<KeyringStore>(std::chrono::seconds(5));
+    const KeyringStore& asked = *keyring;
+    SetDesktopKeyring(std::move(keyring));
     AddServerHistory(server("s3cret"), false);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(SaveDBPool(Key, true, 12).isEmpty());
-    EXPECT_LT(clock.elapsed(), 15000);
+    // The save asked the keyring once: a locked keyring costs it one wait at most.
+    EXPECT_EQ(asked.requests().sent, 1);
+    EXPECT_EQ(asked.requests().failedAtOnce, 0);
     EXPECT_EQ(settingsPassword(), StrEncrypt("s3cret"));
     reload();
     EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
@@ -118,20 +119,21 @@ TEST_F(KeyringStoreTest, ALockedKeyringLeavesThePasswordEnciphered) {
 // The keyring serves one request at a time: behind a request given up on, every other one would wait its whole time
 // too. Until that one ends they fail at once instead; then the keyring is asked again.
 TEST_F(KeyringStoreTest, BehindARequestGivenUpOnTheOthersFailAtOnce) {
-    constexpr int WaitMs = 3000;
-    KeyringStore keyring{std::chrono::milliseconds(WaitMs)};
+    // The keyring is paused, so the first request is given up on however long its wait: a short one will do.
+    KeyringStore keyring{std::chrono::milliseconds(500)};
     const SavedPasswordId id{QStringLiteral("mssql://sa@db1/docs"), QString()};
     ASSERT_TRUE(daemon->pause());
     QString password;
     EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Unreachable);
-    QElapsedTimer clock;
-    clock.start();
+    EXPECT_EQ(keyring.requests().givenUp, 1); // it waited its whole time
     EXPECT_EQ(keyring.read(id, password), PasswordStore::Answer::Unreachable);
     EXPECT_FALSE(keyring.write(id, "s3cret"));
     EXPECT_FALSE(keyring.remove(id));
     EXPECT_FALSE(keyring.answers());
-    // Four requests that each waited would have taken four times the wait.
-    EXPECT_LT(clock.elapsed(), WaitMs);
+    // The four after it failed at once: none was sent to the keyring, so none waited.
+    EXPECT_EQ(keyring.requests().failedAtOnce, 4);
+    EXPECT_EQ(keyring.requests().sent, 1);
+    EXPECT_EQ(keyring.requests().givenUp, 1);
 
     ASSERT_TRUE(daemon->resume());
     PasswordStore::Answer answer = PasswordStore::Answer::Unreachable;

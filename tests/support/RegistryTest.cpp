@@ -1,16 +1,19 @@
 #include "support/Registry.h"
 #include "common/TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 
-#include <chrono>
 #include <future>
 #include <memory>
-#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +40,41 @@ size_t Occurrences(const std::string& text, const std::string& part) {
         ++count;
     return count;
 }
+
+// What the kernel reports of the files in a folder (inotify), so that a test learns that another thread has read a
+// file when it has, without waiting a while for it to be likely.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : FFd(inotify_init1(IN_CLOEXEC)) {
+        EXPECT_GE(FFd, 0);
+        EXPECT_GE(inotify_add_watch(FFd, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE), 0);
+    }
+    ~FolderWatch() { ::close(FFd); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // True once the file of that name in the folder has been closed after reading, false when it was not within a
+    // minute.
+    bool readAndClosed(const QString& name) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+            pollfd ready{FFd, POLLIN, 0};
+            if (::poll(&ready, 1, int(deadline.remainingTime())) <= 0)
+                return false;
+            alignas(inotify_event) char events[4096];
+            const ssize_t size = ::read(FFd, events, sizeof events);
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == name)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int FFd;
+};
 
 class RegistryTest : public TestEnv {
 protected:
@@ -598,9 +636,11 @@ TEST_F(RegistryTest, AFileThatAnotherProgramHasSetAsideMeanwhileIsLeftAlone) {
     ASSERT_TRUE(firstsLock->lock());
 
     ::testing::internal::CaptureStderr();
+    FolderWatch folder(QFileInfo(registryFile()).absolutePath());
     std::future<RegNode> secondsLoad = std::async(std::launch::async, [&] { return second.load(); });
-    // The second program reads the damaged file and waits for the lock meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The second program has read the damaged file. From there it goes on only under the lock, which the first holds
+    // until the sound file is in place: it waits for the lock, whether it has got to it yet or not.
+    EXPECT_TRUE(folder.readAndClosed("registry.reg"));
     const bool setAside = QFile::rename(registryFile(), registryFile() + ".bad");
     WriteFile(registryFile(), repaired);
     firstsLock.reset();

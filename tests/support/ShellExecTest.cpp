@@ -4,9 +4,8 @@
 #include "common/TestEnv.h"
 #include "i18n/ui/ErrorTexts.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
+#include <QTest>
 
 namespace {
 
@@ -16,11 +15,7 @@ protected:
 };
 
 bool waitForFile(const QString& file) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(file) && clock.elapsed() < 10000)
-        QThread::msleep(20);
-    return QFile::exists(file);
+    return QTest::qWaitFor([&] { return QFile::exists(file); }, 10000);
 }
 
 TEST_F(ShellExecTest, ADocumentGoesToTheDesktopsOpener) {
@@ -39,14 +34,14 @@ TEST_F(ShellExecTest, AWebAddressGoesToTheDesktopsOpener) {
 
 TEST_F(ShellExecTest, AProgramRunsInItsFolderWithTheParameters) {
     const QString script = path("bin/write.sh");
-    WriteFile(script, "#!/bin/sh\nprintf '%s|%s|' \"$1\" \"$2\" > out.txt\npwd >> out.txt\n");
+    // The output appears whole under its name once the script has written it.
+    WriteFile(script, "#!/bin/sh\nprintf '%s|%s|' \"$1\" \"$2\" > out.part\npwd >> out.part\nmv out.part out.txt\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const TShellExecResult r = ShellExec(script, "\"two words\" second");
     EXPECT_EQ(r.Error, 0) << qPrintable(ShellErrorText(r.Error, script));
     EXPECT_GT(r.ProcessHandle, 0);
     ASSERT_TRUE(waitForFile(path("bin/out.txt")));
-    QThread::msleep(100); // the script's second line
     EXPECT_EQ(ReadFile(path("bin/out.txt")).trimmed(), ("two words|second|" + path("bin")).toUtf8());
     EXPECT_TRUE(FOpener.opened().isEmpty());
 }

@@ -21,10 +21,12 @@ template <class JobType> std::unique_ptr<JobType> newJob(const SavedPasswordId& 
     return job;
 }
 
-// Starts the job and waits for it; false when it did not finish in time. A job that is given up on is left to
-// delete itself when it finishes, so that its late answer reaches no object that is gone; stalled is set until then.
+// Starts the job and waits for it; false (and counted as given up on) when it did not finish in time. A job that is
+// given up on is left to delete itself when it finishes, so that its late answer reaches no object that is gone;
+// stalled is set until then.
 template <class JobType>
-bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait, const std::shared_ptr<bool>& stalled) {
+bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait, const std::shared_ptr<bool>& stalled,
+         KeyringStore::Requests& requests) {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -38,6 +40,7 @@ bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait, const st
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!finished) {
+        ++requests.givenUp;
         *stalled = true;
         QObject::connect(job.get(), &QKeychain::Job::finished, [stalled] { *stalled = false; });
         job.release()->setAutoDelete(true);
@@ -47,11 +50,20 @@ bool run(std::unique_ptr<JobType>& job, std::chrono::milliseconds wait, const st
 
 } // namespace
 
+bool KeyringStore::send() {
+    if (*FStalled) {
+        ++FRequests.failedAtOnce;
+        return false;
+    }
+    ++FRequests.sent;
+    return true;
+}
+
 PasswordStore::Answer KeyringStore::read(const SavedPasswordId& id, QString& password) {
-    if (*FStalled)
+    if (!send())
         return Answer::Unreachable;
     auto job = newJob<QKeychain::ReadPasswordJob>(id);
-    if (!run(job, FWait, FStalled))
+    if (!run(job, FWait, FStalled, FRequests))
         return Answer::Unreachable;
     switch (job->error()) {
     case QKeychain::NoError:
@@ -65,18 +77,18 @@ PasswordStore::Answer KeyringStore::read(const SavedPasswordId& id, QString& pas
 }
 
 bool KeyringStore::write(const SavedPasswordId& id, const QString& password) {
-    if (*FStalled)
+    if (!send())
         return false;
     auto job = newJob<QKeychain::WritePasswordJob>(id);
     job->setTextData(password);
-    return run(job, FWait, FStalled) && job->error() == QKeychain::NoError;
+    return run(job, FWait, FStalled, FRequests) && job->error() == QKeychain::NoError;
 }
 
 bool KeyringStore::remove(const SavedPasswordId& id) {
-    if (*FStalled)
+    if (!send())
         return false;
     auto job = newJob<QKeychain::DeletePasswordJob>(id);
-    return run(job, FWait, FStalled) &&
+    return run(job, FWait, FStalled, FRequests) &&
            (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
 }
 

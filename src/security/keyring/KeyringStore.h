@@ -19,8 +19,21 @@ public:
     bool remove(const SavedPasswordId& id) override;
     bool answers() override;
 
+    // What became of this object's requests, so that a caller can tell why one failed: sent to the keyring (and of
+    // those, given up on when the wait was over), or failed at once, unsent, behind one given up on.
+    struct Requests {
+        int sent = 0;
+        int givenUp = 0;
+        int failedAtOnce = 0;
+    };
+    const Requests& requests() const { return FRequests; }
+
 private:
+    // False (the request fails at once) while a request given up on is pending; otherwise counts it as sent.
+    bool send();
+
     std::chrono::milliseconds FWait;
+    Requests FRequests;
     // Set while a request that was given up on is still pending. QtKeychain serves one request at a time, so every
     // later one would wait its whole time behind it: until that one ends, requests fail at once.
     std::shared_ptr<bool> FStalled = std::make_shared<bool>(false);
