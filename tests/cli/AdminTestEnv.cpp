@@ -1,9 +1,9 @@
 #include "AdminTestEnv.h"
 
-#include "app/main.h"
 #include "cli/AdminCommands.h"
 #include "db/DbBackend.h"
 #include "i18n/LanStr.h"
+#include "runtime/Startup.h"
 #include "security/SecurityFunc.h"
 #include "support/RegistryStore.h"
 
