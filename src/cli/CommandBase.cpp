@@ -265,4 +265,16 @@ ConsoleMessages::ConsoleMessages(Console& console) {
 
 ConsoleMessages::~ConsoleMessages() { SetMsgPresenter(FPrevious); }
 
+int Report(Console& console, const TCommandResult& result) {
+    for (const TCommandMessage& message : result.Messages) {
+        console.endProgressLine();
+        const bool notice = message.Kind == TMessageKind::Notice;
+        QTextStream& to = notice && !console.noticesOnErr ? console.out : console.err;
+        to << QString(message.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
+        if (!message.Details.isEmpty())
+            to << message.Details << Qt::endl;
+    }
+    return result.done() ? Success : Failed;
+}
+
 } // namespace Admin

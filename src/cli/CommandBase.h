@@ -2,6 +2,7 @@
 
 #include "db/ConnInfo.h"
 #include "i18n/MsgBox.h"
+#include "support/CommandResult.h"
 #include "support/Progress.h"
 
 #include <QCommandLineOption>
@@ -152,5 +153,11 @@ public:
 private:
     MsgPresenter FPrevious;
 };
+
+// The messages of a shared command's result (support/CommandResult.h) as lines, in their order, where the windows
+// show boxes: errors and warnings on standard error, notices on standard output (on standard error with the errors
+// where the command prints results of its own, see Console::noticesOnErr). A database's message that a box keeps
+// behind its details button follows on a line of its own. Success when the command was done, else Failed.
+int Report(Console& console, const TCommandResult& result);
 
 } // namespace Admin

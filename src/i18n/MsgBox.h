@@ -4,6 +4,8 @@
 
 #include <functional>
 
+struct TCommandResult;
+
 // Message boxes. Every box of the console goes through one presenter: the windows install one that shows a modal
 // box, the command line one that writes to standard error, and tests one that records each box and gives the
 // answer.
@@ -40,3 +42,6 @@ void ShowErrorMsg(const QString& text, const QString& details = QString());
 void ShowErrorIfAny(const QString& text);
 // OK and Cancel; Cancel is the default button unless okIsDefault. True exactly when OK was pressed.
 bool ConfirmMsg(const QString& text, bool okIsDefault = false);
+// The messages of a command's result as boxes, in their order: a notice as ShowInfoMsg, a warning as ShowWarningMsg,
+// an error as ShowErrorMsg with its details. True when the command was done.
+bool ShowCommandResult(const TCommandResult& result);

@@ -79,4 +79,50 @@ TEST(ConsoleMessagesTest, TheDriversTextFollowsOnALineOfItsOwn) {
     EXPECT_TRUE(out.isEmpty());
 }
 
+// A shared command's messages as lines where the windows show boxes: notices on standard output unless the command
+// prints results of its own, warnings and errors on standard error, the database's message that a box keeps behind
+// its details on a line of its own; the exit code follows how the command ended.
+struct ReportCase {
+    const char* label;
+    TCommandResult::State state;
+    bool noticesOnErr;
+    const char* out;
+    const char* err;
+    int code;
+};
+
+class ReportTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportTest, PrintsEachMessageWhereItBelongsInItsOrder) {
+    QString out, err, none;
+    QTextStream outStream(&out), errStream(&err), inStream(&none);
+    Admin::Console console{outStream, errStream, inStream, false};
+    console.noticesOnErr = GetParam().noticesOnErr;
+    TCommandResult result;
+    result.tell(TMessageKind::Notice, "The role was there.");
+    result.tell(TMessageKind::Warning, "Careful.");
+    result.tell(TMessageKind::Error, "Cannot connect to the database.", "Unknown database 'docs'");
+    result.tell(TMessageKind::Error, "The file was not found.");
+    result.Status = GetParam().state;
+    EXPECT_EQ(Admin::Report(console, result), GetParam().code);
+    errStream.flush();
+    outStream.flush();
+    EXPECT_EQ(out, GetParam().out);
+    EXPECT_EQ(err, GetParam().err);
+}
+
+const char ProblemLines[] =
+    "Careful.\nCannot connect to the database.\nUnknown database 'docs'\nThe file was not found.\n";
+const std::string AllOnErr = std::string("The role was there.\n") + ProblemLines;
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ReportTest,
+    ::testing::Values(ReportCase{"Done", TCommandResult::Done, false, "The role was there.\n", ProblemLines, 0},
+                      ReportCase{"Refused", TCommandResult::Refused, false, "The role was there.\n", ProblemLines, 1},
+                      ReportCase{"Failed", TCommandResult::Failed, false, "The role was there.\n", ProblemLines, 1},
+                      ReportCase{"Cancelled", TCommandResult::Cancelled, false, "The role was there.\n", ProblemLines,
+                                 1},
+                      ReportCase{"NoticesOnErr", TCommandResult::Done, true, "", AllOnErr.c_str(), 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
