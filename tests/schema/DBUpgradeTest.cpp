@@ -647,6 +647,29 @@ TEST_P(UpgradeTest, TheStepsOfTheStepTableShowTheirProgress) {
     EXPECT_EQ(progress.events.last(), "finish at 100");
 }
 
+// The server's refusal to make the role again after 6.5 (it is there already) is told to the caller as it comes,
+// before the step is told done; the upgrade shows nothing itself and goes on.
+TEST_P(UpgradeTest, TheServersRefusalToMakeTheRoleAgainIsToldAsItComes) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("6.1");
+    ASSERT_EQ(AddRole(*c), std::nullopt);
+    QStringList told;
+    MsgRecorder boxes;
+    const TUpgradeOutcome outcome =
+        RunUpgrade(*c, nullptr,
+                   {.BackupConfirmed = true,
+                    .StepDone = [&told](const TStepRun& step) { told.append("done " + step.Version); },
+                    .RoleRefused = [&told](const QString& refusal) { told.append("refused " + refusal); }});
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const QStringList refusals = told.filter(QRegularExpression("^refused "));
+    ASSERT_EQ(refusals.size(), 1) << qPrintable(told.join(" | "));
+    EXPECT_TRUE(refusals[0].contains("CREATE ROLE")) << qPrintable(refusals[0]);
+    EXPECT_EQ(told.indexOf(refusals[0]) + 1, told.indexOf("done 6.5")) << qPrintable(told.join(" | "));
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << qPrintable(boxes.texts().join(" | "));
+    EXPECT_TRUE(RoleHoldsRights(*c));
+}
+
 // The role follows the commit of 6.5: when it fails, the step stays done and the next run goes on after it.
 TEST_P(UpgradeTest, ARoleThatFailsAfterItsStepLeavesTheStepDone) {
     if (!isMariaDB())
