@@ -61,9 +61,9 @@ void QxReportTestEnv::SetUp() {
 void QxReportTestEnv::reload() { LoadFolderTree(*c, tree, nullptr, nullptr); }
 
 TQxReport QxReportTestEnv::makeReport(TQxReportKind kind, qint32 id) {
-    const std::optional<TQxReport> made = MakeQxReport(*c, tree, kind, id);
-    EXPECT_TRUE(made.has_value());
-    return made.value_or(TQxReport());
+    const TCommandResultWith<TQxReport> made = MakeQxReport(*c, tree, kind, id);
+    EXPECT_TRUE(made.done()) << made.texts().join(" | ").toStdString();
+    return made.Value;
 }
 
 QStringList TreeShape(const TFolderTree& tree) {

@@ -591,7 +591,7 @@ void TFrmPersonManager::ApplyToChild(TFolderNode* node, bool recursive) {
 bool TFrmPersonManager::save() {
     if (!FShownUser)
         return false;
-    if (!SaveUserQxCommand(*FConn, FShownUser->Userid, FTree))
+    if (!ShowCommandResult(SaveUserQxCommand(*FConn, FShownUser->Userid, FTree)))
         return false;
     // Saved levels are no longer changes: a later save writes only what changes after this one.
     FTree.forEach([](TFolderNode* node) { SetQxModified(node, false); });
@@ -601,7 +601,7 @@ bool TFrmPersonManager::save() {
 }
 
 void TFrmPersonManager::revokeAll() {
-    if (!FShownUser || !RevokeUserQxCommand(*FConn, FShownUser->Userid, confirm))
+    if (!FShownUser || !ShowCommandResult(RevokeUserQxCommand(*FConn, FShownUser->Userid, confirm)))
         return;
     QxChanged = false;
     SetSaveState(false);
@@ -640,9 +640,10 @@ void TFrmPersonManager::addFolder() {
     const TFolderNode* parent = selectedFolder();
     if (!parent)
         return;
-    TFolderNode* node =
+    const TCommandResultWith<TFolderNode*> added =
         AddFolderCommand(*FConn, FTree, parent->Data.DBID, text("NewFolderName", QStringLiteral("New Folder")));
-    if (!node)
+    TFolderNode* node = added.Value;
+    if (!ShowCommandResult(added) || !node)
         return;
     selectFolder(node);
     // The administrator names the folder at once.
@@ -651,13 +652,14 @@ void TFrmPersonManager::addFolder() {
 }
 
 void TFrmPersonManager::folderNameEdited(qint32 folderId, const QString& typed) {
-    if (TFolderNode* node = FTree.find(folderId); node && RenameFolderCommand(*FConn, FTree, folderId, typed))
+    if (TFolderNode* node = FTree.find(folderId);
+        node && ShowCommandResult(RenameFolderCommand(*FConn, FTree, folderId, typed)))
         FModel->nodeChanged(node);
 }
 
 void TFrmPersonManager::deleteFolder() {
     if (const TFolderNode* folder = selectedFolder())
-        DeleteFolderCommand(*FConn, FTree, folder->Data.DBID, confirm);
+        ShowCommandResult(DeleteFolderCommand(*FConn, FTree, folder->Data.DBID, confirm));
 }
 
 // ---- reports ----
