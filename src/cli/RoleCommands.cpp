@@ -10,9 +10,8 @@ namespace {
 int runRole(Context& c, bool create) {
     return WithProductDatabase(c, [&c, create](TConnInfo& conn) {
         if (RefusedWithoutLogins(c, conn))
-            return Failed;
-        const TLoginOutcome outcome = create ? CreateRoleCommand(conn) : DropRoleCommand(conn);
-        return outcome == TLoginOutcome::Done ? Success : Failed;
+            return int(Failed);
+        return Report(c.console, create ? CreateRoleCommand(conn) : DropRoleCommand(conn));
     });
 }
 

@@ -1,7 +1,6 @@
 #include "FolderFixture.h"
 
 #include "common/FolderFixture.h"
-#include "common/MsgRecorder.h"
 #include "permissions/FolderFunc.h"
 #include "schema/DBCreate.h"
 
@@ -10,8 +9,7 @@ void FolderTestEnv::SetUp() {
     if (IsSkipped() || HasFatalFailure())
         return;
     c = openDatabase();
-    MsgRecorder quiet;
-    ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+    ASSERT_TRUE(CreateProductDatabase(*c).done());
 }
 
 void FolderTestEnv::TearDown() {

@@ -521,7 +521,7 @@ TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
     MsgRecorder boxes;
     CreateRole(*c);
     TNewUser user{name, "Carl", "pw", "pw", 1, true};
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     ASSERT_TRUE(LoginExists(*c, name));
     open();
     selectUser(user.Userid);
@@ -539,6 +539,41 @@ TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
     EXPECT_FALSE(LoginExists(*c, name));
     EXPECT_FALSE(ReadUser(*c, user.Userid).has_value());
     EXPECT_EQ(userNames(), (QStringList{"Ann", "Bob"}));
+}
+
+// The question before a login is dropped is the window's own: an information box with OK and Cancel, Cancel the
+// default, naming the login. Cancel leaves the login; OK drops it, and the command's notice follows the question.
+TEST_P(PersonManagerTest, DroppingALoginAsksInTheWindowAndCancelKeepsIt) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no logins";
+    const QString name = "pq" + QString::number(QCoreApplication::applicationPid());
+    MariaDbAdmin({"DROP USER IF EXISTS '" + name + "'@'%'"});
+    MsgRecorder boxes;
+    CreateRole(*c);
+    TNewUser user{name, "Dora", "pw", "pw", 1, true};
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
+    open();
+    selectUser(user.Userid);
+
+    boxes.answerNext(MsgAnswer::Cancel);
+    action("pmDeleteLogin")->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1) << qPrintable(boxes.texts().join(" | "));
+    const MsgRequest question = boxes.boxes()[0];
+    EXPECT_EQ(question.icon, MsgIcon::Information);
+    EXPECT_EQ(question.buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(question.defaultButton, MsgAnswer::Cancel);
+    EXPECT_TRUE(question.text.contains(name)) << qPrintable(question.text);
+    EXPECT_TRUE(LoginExists(*c, name));
+
+    boxes.answerNext(MsgAnswer::Ok);
+    action("pmDeleteLogin")->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 3) << qPrintable(boxes.texts().join(" | "));
+    EXPECT_EQ(boxes.boxes()[1].text, question.text);
+    EXPECT_EQ(boxes.boxes()[2].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes.boxes()[2].buttons, MsgButtons::Ok);
+    EXPECT_TRUE(boxes.boxes()[2].text.contains(name)) << qPrintable(boxes.boxes()[2].text);
+    EXPECT_FALSE(LoginExists(*c, name));
+    EXPECT_TRUE(ReadUser(*c, user.Userid).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PersonManagerTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

@@ -123,8 +123,7 @@ TEST_P(UpgradeRefusalTest, AVersionOutsideTheStepsChangesNothing) {
         {"plain mark read as 100", "9.1", false, TUpgradeResult::NotNecessary},
     };
     TConnInfoPtr c = openDatabase();
-    MsgRecorder boxes;
-    ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+    ASSERT_TRUE(CreateProductDatabase(*c).done());
     for (const RefusalCase& r : cases) {
         SCOPED_TRACE(r.name);
         if (r.enciphered)
@@ -211,15 +210,14 @@ protected:
             d.DBName = path("fresh.qpw");
         }
         TConnInfoPtr c = open(d);
-        MsgRecorder boxes;
-        EXPECT_TRUE(CreateProductDatabase(*c).Ok) << boxes.texts().join(" | ").toStdString();
+        const TCommandResult created = CreateProductDatabase(*c);
+        EXPECT_TRUE(created.done()) << created.texts().join(" | ").toStdString();
         return TakeSnapshot(*c, false);
     }
 
     static TUpgradeOutcome upgrade(TConnInfo& c, const TUpgradeOptions& options = {}) {
         TUpgradeOptions o = options;
         o.BackupConfirmed = true;
-        MsgRecorder boxes;
         return RunUpgrade(c, nullptr, o);
     }
 
@@ -635,7 +633,6 @@ TEST_P(UpgradeTest, TheStepsOfTheStepTableShowTheirProgress) {
     TConnInfoPtr c = makeOld("4.7");
     RecordingProgress progress;
     QStringList done;
-    MsgRecorder boxes;
     const TUpgradeOutcome outcome = RunUpgrade(
         *c, &progress, {.BackupConfirmed = true, .StepDone = [&done](const TStepRun& s) { done.append(s.Version); }});
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);

@@ -412,7 +412,7 @@ void TFrmPersonManager::deleteUser() {
     if (!user ||
         !confirm(FormatText(text("DeleteDBUser", QStringLiteral("Delete the user \"%s\"?")), {user->UserName})))
         return;
-    if (DeleteUserCommand(*FConn, *user) == TUserOutcome::Done)
+    if (ShowCommandResult(DeleteUserCommand(*FConn, *user)))
         removeUserNode(node);
 }
 
@@ -459,7 +459,7 @@ void TFrmPersonManager::userNameEdited(QTreeWidgetItem* node) {
     if (FQuietUsers || !user || node->text(0) == user->UserName)
         return;
     QString name = node->text(0);
-    if (RenameUserCommand(*FConn, user->Userid, name) == TUserOutcome::Done)
+    if (ShowCommandResult(RenameUserCommand(*FConn, user->Userid, name)))
         user->UserName = name;
     // The entry shows what the database holds.
     const QScopedValueRollback quiet(FQuietUsers, true);
@@ -477,22 +477,14 @@ void TFrmPersonManager::recreateLogin() {
     const TUserInfo* user = selectedUser();
     if (!user)
         return;
-    try {
-        RecreateUserLogin(*FConn, user->LoginName, UserOptions().DefPwd);
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
+    ShowCommandResult(RecreateUserLogin(*FConn, user->LoginName, UserOptions().DefPwd));
 }
 
 void TFrmPersonManager::deleteLogin() {
     const TUserInfo* user = selectedUser();
     if (!user)
         return;
-    try {
-        DropUserLogin(*FConn, user->LoginName);
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
+    ShowCommandResult(DropUserLogin(*FConn, user->LoginName, confirm));
 }
 
 // ---- folders and levels ----
