@@ -7,8 +7,9 @@
 struct TCommandResult;
 
 // Message boxes. Every box of the console goes through one presenter: the windows install one that shows a modal
-// box, the command line one that writes to standard error, and tests one that records each box and gives the
-// answer.
+// box, and tests one that records each box and gives the answer. Without one, boxes are written to standard error.
+// The commands that the windows and the command line share show nothing themselves: they return a TCommandResult,
+// which the windows show with ShowCommandResult.
 
 enum class MsgIcon { Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };

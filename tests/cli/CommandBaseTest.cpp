@@ -1,6 +1,6 @@
-// The shared base of the command line's commands: progress lines on a terminal and elsewhere.
+// The shared base of the command line's commands: progress lines on a terminal and elsewhere, and the shared
+// commands' results as lines.
 #include "cli/CommandBase.h"
-#include "i18n/MsgBox.h"
 
 #include <gtest/gtest.h>
 
@@ -49,34 +49,21 @@ TEST(LineProgressEndTest, AMessageDuringProgressStartsOnALineOfItsOwn) {
     QString out, err, none;
     QTextStream outStream(&out), errStream(&err), inStream(&none);
     Admin::Console console{outStream, errStream, inStream, true};
-    {
-        Admin::ConsoleMessages messages(console);
-        Admin::LineProgress progress(console, "Creating");
-        progress.start(2, false);
-        progress.setPosition(1);
-        ShowErrorMsg("It failed.\r\nBecause.");
-        progress.setPosition(2);
-        ShowInfoMsg("Created.");
-        progress.finish();
-    }
+    Admin::LineProgress progress(console, "Creating");
+    progress.start(2, false);
+    progress.setPosition(1);
+    TCommandResult result;
+    result.fail("It failed.\r\nBecause.", "Because.");
+    EXPECT_EQ(Admin::Report(console, result), Admin::Failed);
+    progress.setPosition(2);
+    TCommandResult created;
+    created.tell(TMessageKind::Notice, "Created.");
+    EXPECT_EQ(Admin::Report(console, created), Admin::Success);
+    progress.finish();
     errStream.flush();
     outStream.flush();
     EXPECT_EQ(err, "\rCreating: 1/2\nIt failed.\nBecause.\n\rCreating: 2/2\n");
     EXPECT_EQ(out, "Created.\n");
-}
-
-TEST(ConsoleMessagesTest, TheDriversTextFollowsOnALineOfItsOwn) {
-    QString out, err, none;
-    QTextStream outStream(&out), errStream(&err), inStream(&none);
-    Admin::Console console{outStream, errStream, inStream, false};
-    {
-        Admin::ConsoleMessages messages(console);
-        ShowErrorMsg("Cannot connect to the database.", "Unknown database 'docs'");
-        ShowErrorMsg("The file was not found.");
-    }
-    errStream.flush();
-    EXPECT_EQ(err, "Cannot connect to the database.\nUnknown database 'docs'\nThe file was not found.\n");
-    EXPECT_TRUE(out.isEmpty());
 }
 
 // A shared command's messages as lines where the windows show boxes: notices on standard output unless the command
