@@ -1,7 +1,6 @@
 #include "ProductDbGenerator.h"
 
 #include "db/DBConnPoolFunc.h"
-#include "i18n/MsgBox.h"
 #include "permissions/FolderTree.h"
 #include "permissions/QxTypes.h"
 #include "schema/DBCreate.h"
@@ -310,29 +309,17 @@ void fillRows(TBareConnection& bare, const TFolderDbShape& shape, TFolderDbConte
     }
 }
 
-// The product's role and the boxes of the creation, for as long as it runs: a role of the place's own where the engine
-// has roles, and every box quiet but for the error, which is kept.
+// The product's role for as long as the creation runs: a role of the place's own where the engine has roles.
 class TCreationScope {
 public:
     explicit TCreationScope(const TBenchPlace& place)
-        : FRole(place.roleName().isEmpty() ? RoleName() : SetRoleName(place.roleName())),
-          FPresenter(SetMsgPresenter([this](const MsgRequest& r) {
-              if (r.icon == MsgIcon::Error)
-                  FError = r.text;
-              return r.defaultButton;
-          })) {}
-    ~TCreationScope() {
-        SetMsgPresenter(FPresenter);
-        SetRoleName(FRole);
-    }
+        : FRole(place.roleName().isEmpty() ? RoleName() : SetRoleName(place.roleName())) {}
+    ~TCreationScope() { SetRoleName(FRole); }
     TCreationScope(const TCreationScope&) = delete;
     TCreationScope& operator=(const TCreationScope&) = delete;
-    const QString& error() const { return FError; }
 
 private:
     QString FRole;
-    MsgPresenter FPresenter;
-    QString FError;
 };
 
 void createProductTables(const TBenchPlace& place) {
@@ -341,17 +328,15 @@ void createProductTables(const TBenchPlace& place) {
     QString error;
     if (!OpenDB(c, d, {.SkipLookups = true, .MustExist = false}, error))
         throw EDatabaseError(error);
-    TCreateResult result;
-    QString shown;
+    TCommandResult result;
     {
         TCreationScope scope(place);
         result = CreateProductDatabase(*c);
-        shown = scope.error();
     }
     c->Close();
     RemoveConnInfo(c);
-    if (!result.Ok)
-        throw EDatabaseError(result.Error.isEmpty() ? shown : result.Error);
+    if (!result.done())
+        throw EDatabaseError(result.texts().join(u'\n'));
 }
 
 } // namespace

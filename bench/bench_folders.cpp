@@ -460,9 +460,11 @@ void report(benchmark::State& state, TBenchEngine engine, int folders, TQxReport
         const qint32 id = kind == TQxReportKind::User ? BusiestUserID : deepestFolder(tree);
         qsizetype rows = 0;
         for (auto _ : state) {
-            const std::optional<TQxReport> made = MakeQxReport(c, tree, kind, id);
-            benchmark::DoNotOptimize(QxReportCsv(made.value()));
-            rows = made->Rows.size();
+            const TCommandResultWith<TQxReport> made = MakeQxReport(c, tree, kind, id);
+            if (!made.done())
+                throw EDatabaseError(made.texts().join(u'\n'));
+            benchmark::DoNotOptimize(QxReportCsv(made.Value));
+            rows = made.Value.Rows.size();
         }
         state.counters["rows"] = double(rows);
     });

@@ -143,7 +143,6 @@ int Run(const QStringList& args, Console& console) {
         console.err << "Usage: paperwell-admin " << command->usage << Qt::endl;
         return UsageError;
     }
-    ConsoleMessages messages(console);
     return command->run(context);
 }
 

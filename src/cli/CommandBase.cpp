@@ -251,18 +251,16 @@ void LineProgress::setPosition(int position) {
 
 void LineProgress::finish() { FConsole.endProgressLine(); }
 
-ConsoleMessages::ConsoleMessages(Console& console) {
-    FPrevious = SetMsgPresenter([&console](const MsgRequest& r) {
+int Report(Console& console, const TCommandResult& result) {
+    for (const TCommandMessage& message : result.Messages) {
         console.endProgressLine();
-        const bool notice = r.icon == MsgIcon::Information || r.icon == MsgIcon::Question;
+        const bool notice = message.Kind == TMessageKind::Notice;
         QTextStream& to = notice && !console.noticesOnErr ? console.out : console.err;
-        to << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
-        if (!r.details.isEmpty())
-            to << r.details << Qt::endl;
-        return r.buttons == MsgButtons::Ok || r.buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
-    });
+        to << QString(message.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
+        if (!message.Details.isEmpty())
+            to << message.Details << Qt::endl;
+    }
+    return result.done() ? Success : Failed;
 }
-
-ConsoleMessages::~ConsoleMessages() { SetMsgPresenter(FPrevious); }
 
 } // namespace Admin

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/ConnInfo.h"
-#include "i18n/MsgBox.h"
+#include "support/CommandResult.h"
 #include "support/Progress.h"
 
 #include <QCommandLineOption>
@@ -18,7 +18,7 @@
 class TFolderTree;
 
 // What every command of the administrator's command line shares: its streams, its parsed options, the connection
-// options with the password, opening the database, and progress and message boxes as lines.
+// options with the password, opening the database, and progress and the shared commands' results as lines.
 namespace Admin {
 
 enum ExitCode { Success = 0, Failed = 1, UsageError = 2 };
@@ -140,17 +140,13 @@ private:
     int FTotal = 0;
 };
 
-// While it lives, message boxes become lines: errors and warnings on standard error, notices on standard output.
-// Every question is answered yes: the command line itself is the administrator's confirmation.
-class ConsoleMessages {
-public:
-    explicit ConsoleMessages(Console& console);
-    ~ConsoleMessages();
-    ConsoleMessages(const ConsoleMessages&) = delete;
-    ConsoleMessages& operator=(const ConsoleMessages&) = delete;
-
-private:
-    MsgPresenter FPrevious;
-};
+// The messages of a shared command's result (support/CommandResult.h) as lines, in their order, where the windows
+// show boxes: errors and warnings on standard error, notices on standard output (on standard error with the errors
+// where the command prints results of its own, see Console::noticesOnErr). A database's message that a box keeps
+// behind its details button follows on a line of its own. Success when the command was done, else Failed.
+//
+// The command line asks no questions: a command that deletes is itself the administrator's decision, so it gives the
+// shared command no TConfirm (and says "without asking" in its help).
+int Report(Console& console, const TCommandResult& result);
 
 } // namespace Admin

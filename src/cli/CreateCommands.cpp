@@ -13,7 +13,7 @@ int runCreate(Context& c) {
     if (!conn)
         return code;
     LineProgress progress(c.console, QStringLiteral("Creating the tables"));
-    return CreateProductDatabase(*conn, &progress).Ok ? Success : Failed;
+    return Report(c.console, CreateProductDatabase(*conn, &progress));
 }
 
 } // namespace

@@ -51,9 +51,10 @@ int withFolderId(Context& c, const std::function<int(TConnInfo&, TFolderTree&, q
     return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) { return work(conn, tree, *id); });
 }
 
-// The folder that a command leaves, printed as the listing shows it; none when the command refused or failed.
-int printed(Context& c, const TFolderNode* node) {
-    if (!node)
+// What the command said, then the folder that it leaves, printed as the listing shows it; none when the command
+// refused or failed.
+int printed(Context& c, const TCommandResult& result, const TFolderNode* node) {
+    if (Report(c.console, result) != Success || !node)
         return Failed;
     printFolder(c.out(), node);
     return Success;
@@ -61,20 +62,21 @@ int printed(Context& c, const TFolderNode* node) {
 
 int runFoldersAdd(Context& c) {
     return withFolderId(c, [&c](TConnInfo& conn, TFolderTree& tree, qint32 parentId) {
-        return printed(c, AddFolderCommand(conn, tree, parentId, c.words.value(1)));
+        const TCommandResultWith<TFolderNode*> added = AddFolderCommand(conn, tree, parentId, c.words.value(1));
+        return printed(c, added, added.Value);
     });
 }
 
 int runFoldersRename(Context& c) {
     return withFolderId(c, [&c](TConnInfo& conn, TFolderTree& tree, qint32 id) {
-        return printed(c, RenameFolderCommand(conn, tree, id, c.words.value(1)) ? tree.find(id) : nullptr);
+        return printed(c, RenameFolderCommand(conn, tree, id, c.words.value(1)), tree.find(id));
     });
 }
 
 int runFoldersDelete(Context& c) {
     // No question: the command itself is the administrator's decision.
-    return withFolderId(c, [](TConnInfo& conn, TFolderTree& tree, qint32 id) {
-        return DeleteFolderCommand(conn, tree, id) ? Success : Failed;
+    return withFolderId(c, [&c](TConnInfo& conn, TFolderTree& tree, qint32 id) {
+        return Report(c.console, DeleteFolderCommand(conn, tree, id));
     });
 }
 

@@ -52,7 +52,7 @@ int runGroupsRename(Context& c) {
 
 int runGroupsDelete(Context& c) {
     // No question: the command itself is the administrator's decision.
-    return withGroup(c, [](TConnInfo& conn, qint32 id) { return DeleteUnitCommand(conn, id) ? Success : Failed; });
+    return withGroup(c, [&c](TConnInfo& conn, qint32 id) { return Report(c.console, DeleteUnitCommand(conn, id)); });
 }
 
 } // namespace

@@ -24,8 +24,17 @@ namespace {
 
 enum { Success = 0, Failed = 1, UsageError = 2 };
 
-// An error box was shown during the run.
+// An error was said during the run (sayProblem).
 bool ErrorShown = false;
+
+// An error or a warning of the run, on standard error: an error anywhere fails the run; notices stay quiet.
+void sayProblem(QTextStream& err, TMessageKind kind, const QString& text) {
+    if (kind == TMessageKind::Notice)
+        return;
+    err << QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
+    if (kind == TMessageKind::Error)
+        ErrorShown = true;
+}
 
 using L = TQXLevel;
 
@@ -199,8 +208,10 @@ int makeSample(const QString& dialogFile, const QString& outputFile, QTextStream
         err << error << Qt::endl;
         return Failed;
     }
-    // Creation reports its own failures through the message boxes.
-    if (!CreateProductDatabase(*conn).Ok) {
+    const TCommandResult created = CreateProductDatabase(*conn);
+    for (const TCommandMessage& message : created.Messages)
+        sayProblem(err, message.Kind, message.Text);
+    if (!created.done()) {
         conn->Close();
         removeFile(partial, err);
         return Failed;
@@ -243,13 +254,10 @@ int main(int argc, char** argv) {
         return UsageError;
     }
 
-    // Notices stay quiet; errors and warnings go to standard error, and an error anywhere fails the run. Every
-    // box takes its default answer.
+    // The boxes of the language files are the run's problems too. Every box takes its default answer.
     SetMsgPresenter([&err](const MsgRequest& r) {
         if (r.icon == MsgIcon::Error || r.icon == MsgIcon::Warning)
-            err << QString(r.text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
-        if (r.icon == MsgIcon::Error)
-            ErrorShown = true;
+            sayProblem(err, r.icon == MsgIcon::Error ? TMessageKind::Error : TMessageKind::Warning, r.text);
         return r.defaultButton;
     });
 

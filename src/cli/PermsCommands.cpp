@@ -54,14 +54,14 @@ int runPermsShow(Context& c) {
     if (c.parser.isSet(FolderOption) && !(folder = idOption(c, FolderOption)))
         return UsageError;
     return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
-        if (!QxUser(conn, *user))
-            return int(Failed);
+        if (const TCommandResultWith<TUserInfo> found = QxUser(conn, *user); !found.done())
+            return Report(c.console, found);
         std::vector<TFolderNode*> nodes;
         if (folder) {
-            TFolderNode* node = ShownFolder(tree, *folder);
-            if (!node)
-                return int(Failed);
-            nodes.push_back(node);
+            const TCommandResultWith<TFolderNode*> shown = ShownFolder(tree, *folder);
+            if (!shown.done())
+                return Report(c.console, shown);
+            nodes.push_back(shown.Value);
         } else {
             nodes = tree.nodes();
         }
@@ -93,7 +93,7 @@ int runPermsSet(Context& c) {
     if (!level)
         return UsageError;
     return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
-        if (!SetUserQxCommand(conn, tree, *user, *folder, *level))
+        if (Report(c.console, SetUserQxCommand(conn, tree, *user, *folder, *level)) != Success)
             return int(Failed);
         printFolderQx(c.out(), FolderQx(tree.find(*folder)));
         return int(Success);
@@ -104,8 +104,8 @@ int runPermsInherit(Context& c) {
     const std::optional<qint32> folder = idOption(c, FolderOption);
     if (!folder)
         return UsageError;
-    return WithFolderTree(c, [&folder](TConnInfo& conn, TFolderTree& tree) {
-        return InheritFolderCommand(conn, tree, *folder) ? Success : Failed;
+    return WithFolderTree(c, [&c, &folder](TConnInfo& conn, TFolderTree& tree) {
+        return Report(c.console, InheritFolderCommand(conn, tree, *folder));
     });
 }
 
@@ -115,7 +115,7 @@ int runPermsRevoke(Context& c) {
         return UsageError;
     // No question: the command itself is the administrator's decision.
     return WithProductDatabase(
-        c, [&user](TConnInfo& conn) { return RevokeUserQxCommand(conn, *user) ? Success : Failed; });
+        c, [&c, &user](TConnInfo& conn) { return Report(c.console, RevokeUserQxCommand(conn, *user)); });
 }
 
 // What perms report is asked for: the user or the folder, and the form.
@@ -168,10 +168,10 @@ int runPermsReport(Context& c) {
     if (!request)
         return UsageError;
     return WithFolderTree(c, [&](TConnInfo& conn, TFolderTree& tree) {
-        const std::optional<TQxReport> report = MakeQxReport(conn, tree, request->Kind, request->Id);
-        if (!report)
+        const TCommandResultWith<TQxReport> report = MakeQxReport(conn, tree, request->Kind, request->Id);
+        if (Report(c.console, report) != Success)
             return int(Failed);
-        const QString text = request->Html ? QxReportHtml(*report) : QxReportCsv(*report);
+        const QString text = request->Html ? QxReportHtml(report.Value) : QxReportCsv(report.Value);
         if (!request->Output) {
             c.out() << text;
             return int(Success);

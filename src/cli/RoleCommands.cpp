@@ -11,9 +11,8 @@ namespace {
 int runRole(Context& c, bool create) {
     return WithProductDatabase(c, [&c, create](TConnInfo& conn) {
         if (RefusedWithoutLogins(c, conn))
-            return Failed;
-        const TLoginOutcome outcome = create ? CreateRoleCommand(conn, RoleTableNames()) : DropRoleCommand(conn);
-        return outcome == TLoginOutcome::Done ? Success : Failed;
+            return int(Failed);
+        return Report(c.console, create ? CreateRoleCommand(conn, RoleTableNames()) : DropRoleCommand(conn));
     });
 }
 

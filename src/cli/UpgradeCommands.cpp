@@ -60,6 +60,11 @@ int runSteps(Context& c, TConnInfo& conn) {
     TUpgradeOptions options;
     options.BackupConfirmed = c.parser.isSet(ConfirmBackupOption);
     options.StepDone = [&c](const TStepRun& step) { printStep(c, step); };
+    options.RoleRefused = [&c](const QString& refusal) {
+        TCommandResult notice;
+        notice.tell(TMessageKind::Notice, refusal);
+        Report(c.console, notice);
+    };
     QElapsedTimer clock;
     clock.start();
     const TUpgradeOutcome outcome = RunUpgrade(conn, &progress, options);

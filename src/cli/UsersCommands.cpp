@@ -73,7 +73,7 @@ int runUsersAdd(Context& c) {
                 return int(UsageError);
             user.Password = user.Confirmation = *password;
         }
-        if (AddUserCommand(conn, user) != TUserOutcome::Done)
+        if (Report(c.console, AddUserCommand(conn, user)) != Success)
             return int(Failed);
         printUser(c.out(), {user.Userid, user.UnitID, user.LoginName, user.UserName});
         return int(Success);
@@ -105,7 +105,7 @@ int runUsersEdit(Context& c) {
     return withUser(c, [&](TConnInfo& conn, const TUserInfo& user) {
         QString name = c.parser.isSet(NameOption) ? c.parser.value(NameOption) : user.UserName;
         const qint32 unitId = group.value_or(user.UnitID);
-        if (EditUserCommand(conn, user, name, unitId) != TUserOutcome::Done)
+        if (Report(c.console, EditUserCommand(conn, user, name, unitId)) != Success)
             return int(Failed);
         printUser(c.out(), {user.Userid, unitId, user.LoginName, name});
         return int(Success);
@@ -121,14 +121,14 @@ int runUsersPasswd(Context& c) {
         const std::optional<QString> password = ReadNewPassword(c);
         if (!password)
             return int(UsageError);
-        return int(SetUserPassword(conn, user.LoginName, *password) == TLoginOutcome::Done ? Success : Failed);
+        return Report(c.console, SetUserPassword(conn, user.LoginName, *password));
     });
 }
 
 int runUsersDelete(Context& c) {
     // No question: the command itself is the administrator's decision.
-    return withUser(c, [](TConnInfo& conn, const TUserInfo& user) {
-        return DeleteUserCommand(conn, user, DeleteUserQx) == TUserOutcome::Done ? Success : Failed;
+    return withUser(c, [&c](TConnInfo& conn, const TUserInfo& user) {
+        return Report(c.console, DeleteUserCommand(conn, user, DeleteUserQx));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "MsgBox.h"
 
 #include "LanStr.h"
+#include "support/CommandResult.h"
 
 #include <cstdio>
 
@@ -55,4 +56,21 @@ bool ConfirmMsg(const QString& text, bool okIsDefault) {
     const MsgRequest request{MsgIcon::Information, LanCaptions().DlgInfo, text, MsgButtons::OkCancel,
                              okIsDefault ? MsgAnswer::Ok : MsgAnswer::Cancel};
     return ShowMsg(request) == MsgAnswer::Ok;
+}
+
+bool ShowCommandResult(const TCommandResult& result) {
+    for (const TCommandMessage& message : result.Messages) {
+        switch (message.Kind) {
+        case TMessageKind::Notice:
+            ShowInfoMsg(message.Text);
+            break;
+        case TMessageKind::Warning:
+            ShowWarningMsg(message.Text);
+            break;
+        case TMessageKind::Error:
+            ShowErrorMsg(message.Text, message.Details);
+            break;
+        }
+    }
+    return result.done();
 }

@@ -4,9 +4,12 @@
 
 #include <functional>
 
+struct TCommandResult;
+
 // Message boxes. Every box of the console goes through one presenter: the windows install one that shows a modal
-// box, the command line one that writes to standard error, and tests one that records each box and gives the
-// answer.
+// box, and tests one that records each box and gives the answer. Without one, boxes are written to standard error.
+// The commands that the windows and the command line share show nothing themselves: they return a TCommandResult,
+// which the windows show with ShowCommandResult.
 
 enum class MsgIcon { Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -40,3 +43,6 @@ void ShowErrorMsg(const QString& text, const QString& details = QString());
 void ShowErrorIfAny(const QString& text);
 // OK and Cancel; Cancel is the default button unless okIsDefault. True exactly when OK was pressed.
 bool ConfirmMsg(const QString& text, bool okIsDefault = false);
+// The messages of a command's result as boxes, in their order: a notice as ShowInfoMsg, a warning as ShowWarningMsg,
+// an error as ShowErrorMsg with its details. True when the command was done.
+bool ShowCommandResult(const TCommandResult& result);

@@ -2,9 +2,9 @@
 
 #include "FolderFunc.h"
 #include "QxFunc.h"
+#include "db/RunReported.h"
 #include "db/Transaction.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "support/StrFunc.h"
 
 namespace {
@@ -23,11 +23,12 @@ QString saveFailedText() {
 }
 
 // The top-level folders have no parent: inheriting would leave them without any rights at all.
-bool refusedAtTopLevel(const TFolderNode* node) {
+bool refusedAtTopLevel(const TFolderNode* node, TCommandResult& result) {
     if (!node->isTopLevel())
         return false;
-    ShowInfoMsg(text("TopFolderNoInherit", QStringLiteral("The root folder and the system folders beside it have no "
-                                                          "parent folder: they cannot inherit permissions.")));
+    result.refuse(TMessageKind::Notice,
+                  text("TopFolderNoInherit", QStringLiteral("The root folder and the system folders beside it have no "
+                                                            "parent folder: they cannot inherit permissions.")));
     return true;
 }
 
@@ -39,45 +40,60 @@ struct TFailureText {
     bool ErrorInMessage = false;
 };
 
-// Runs the writes in one transaction; on failure everything is undone and the failure shown.
-bool inTransaction(TConnInfo& c, const std::function<void()>& writes, const TFailureText& failure) {
+// Runs the writes in one transaction; on failure everything is undone and the result fails with the failure's text.
+bool inTransaction(TConnInfo& c, const std::function<void()>& writes, const TFailureText& failure,
+                   TCommandResult& result) {
     try {
         RunInTransaction(c, writes);
         return true;
     } catch (const EDatabaseError& e) {
         if (failure.ErrorInMessage)
-            ShowErrorMsg(FormatText(failure.Message, {e.message()}));
+            result.fail(FormatText(failure.Message, {e.message()}), e.message());
         else if (failure.Separator)
-            ShowErrorMsg(failure.Message + QLatin1String(failure.Separator) + e.message());
+            result.fail(failure.Message + QLatin1String(failure.Separator) + e.message(), e.message());
         else
-            ShowErrorMsg(failure.Message, e.message());
+            result.fail(failure.Message, e.message(), e.message());
         return false;
     }
 }
 
+// The node of a shown folder for a command whose result is of another kind; nothing (the result refused) otherwise.
+TFolderNode* shownIn(const TFolderTree& tree, qint32 folderId, TCommandResult& result) {
+    const TCommandResultWith<TFolderNode*> shown = ShownFolder(tree, folderId);
+    result.follow(shown);
+    return shown.Value;
+}
+
 } // namespace
 
-TFolderNode* ShownFolder(const TFolderTree& tree, qint32 folderId) {
-    if (TFolderNode* node = tree.find(folderId))
-        return node;
-    ShowErrorMsg(withNumber("FolderNotShown",
-                            QStringLiteral("The folder tree shows no folder with the id %d: there is none, or it or a "
-                                           "folder above it is hidden."),
-                            folderId));
-    return nullptr;
+TCommandResultWith<TFolderNode*> ShownFolder(const TFolderTree& tree, qint32 folderId) {
+    TCommandResultWith<TFolderNode*> result;
+    result.Value = tree.find(folderId);
+    if (!result.Value)
+        result.refuse(TMessageKind::Error,
+                      withNumber("FolderNotShown",
+                                 QStringLiteral("The folder tree shows no folder with the id %d: there is none, or it "
+                                                "or a folder above it is hidden."),
+                                 folderId));
+    return result;
 }
 
-std::optional<TUserInfo> QxUser(TConnInfo& c, qint32 userId) {
-    std::optional<TUserInfo> user = ReadUser(c, userId);
-    if (!user)
-        ShowErrorMsg(withNumber("NoSuchUser", QStringLiteral("The database has no user with the id %d."), userId));
-    return user;
+TCommandResultWith<TUserInfo> QxUser(TConnInfo& c, qint32 userId) {
+    TCommandResultWith<TUserInfo> result;
+    if (const std::optional<TUserInfo> user = ReadUser(c, userId))
+        result.Value = *user;
+    else
+        result.refuse(TMessageKind::Error,
+                      withNumber("NoSuchUser", QStringLiteral("The database has no user with the id %d."), userId));
+    return result;
 }
 
-TFolderNode* AddFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 parentId, const QString& name) {
-    TFolderNode* parent = ShownFolder(tree, parentId);
+TCommandResultWith<TFolderNode*> AddFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 parentId,
+                                                  const QString& name) {
+    TCommandResultWith<TFolderNode*> result;
+    TFolderNode* parent = shownIn(tree, parentId, result);
     if (!parent)
-        return nullptr;
+        return result;
     TNewFolder folder;
     folder.Level = parent->Data.FLevel + 1;
     folder.Marker = c.DBInfo.keepsPermissions();
@@ -85,29 +101,30 @@ TFolderNode* AddFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 parentId, 
     folder.Name = name;
     folder.ParentID = parentId;
     QString stored;
-    const bool ok =
-        inTransaction(c,
-                      [&] {
-                          folder.Id = GetNewFolderID(c);
-                          stored = InsertFolder(c, folder);
-                      },
-                      {text("CreateFolderFail", QStringLiteral("The folder could not be created.\r\n")), ""});
+    const bool ok = inTransaction(
+        c,
+        [&] {
+            folder.Id = GetNewFolderID(c);
+            stored = InsertFolder(c, folder);
+        },
+        {text("CreateFolderFail", QStringLiteral("The folder could not be created.\r\n")), ""}, result);
     if (!ok)
-        return nullptr;
-    TFolderNode* node = AddFolderNode(tree, parent, folder.Id, folder.When);
-    if (node)
-        node->Data.Title = stored;
-    return node;
+        return result;
+    result.Value = AddFolderNode(tree, parent, folder.Id, folder.When);
+    if (result.Value)
+        result.Value->Data.Title = stored;
+    return result;
 }
 
-bool RenameFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const QString& typed) {
-    TFolderNode* node = ShownFolder(tree, folderId);
+TCommandResult RenameFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const QString& typed) {
+    TCommandResult result;
+    TFolderNode* node = shownIn(tree, folderId, result);
     if (!node)
-        return false;
+        return result;
     if (typed.trimmed().isEmpty()) {
-        ShowWarningMsg(text("FolderNameEmpty", QStringLiteral("A folder needs a name; the folder keeps its previous "
-                                                              "name.")));
-        return false;
+        result.refuse(TMessageKind::Warning, text("FolderNameEmpty", QStringLiteral("A folder needs a name; the folder "
+                                                                                    "keeps its previous name.")));
+        return result;
     }
     const QDateTime now = QDateTime::currentDateTime();
     QString stored;
@@ -115,83 +132,104 @@ bool RenameFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const
         c, [&] { stored = RenameFolder(c, folderId, typed, now); },
         {text("SaveTitleToDatabaseFailed",
               QStringLiteral("The new folder name could not be saved; the folder keeps its previous name.")),
-         "\r\n\r\n"});
+         "\r\n\r\n"},
+        result);
     if (ok) {
         node->Data.Title = stored;
         node->Data.LastModifyDate = now;
     }
-    return ok;
+    return result;
 }
 
-bool DeleteFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const TConfirm& confirm) {
-    TFolderNode* node = ShownFolder(tree, folderId);
+TCommandResult DeleteFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId, const TConfirm& confirm) {
+    TCommandResult result;
+    TFolderNode* node = shownIn(tree, folderId, result);
     if (!node)
-        return false;
+        return result;
     if (IsSystemFolder(node)) {
-        ShowInfoMsg(text("DeleteRoot", QStringLiteral("The root folder and the system folders cannot be deleted.")));
-        return false;
+        result.refuse(TMessageKind::Notice,
+                      text("DeleteRoot", QStringLiteral("The root folder and the system folders cannot be deleted.")));
+        return result;
     }
-    if (!IsFolderEmpty(c, folderId)) {
-        ShowInfoMsg(text("FolderNotEmpty", QStringLiteral("This folder cannot be deleted because it still contains "
-                                                          "documents or subfolders (recycled and hidden ones "
-                                                          "included).")));
-        return false;
-    }
-    if (confirm &&
-        !confirm(FormatText(text("DeleteAssure", QStringLiteral("Delete the folder \"%s\"?")), {node->Data.Title})))
-        return false;
-    const bool ok =
-        inTransaction(c, [&] { DeleteFolder(c, folderId); },
-                      {text("ErrorDeleting", QStringLiteral("The folder could not be deleted.")), "\r\n\r\n"});
-    if (ok)
-        tree.remove(node);
-    return ok;
+    RunReported(result, [&] {
+        if (!IsFolderEmpty(c, folderId))
+            result.refuse(TMessageKind::Notice,
+                          text("FolderNotEmpty", QStringLiteral("This folder cannot be deleted because it still "
+                                                                "contains documents or subfolders (recycled and "
+                                                                "hidden ones included).")));
+        else if (confirm && !confirm(FormatText(text("DeleteAssure", QStringLiteral("Delete the folder \"%s\"?")),
+                                                {node->Data.Title})))
+            result.cancel();
+        else if (inTransaction(
+                     c, [&] { DeleteFolder(c, folderId); },
+                     {text("ErrorDeleting", QStringLiteral("The folder could not be deleted.")), "\r\n\r\n"}, result))
+            tree.remove(node);
+    });
+    return result;
 }
 
-bool SaveUserQxCommand(TConnInfo& c, qint32 userId, const TFolderTree& tree) {
-    return inTransaction(c, [&] { SaveUserQx(c, userId, tree); }, {saveFailedText()});
+TCommandResult SaveUserQxCommand(TConnInfo& c, qint32 userId, const TFolderTree& tree) {
+    TCommandResult result;
+    inTransaction(
+        c, [&] { SaveUserQx(c, userId, tree); }, {saveFailedText()}, result);
+    return result;
 }
 
-bool SetUserQxCommand(TConnInfo& c, TFolderTree& tree, qint32 userId, qint32 folderId, TQXLevel level) {
-    if (!QxUser(c, userId))
-        return false;
-    TFolderNode* node = ShownFolder(tree, folderId);
-    if (!node || (level == TQXLevel::QxInherited && refusedAtTopLevel(node)))
-        return false;
-    ResetTreeQx(tree);
-    LoadUserQx(c, userId, tree);
-    SetNodeQx(node, level);
-    return SaveUserQxCommand(c, userId, tree);
+TCommandResult SetUserQxCommand(TConnInfo& c, TFolderTree& tree, qint32 userId, qint32 folderId, TQXLevel level) {
+    TCommandResult result;
+    RunReported(result, [&] {
+        result.follow(QxUser(c, userId));
+        if (!result.done())
+            return;
+        TFolderNode* node = shownIn(tree, folderId, result);
+        if (!node || (level == TQXLevel::QxInherited && refusedAtTopLevel(node, result)))
+            return;
+        ResetTreeQx(tree);
+        LoadUserQx(c, userId, tree);
+        SetNodeQx(node, level);
+        result.follow(SaveUserQxCommand(c, userId, tree));
+    });
+    return result;
 }
 
-bool InheritFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId) {
-    TFolderNode* node = ShownFolder(tree, folderId);
-    if (!node || refusedAtTopLevel(node))
-        return false;
-    const bool ok = inTransaction(c, [&] { SaveFolderQx(c, folderId, true, {}); }, {saveFailedText()});
-    if (ok)
+TCommandResult InheritFolderCommand(TConnInfo& c, TFolderTree& tree, qint32 folderId) {
+    TCommandResult result;
+    TFolderNode* node = shownIn(tree, folderId, result);
+    if (!node || refusedAtTopLevel(node, result))
+        return result;
+    if (inTransaction(
+            c, [&] { SaveFolderQx(c, folderId, true, {}); }, {saveFailedText()}, result))
         SetNodeQxOnly(node, TQXLevel::QxInherited);
-    return ok;
+    return result;
 }
 
-bool SaveFolderQxCommand(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQxFolder>& list) {
-    return inTransaction(
+TCommandResult SaveFolderQxCommand(TConnInfo& c, qint32 folderId, bool inherited, const QList<TQxFolder>& list) {
+    TCommandResult result;
+    inTransaction(
         c, [&] { SaveFolderQx(c, folderId, inherited, list); },
-        {text("SavingQxFailed", QStringLiteral("The folder permissions could not be saved:\r\n%s")), nullptr, true});
+        {text("SavingQxFailed", QStringLiteral("The folder permissions could not be saved:\r\n%s")), nullptr, true},
+        result);
+    return result;
 }
 
-bool RevokeUserQxCommand(TConnInfo& c, qint32 userId, const TConfirm& confirm) {
-    const std::optional<TUserInfo> user = QxUser(c, userId);
-    if (!user)
-        return false;
-    if (confirm &&
-        !confirm(FormatText(text("RevokeUserQx", QStringLiteral("Revoke all folder permissions of the user \"%s\"? The "
-                                                                "permissions are deleted from the database at once.")),
-                            {user->UserName})))
-        return false;
-    return inTransaction(c, [&] { DeleteUserQx(c, userId); },
-                         {FormatText(text("RevokeUserQxError",
-                                          QStringLiteral("The permissions of the login \"%s\" could not be revoked.")),
-                                     {user->LoginName}),
-                          "\r\n"});
+TCommandResult RevokeUserQxCommand(TConnInfo& c, qint32 userId, const TConfirm& confirm) {
+    TCommandResult result;
+    RunReported(result, [&] {
+        const TCommandResultWith<TUserInfo> user = QxUser(c, userId);
+        if (!user.done())
+            return result.follow(user);
+        if (confirm && !confirm(FormatText(
+                           text("RevokeUserQx", QStringLiteral("Revoke all folder permissions of the user \"%s\"? The "
+                                                               "permissions are deleted from the database at once.")),
+                           {user.Value.UserName})))
+            return result.cancel();
+        inTransaction(
+            c, [&] { DeleteUserQx(c, userId); },
+            {FormatText(
+                 text("RevokeUserQxError", QStringLiteral("The permissions of the login \"%s\" could not be revoked.")),
+                 {user.Value.LoginName}),
+             "\r\n"},
+            result);
+    });
+    return result;
 }

@@ -178,15 +178,17 @@ QStringList QxReportHeaders(TQxReportKind kind) {
             QStringLiteral("Group"),   QStringLiteral("Effective Level"), QStringLiteral("From Folder")};
 }
 
-std::optional<TQxReport> MakeUserQxReport(TConnInfo& c, TFolderTree& tree, qint32 userId) {
-    const std::optional<TUserInfo> user = QxUser(c, userId);
-    if (!user)
-        return std::nullopt;
+TCommandResultWith<TQxReport> MakeUserQxReport(TConnInfo& c, TFolderTree& tree, qint32 userId) {
+    TCommandResultWith<TQxReport> result;
+    const TCommandResultWith<TUserInfo> user = QxUser(c, userId);
+    result.follow(user);
+    if (!user.done())
+        return result;
     TQxReport report{TQxReportKind::User,
                      userId,
                      FormatText(GetLanStr(QStringLiteral("QxReportOfUser"),
                                           QStringLiteral("Effective permissions of %s (login %s)")),
-                                {user->UserName, user->LoginName}),
+                                {user.Value.UserName, user.Value.LoginName}),
                      {}};
     const TKeptTreeQx kept(tree);
     ResetTreeQx(tree);
@@ -197,13 +199,17 @@ std::optional<TQxReport> MakeUserQxReport(TConnInfo& c, TFolderTree& tree, qint3
         report.Rows.append({QString::number(node->Data.DBID), FolderPath(node), QxLevelName(qx.Own),
                             QxLevelName(qx.Effective), QString::number(qx.From)});
     });
-    return report;
+    result.Value = std::move(report);
+    return result;
 }
 
-std::optional<TQxReport> MakeFolderQxReport(TConnInfo& c, TFolderTree& tree, qint32 folderId) {
-    TFolderNode* folder = ShownFolder(tree, folderId);
-    if (!folder)
-        return std::nullopt;
+TCommandResultWith<TQxReport> MakeFolderQxReport(TConnInfo& c, TFolderTree& tree, qint32 folderId) {
+    TCommandResultWith<TQxReport> result;
+    const TCommandResultWith<TFolderNode*> shown = ShownFolder(tree, folderId);
+    result.follow(shown);
+    if (!shown.done())
+        return result;
+    TFolderNode* folder = shown.Value;
     TQxReport report{TQxReportKind::Folder,
                      folderId,
                      FormatText(GetLanStr(QStringLiteral("QxReportOnFolder"),
@@ -221,10 +227,11 @@ std::optional<TQxReport> MakeFolderQxReport(TConnInfo& c, TFolderTree& tree, qin
         report.Rows.append({QString::number(user.Userid), user.LoginName, user.UserName, units.value(user.UnitID),
                             QxLevelName(qx.Effective), QString::number(qx.From)});
     }
-    return report;
+    result.Value = std::move(report);
+    return result;
 }
 
-std::optional<TQxReport> MakeQxReport(TConnInfo& c, TFolderTree& tree, TQxReportKind kind, qint32 id) {
+TCommandResultWith<TQxReport> MakeQxReport(TConnInfo& c, TFolderTree& tree, TQxReportKind kind, qint32 id) {
     return kind == TQxReportKind::User ? MakeUserQxReport(c, tree, id) : MakeFolderQxReport(c, tree, id);
 }
 

@@ -3,12 +3,11 @@
 #include "FolderTree.h"
 #include "QxTypes.h"
 #include "db/ConnInfo.h"
+#include "support/CommandResult.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // Who can see what: one user's effective level on every folder, or every user's on one folder, read from the same
 // model the user manager shows (the tree's levels as LoadUserQx loads them and GetEffectiveQx makes of them), so
@@ -48,15 +47,15 @@ QStringList QxReportColumns(TQxReportKind kind);
 QStringList QxReportHeaders(TQxReportKind kind);
 
 // One row per folder of the tree, in its order: the folder's id and path, the user's own level, the effective level
-// and the folder that decides, the levels by QxLevelName. Nothing, said with "NoSuchUser", when the database has no
-// such user. Read errors propagate (the tree's levels are restored first).
-std::optional<TQxReport> MakeUserQxReport(TConnInfo& c, TFolderTree& tree, qint32 userId);
+// and the folder that decides, the levels by QxLevelName. Refused with "NoSuchUser" when the database has no such
+// user. Read errors propagate (the tree's levels are restored first).
+TCommandResultWith<TQxReport> MakeUserQxReport(TConnInfo& c, TFolderTree& tree, qint32 userId);
 // One row per user, by user name: id, login, name, group, the effective level on the folder and the folder that
-// decides. Nothing, said with "FolderNotShown", when the tree does not show the folder. Read errors propagate (the
-// tree's levels are restored first).
-std::optional<TQxReport> MakeFolderQxReport(TConnInfo& c, TFolderTree& tree, qint32 folderId);
+// decides. Refused with "FolderNotShown" when the tree does not show the folder. Read errors propagate (the tree's
+// levels are restored first).
+TCommandResultWith<TQxReport> MakeFolderQxReport(TConnInfo& c, TFolderTree& tree, qint32 folderId);
 // The report of the kind on the user or folder of the id.
-std::optional<TQxReport> MakeQxReport(TConnInfo& c, TFolderTree& tree, TQxReportKind kind, qint32 id);
+TCommandResultWith<TQxReport> MakeQxReport(TConnInfo& c, TFolderTree& tree, TQxReportKind kind, qint32 id);
 
 // The report as CSV (RFC 4180): a header line of QxReportColumns, then the rows; a field with a comma, a double
 // quote, a carriage return or a line feed is put in double quotes, its double quotes doubled; every line ends in

@@ -2,7 +2,6 @@
 
 #include "DBSchema.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/DateTimeFunc.h"
@@ -250,8 +249,11 @@ QString failText(const QString& message) {
            QStringLiteral("\r\n") + message;
 }
 
-TCreateResult runFirstHalf(TConnInfo& c, TSteps& steps) {
-    TCreateResult result;
+// The creation fails with the database's message, said as "DBCreateFail" says it.
+void fail(TCommandResult& result, const QString& message) { result.fail(failText(message), message); }
+
+TCommandResult runFirstHalf(TConnInfo& c, TSteps& steps) {
+    TCommandResult result;
     try {
         THalf half(c);
         try {
@@ -260,33 +262,31 @@ TCreateResult runFirstHalf(TConnInfo& c, TSteps& steps) {
             createSystemFolders(half, true);
             UpdateDBVer(c, CurrentDBVersion);
             half.commit();
-            result.Ok = true;
         } catch (const EDatabaseError&) {
             half.undo();
             throw;
         }
     } catch (const EDatabaseError& e) {
-        result.Error = e.message();
         c.Close();
-        ShowErrorMsg(failText(e.message()));
+        fail(result, e.message());
     }
     return result;
 }
 
-// The second half on a database whose first half is there; a second half that is there already is reported with
-// "DBExists" and made stays false. No notice of success: the caller says when the whole work is done.
-TCreateResult makeSecondHalf(TConnInfo& c, bool& made) {
+// The second half on a database whose first half is there; a second half that is there already is reported with the
+// notice "DBExists" and made stays false. No notice of success: the caller says when the whole work is done.
+TCommandResult makeSecondHalf(TConnInfo& c, bool& made) {
     made = false;
-    TCreateResult result;
+    TCommandResult result;
     try {
         QList<const TTableDef*> present = presentTables(c, SecondHalfTables);
         switch (secondHalfState(c, present)) {
         case THalfState::Complete:
-            ShowInfoMsg(builtInText("DBExists",
+            result.tell(TMessageKind::Notice,
+                        builtInText("DBExists",
                                     QStringLiteral("This database already contains the permission table (qx), so the "
                                                    "user, group and permission tables were not created again. The "
                                                    "existing tables were left unchanged.")));
-            result.Ok = true;
             return result;
         case THalfState::Unfinished:
             // An interrupted creation's empty tables, perhaps without their indexes: made again whole.
@@ -313,37 +313,36 @@ TCreateResult makeSecondHalf(TConnInfo& c, bool& made) {
                           {1, builtInText("DefUnit", QStringLiteral("Default Group"))});
             half.exec(QStringLiteral("update dbinfo set vvalue=1 where id=0"));
             half.commit();
-            result.Ok = made = true;
+            made = true;
         } catch (const EDatabaseError&) {
             half.undo();
             throw;
         }
     } catch (const EDatabaseError& e) {
-        result.Error = e.message();
-        ShowErrorMsg(failText(e.message()));
+        fail(result, e.message());
     }
     return result;
 }
 
-void showCreated() {
-    ShowInfoMsg(builtInText("DBCreateSuccess", QStringLiteral("The database has been created successfully.")));
+void tellCreated(TCommandResult& result) {
+    result.tell(TMessageKind::Notice,
+                builtInText("DBCreateSuccess", QStringLiteral("The database has been created successfully.")));
 }
 
-// The product's role on an engine that has roles. The tables are made by then, so a failure says so: running the
-// creation again completes it.
-TCreateResult createRole(TConnInfo& c) {
-    TCreateResult result;
-    try {
-        CreateRoleShowingRefusal(c, RoleTableNames());
-        result.Ok = true;
-    } catch (const EDatabaseError& e) {
-        result.Error = e.message();
-        ShowErrorMsg(RoleNotice(QStringLiteral("DBCreateRoleFail"),
-                                QStringLiteral("The tables of the database have been created, but the database role "
-                                               "ROLEPAPERWELL could not be set up. Run the creation again once the "
-                                               "cause is mended.")) +
-                     QStringLiteral("\r\n") + e.message());
-    }
+// The product's role on an engine that has roles, with the server's notice when it was there already. The tables are
+// made by then, so a failure says so: running the creation again completes it.
+TCommandResult createRole(TConnInfo& c) {
+    TCommandResult result = CreateRoleShowingRefusal(c, RoleTableNames());
+    if (result.Status != TCommandResult::Failed)
+        return result;
+    // The server's message alone is the role command's error; here it is said with what it means for the creation.
+    result.Messages.removeLast();
+    result.fail(RoleNotice(QStringLiteral("DBCreateRoleFail"),
+                           QStringLiteral("The tables of the database have been created, but the database role "
+                                          "ROLEPAPERWELL could not be set up. Run the creation again once the cause "
+                                          "is mended.")) +
+                    QStringLiteral("\r\n") + result.EngineMessage,
+                result.EngineMessage);
     return result;
 }
 
@@ -364,52 +363,53 @@ TCreationSurvey survey(TConnInfo& c) {
     return s;
 }
 
-TCreateResult refuse(const QString& why) {
-    ShowErrorMsg(failText(why));
-    return {false, why};
-}
-
 } // namespace
 
-TCreateResult CreateTables(TConnInfo& c, TProgressSink* progress) {
+TCommandResult CreateTables(TConnInfo& c, TProgressSink* progress) {
     TSteps steps(progress, FirstHalfSteps);
     return runFirstHalf(c, steps);
 }
 
-TCreateResult CreateTablesForNet(TConnInfo& c) {
+TCommandResult CreateTablesForNet(TConnInfo& c) {
     bool made = false;
-    TCreateResult result = makeSecondHalf(c, made);
+    TCommandResult result = makeSecondHalf(c, made);
     if (made)
-        showCreated();
+        tellCreated(result);
     return result;
 }
 
-TCreateResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress) {
+TCommandResult CreateProductDatabase(TConnInfo& c, TProgressSink* progress) {
     TSteps steps(progress, FirstHalfSteps + 2);
+    TCommandResult result;
     TCreationSurvey found;
     try {
         found = survey(c);
-        if (found.RoleDone)
-            return refuse(builtInText("DBIsComplete", QStringLiteral("This database holds a whole Qir Paperwell "
-                                                                     "database already; nothing was changed.")));
+        if (found.RoleDone) {
+            result.refuse(TMessageKind::Error,
+                          failText(builtInText("DBIsComplete", QStringLiteral("This database holds a whole Qir "
+                                                                              "Paperwell database already; nothing "
+                                                                              "was changed."))));
+            return result;
+        }
         if (found.First == THalfState::Unfinished)
             dropTables(c, presentTables(c, FirstHalfTables));
     } catch (const EDatabaseError& e) {
-        return refuse(e.message());
+        fail(result, e.message());
+        return result;
     }
-    if (found.First == THalfState::Complete) {
+    if (found.First == THalfState::Complete)
         steps.skip(FirstHalfSteps);
-    } else if (TCreateResult first = runFirstHalf(c, steps); !first.Ok) {
-        return first;
-    }
+    else
+        result.follow(runFirstHalf(c, steps));
     bool made = false;
-    if (found.Second != THalfState::Complete)
-        if (TCreateResult second = makeSecondHalf(c, made); !second.Ok)
-            return second;
+    if (result.done() && found.Second != THalfState::Complete)
+        result.follow(makeSecondHalf(c, made));
+    if (!result.done())
+        return result;
     steps.step();
-    TCreateResult result = createRole(c);
+    result.follow(createRole(c));
     steps.step();
-    if (result.Ok)
-        showCreated();
+    if (result.done())
+        tellCreated(result);
     return result;
 }

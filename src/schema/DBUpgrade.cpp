@@ -4,7 +4,6 @@
 #include "UpgradeSteps.h"
 #include "db/Transaction.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "security/SecurityFunc.h"
 #include "support/StrFunc.h"
 
@@ -49,12 +48,12 @@ QStringList presentProductTables(TConnInfo& c) {
     return present;
 }
 
-void afterCommit(TConnInfo& c, TAfterCommit after) {
+void afterCommit(TConnInfo& c, TAfterCommit after, const TUpgradeOptions& options) {
     if (after == TAfterCommit::None || !HasServerLogins(c))
         return;
     const std::optional<QString> refusal = AddRole(c);
-    if (refusal && after == TAfterCommit::Role)
-        ShowInfoMsg(*refusal);
+    if (refusal && after == TAfterCommit::Role && options.RoleRefused)
+        options.RoleRefused(*refusal);
     // The tables of later steps do not exist yet; a grant on a missing table would fail the upgrade.
     GrantRoleRights(c, presentProductTables(c));
 }
@@ -169,7 +168,7 @@ TUpgradeOutcome RunUpgrade(TConnInfo& c, TProgressSink* progress, const TUpgrade
             const TUpgradeStep& step = stepOf(version);
             outcome.Steps.append(runStep(c, step, progress, fault));
             outcome.StepCommitted = true;
-            afterCommit(c, step.After);
+            afterCommit(c, step.After, options);
             outcome.StepCommitted = false;
             if (options.StepDone)
                 options.StepDone(outcome.Steps.last());

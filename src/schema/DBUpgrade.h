@@ -12,8 +12,8 @@ class TProgressSink;
 // committed, so the next run resumes at that step, on every engine (UpgradeContext.h says how each engine gets
 // there). Databases older than "4.7", or whose mark cannot be read, cannot be upgraded.
 //
-// Nothing here asks or shows anything but the refusal of the server to make the product's role again (after step
-// 6.5); the outcome says what the caller shows. The connection stays open whatever the outcome.
+// Nothing here asks or shows anything: the outcome says what the caller shows, and the options carry what the caller
+// is told while the run goes on. The connection stays open whatever the outcome.
 
 // Every step's version, in the order they run; the last is the current version.
 const QStringList& UpgradeStepVersions();
@@ -46,6 +46,9 @@ struct TUpgradeOptions {
     bool BackupConfirmed = false;
     // Told after each step that committed (its after-commit work done), for a line or a bar per step.
     std::function<void(const TStepRun& step)> StepDone{};
+    // Told the server's refusal to make the product's role again after step 6.5 (it exists already, say) when it
+    // comes, before the step is told done: a notice for the administrator; the upgrade goes on.
+    std::function<void(const QString& refusal)> RoleRefused{};
     // Test seam: the step of this version fails after its n-th statement (n counted as in TStepRun), or just before
     // its commit when it runs fewer, as if the database had refused the statement.
     QString FailInStep{};

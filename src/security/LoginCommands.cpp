@@ -1,8 +1,8 @@
 #include "LoginCommands.h"
 
 #include "SecurityFunc.h"
+#include "db/RunReported.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
 
@@ -24,11 +24,24 @@ void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
     UseDatabase(c, db);
 }
 
-bool sayNoLogins(const TConnInfo& c) {
-    if (HasServerLogins(c))
-        return false;
-    ShowInfoMsg(NoLoginsText());
-    return true;
+QString reservedText(const QString& login) {
+    return formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText);
+}
+
+QString passwordChangedText() {
+    return GetLanStr(QStringLiteral("PasswordChanged"), QStringLiteral("The password has been changed."));
+}
+
+// Runs the server work of a command that needs logins: refused on a file before anything is done, failed with the
+// server's message when a statement is refused.
+TCommandResult withLogins(TConnInfo& c, const std::function<void(TCommandResult&)>& work) {
+    TCommandResult result;
+    if (!HasServerLogins(c)) {
+        result.refuse(TMessageKind::Notice, NoLoginsText());
+        return result;
+    }
+    RunReported(result, [&] { work(result); });
+    return result;
 }
 
 } // namespace
@@ -43,85 +56,82 @@ TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString&
     return createLogin && reserved ? TLoginOutcome::Reserved : TLoginOutcome::Done;
 }
 
-TLoginOutcome RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    if (IsReservedLogin(login, c.DBInfo.DBType)) {
-        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText));
-        return TLoginOutcome::Reserved;
-    }
-    makeLogin(c, login, EncryptPassword(defaultPassword));
-    ShowInfoMsg(
-        formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login,
-                  QStringLiteral("The login \"%s\" has been created with the default password of the options.")));
-    return TLoginOutcome::Done;
+TCommandResult RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
+    return withLogins(c, [&](TCommandResult& result) {
+        if (IsReservedLogin(login, c.DBInfo.DBType))
+            return result.refuse(TMessageKind::Notice, reservedText(login));
+        makeLogin(c, login, EncryptPassword(defaultPassword));
+        result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login,
+                                                    QStringLiteral("The login \"%s\" has been created with the "
+                                                                   "default password of the options.")));
+    });
 }
 
-TLoginOutcome DropUserLogin(TConnInfo& c, const QString& login) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    if (!ConfirmMsg(formatLan(QStringLiteral("DropLogin"), login, QStringLiteral("Delete the server login \"%s\"?"))))
-        return TLoginOutcome::Cancelled;
-    if (IsReservedLogin(login, c.DBInfo.DBType)) {
-        ShowInfoMsg(formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText));
-        return TLoginOutcome::Reserved;
-    }
-    try {
-        RevokeDBAccess(c, login);
-        UseDatabase(c, c.DBInfo.DBName);
-    } catch (const EDatabaseError&) {
-        // A login without a user in this database is dropped all the same.
-    }
-    DropServerLogin(c, login);
-    UseDatabase(c, c.DBInfo.DBName);
-    ShowInfoMsg(
-        formatLan(QStringLiteral("LoginDropped"), login, QStringLiteral("The server login \"%s\" has been deleted.")));
-    return TLoginOutcome::Done;
-}
-
-bool DeleteUserServerSide(TConnInfo& c, const QString& login) {
-    if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
-        return true;
-    if (DBUserExists(c, login)) {
+TCommandResult DropUserLogin(TConnInfo& c, const QString& login, const TConfirm& confirm) {
+    return withLogins(c, [&](TCommandResult& result) {
+        if (!confirm(formatLan(QStringLiteral("DropLogin"), login, QStringLiteral("Delete the server login \"%s\"?"))))
+            return result.cancel();
+        if (IsReservedLogin(login, c.DBInfo.DBType))
+            return result.refuse(TMessageKind::Notice, reservedText(login));
         try {
             RevokeDBAccess(c, login);
             UseDatabase(c, c.DBInfo.DBName);
-        } catch (const EDatabaseError& e) {
-            ShowErrorMsg(formatLan(QStringLiteral("DeleteDBUserError"), login,
-                                   QStringLiteral("The database user \"%s\" could not be removed from the database.")) +
-                         QStringLiteral("\r\n") + e.message());
+        } catch (const EDatabaseError&) {
+            // A login without a user in this database is dropped all the same.
         }
-    }
-    if (LoginExists(c, login)) {
-        try {
-            DropServerLogin(c, login);
-            UseDatabase(c, c.DBInfo.DBName);
-        } catch (const EDatabaseError& e) {
-            ShowErrorMsg(formatLan(QStringLiteral("DeleteLoginError"), login,
-                                   QStringLiteral("The server login \"%s\" could not be deleted.")) +
-                         QStringLiteral("\r\n") + e.message());
-            return false;
-        }
-    }
-    return true;
+        DropServerLogin(c, login);
+        UseDatabase(c, c.DBInfo.DBName);
+        result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginDropped"), login,
+                                                    QStringLiteral("The server login \"%s\" has been deleted.")));
+    });
 }
 
-TLoginOutcome SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    ChangeLoginPassword(c, login, QString(), true, typedPassword);
-    UseDatabase(c, c.DBInfo.DBName);
-    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged"), QStringLiteral("The password has been changed.")));
-    return TLoginOutcome::Done;
+TCommandResult DeleteUserServerSide(TConnInfo& c, const QString& login) {
+    TCommandResult result;
+    if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
+        return result;
+    RunReported(result, [&] {
+        if (DBUserExists(c, login)) {
+            try {
+                RevokeDBAccess(c, login);
+                UseDatabase(c, c.DBInfo.DBName);
+            } catch (const EDatabaseError& e) {
+                result.tell(TMessageKind::Error,
+                            formatLan(QStringLiteral("DeleteDBUserError"), login,
+                                      QStringLiteral("The database user \"%s\" could not be removed from the "
+                                                     "database.")) +
+                                QStringLiteral("\r\n") + e.message());
+            }
+        }
+        if (LoginExists(c, login)) {
+            try {
+                DropServerLogin(c, login);
+                UseDatabase(c, c.DBInfo.DBName);
+            } catch (const EDatabaseError& e) {
+                result.fail(formatLan(QStringLiteral("DeleteLoginError"), login,
+                                      QStringLiteral("The server login \"%s\" could not be deleted.")) +
+                                QStringLiteral("\r\n") + e.message(),
+                            e.message());
+            }
+        }
+    });
+    return result;
 }
 
-TLoginOutcome ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, const QString& typedNewPassword) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    ChangeOwnLoginPassword(c, typedOldPassword, typedNewPassword);
-    c.DBInfo.UserPassword = typedNewPassword;
-    ShowInfoMsg(GetLanStr(QStringLiteral("PasswordChanged"), QStringLiteral("The password has been changed.")));
-    return TLoginOutcome::Done;
+TCommandResult SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {
+    return withLogins(c, [&](TCommandResult& result) {
+        ChangeLoginPassword(c, login, QString(), true, typedPassword);
+        UseDatabase(c, c.DBInfo.DBName);
+        result.tell(TMessageKind::Notice, passwordChangedText());
+    });
+}
+
+TCommandResult ChangeOwnPassword(TConnInfo& c, const QString& typedOldPassword, const QString& typedNewPassword) {
+    return withLogins(c, [&](TCommandResult& result) {
+        ChangeOwnLoginPassword(c, typedOldPassword, typedNewPassword);
+        c.DBInfo.UserPassword = typedNewPassword;
+        result.tell(TMessageKind::Notice, passwordChangedText());
+    });
 }
 
 QString NoLoginsText() {
@@ -139,34 +149,39 @@ QString RoleNotice(const QString& key, const QString& builtIn) {
     return text;
 }
 
-void CreateRoleShowingRefusal(TConnInfo& c, const QStringList& tables) {
-    // The refusal comes first, as it happened, also when a grant fails afterwards.
-    if (const std::optional<QString> refusal = AddRole(c))
-        ShowInfoMsg(*refusal);
-    GrantRoleRights(c, tables);
+TCommandResult CreateRoleShowingRefusal(TConnInfo& c, const QStringList& tables) {
+    TCommandResult result;
+    RunReported(result, [&] {
+        // The refusal comes first, as it happened, also when a grant fails afterwards.
+        if (const std::optional<QString> refusal = AddRole(c))
+            result.tell(TMessageKind::Notice, *refusal);
+        GrantRoleRights(c, tables);
+    });
+    return result;
 }
 
-TLoginOutcome CreateRoleCommand(TConnInfo& c, const QStringList& tables) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    CreateRoleShowingRefusal(c, tables);
-    ShowInfoMsg(
-        RoleNotice(QStringLiteral("CreatePWRole"),
-                   QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all rights on the "
-                                  "Qir Paperwell tables.")));
-    return TLoginOutcome::Done;
+TCommandResult CreateRoleCommand(TConnInfo& c, const QStringList& tables) {
+    return withLogins(c, [&](TCommandResult& result) {
+        result.follow(CreateRoleShowingRefusal(c, tables));
+        if (result.done())
+            result.tell(TMessageKind::Notice,
+                        RoleNotice(QStringLiteral("CreatePWRole"),
+                                   QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all "
+                                                  "rights on the Qir Paperwell tables.")));
+    });
 }
 
-TLoginOutcome DropRoleCommand(TConnInfo& c) {
-    if (sayNoLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    if (DropRole(c) == TRoleDrop::Dropped)
-        ShowInfoMsg(RoleNotice(QStringLiteral("DropPWRole"),
-                               QStringLiteral("The database role ROLEPAPERWELL has been dropped.")));
-    else
-        ShowInfoMsg(
-            RoleNotice(QStringLiteral("PWRoleKept"),
-                       QStringLiteral("The database role ROLEPAPERWELL no longer has rights on this database. It "
-                                      "still holds rights on other databases of the server, so it was kept.")));
-    return TLoginOutcome::Done;
+TCommandResult DropRoleCommand(TConnInfo& c) {
+    return withLogins(c, [&](TCommandResult& result) {
+        if (DropRole(c) == TRoleDrop::Dropped)
+            result.tell(TMessageKind::Notice,
+                        RoleNotice(QStringLiteral("DropPWRole"),
+                                   QStringLiteral("The database role ROLEPAPERWELL has been dropped.")));
+        else
+            result.tell(TMessageKind::Notice,
+                        RoleNotice(QStringLiteral("PWRoleKept"),
+                                   QStringLiteral("The database role ROLEPAPERWELL no longer has rights on this "
+                                                  "database. It still holds rights on other databases of the server, "
+                                                  "so it was kept.")));
+    });
 }

@@ -1,9 +1,9 @@
 #include "UserCommands.h"
 
 #include "UnitFunc.h"
+#include "db/RunReported.h"
 #include "db/Transaction.h"
 #include "i18n/LanStr.h"
-#include "i18n/MsgBox.h"
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/StrFunc.h"
@@ -12,27 +12,36 @@ namespace {
 
 QString text(const char* key, const QString& english) { return GetLanStr(QLatin1String(key), english); }
 
-TUserOutcome refuse(TUserOutcome outcome) {
+// The refusal's message, with the icon of its box.
+TCommandMessage refusalOf(TUserOutcome outcome) {
     switch (outcome) {
     case TUserOutcome::Incomplete:
-        ShowWarningMsg(text("IncompleteInfo", QStringLiteral("Please enter the login name and the name, and select a "
-                                                             "group.")));
-        break;
+        return {TMessageKind::Warning, text("IncompleteInfo", QStringLiteral("Please enter the login name and the "
+                                                                             "name, and select a group."))};
     case TUserOutcome::PasswordsDiffer:
-        ShowErrorMsg(PasswordNotEqualText());
-        break;
+        return {TMessageKind::Error, PasswordNotEqualText()};
     case TUserOutcome::TooLong:
-        ShowErrorMsg(text("UserInfoTooLong", QStringLiteral("The login name and the name can have at most 20 "
-                                                            "characters each.")));
-        break;
-    case TUserOutcome::UnitNotValid:
-        ShowErrorMsg(text("UnitNotValid", QStringLiteral("The selected group no longer exists. Please select another "
-                                                         "group.")));
-        break;
-    default:
-        break;
+        return {TMessageKind::Error, text("UserInfoTooLong", QStringLiteral("The login name and the name can have at "
+                                                                            "most 20 characters each."))};
+    default: // TUserOutcome::UnitNotValid, the last of the refusals
+        return {TMessageKind::Error, text("UnitNotValid", QStringLiteral("The selected group no longer exists. Please "
+                                                                         "select another group."))};
     }
-    return outcome;
+}
+
+void refuse(TUserResult& result, TUserOutcome outcome) {
+    result.Outcome = outcome;
+    const TCommandMessage message = refusalOf(outcome);
+    result.refuse(message.Kind, message.Text);
+}
+
+// Runs a command (see RunReported); a failed result has the outcome Failed.
+TUserResult reported(const std::function<void(TUserResult&)>& work) {
+    TUserResult result;
+    RunReported(result, [&] { work(result); });
+    if (result.Status == TCommandResult::Failed)
+        result.Outcome = TUserOutcome::Failed;
+    return result;
 }
 
 // The checks that both dialogs make, in their order, before anything is written. The edit dialog does not change the
@@ -50,22 +59,22 @@ TUserOutcome checkUser(TConnInfo& c, const QString& login, const QString& name, 
     return TUserOutcome::Done;
 }
 
-void showDeleteLoginError(const QString& login, const EDatabaseError& e) {
-    ShowErrorMsg(FormatText(text("DeleteLoginError",
-                                 QStringLiteral("An error occurred while deleting the user with the login \"%s\".")),
-                            {login}) +
-                 QStringLiteral("\r\n") + e.message());
+QString deleteLoginErrorText(const QString& login, const EDatabaseError& e) {
+    return FormatText(text("DeleteLoginError",
+                           QStringLiteral("An error occurred while deleting the user with the login \"%s\".")),
+                      {login}) +
+           QStringLiteral("\r\n") + e.message();
 }
 
 // Takes back the login made for a user whose row could not be written. Should that fail as well, the administrator
 // learns which login is left.
-void dropLoginAgain(TConnInfo& c, const QString& login) {
+void dropLoginAgain(TConnInfo& c, const QString& login, TCommandResult& result) {
     try {
         RevokeDBAccess(c, login);
         DropServerLogin(c, login);
         UseDatabase(c, c.DBInfo.DBName);
     } catch (const EDatabaseError& e) {
-        showDeleteLoginError(login, e);
+        result.tell(TMessageKind::Error, deleteLoginErrorText(login, e));
     }
 }
 
@@ -76,89 +85,92 @@ QString PasswordNotEqualText() {
                 QStringLiteral("The two passwords do not match. Please type the same password in both fields."));
 }
 
-TUserOutcome AddUserCommand(TConnInfo& c, TNewUser& user) {
+TUserResult AddUserCommand(TConnInfo& c, TNewUser& user) {
     user.LoginName = user.LoginName.trimmed();
     user.UserName = user.UserName.trimmed();
     user.Password = user.Password.trimmed();
     user.Confirmation = user.Confirmation.trimmed();
-    const TUserOutcome outcome =
-        checkUser(c, user.LoginName, user.UserName, user.UnitID, user.Password == user.Confirmation, true);
-    if (outcome != TUserOutcome::Done)
-        return refuse(outcome);
-    const bool loginMade =
-        CreateUserLogin(c, user.LoginName, user.Password, user.CreateLogin) == TLoginOutcome::Done && user.CreateLogin;
-    try {
-        qint32 userId = 0;
-        RunInTransaction(c, [&] {
-            userId = GetNewUserID(c);
-            InsertUser(c, {userId, user.UnitID, user.LoginName, user.UserName});
-        });
-        user.Userid = userId;
-    } catch (const EDatabaseError& e) {
-        if (loginMade)
-            dropLoginAgain(c, user.LoginName);
-        ShowErrorMsg(text("AddUserFail", QStringLiteral("The user could not be added.")) + QStringLiteral("\r\n") +
-                     e.message());
-        return TUserOutcome::Failed;
-    }
-    return TUserOutcome::Done;
+    return reported([&](TUserResult& result) {
+        const TUserOutcome outcome =
+            checkUser(c, user.LoginName, user.UserName, user.UnitID, user.Password == user.Confirmation, true);
+        if (outcome != TUserOutcome::Done)
+            return refuse(result, outcome);
+        const bool loginMade =
+            CreateUserLogin(c, user.LoginName, user.Password, user.CreateLogin) == TLoginOutcome::Done &&
+            user.CreateLogin;
+        try {
+            qint32 userId = 0;
+            RunInTransaction(c, [&] {
+                userId = GetNewUserID(c);
+                InsertUser(c, {userId, user.UnitID, user.LoginName, user.UserName});
+            });
+            user.Userid = userId;
+        } catch (const EDatabaseError& e) {
+            if (loginMade)
+                dropLoginAgain(c, user.LoginName, result);
+            result.fail(text("AddUserFail", QStringLiteral("The user could not be added.")) + QStringLiteral("\r\n") +
+                            e.message(),
+                        e.message());
+        }
+    });
 }
 
-TUserOutcome EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userName, qint32 unitId) {
+TUserResult EditUserCommand(TConnInfo& c, const TUserInfo& user, QString& userName, qint32 unitId) {
     userName = userName.trimmed();
-    if (const TUserOutcome outcome = checkUser(c, user.LoginName, userName, unitId, true, false);
-        outcome != TUserOutcome::Done)
-        return refuse(outcome);
-    try {
-        RunInTransaction(c, [&] { UpdateUser(c, userName, unitId, user.Userid); });
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(text("SaveUserInfoFail", QStringLiteral("The user information could not be saved.")) +
-                     QStringLiteral("\r\n") + e.message());
-        return TUserOutcome::Failed;
-    }
-    return TUserOutcome::Done;
+    return reported([&](TUserResult& result) {
+        if (const TUserOutcome outcome = checkUser(c, user.LoginName, userName, unitId, true, false);
+            outcome != TUserOutcome::Done)
+            return refuse(result, outcome);
+        try {
+            RunInTransaction(c, [&] { UpdateUser(c, userName, unitId, user.Userid); });
+        } catch (const EDatabaseError& e) {
+            result.fail(text("SaveUserInfoFail", QStringLiteral("The user information could not be saved.")) +
+                            QStringLiteral("\r\n") + e.message(),
+                        e.message());
+        }
+    });
 }
 
-TUserOutcome RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName) {
+TUserResult RenameUserCommand(TConnInfo& c, qint32 userId, QString& userName) {
     userName = userName.trimmed();
-    if (userName.isEmpty())
-        return refuse(TUserOutcome::Incomplete);
-    if (userName.size() > MaxUserNameLength)
-        return refuse(TUserOutcome::TooLong);
-    try {
+    return reported([&](TUserResult& result) {
+        if (userName.isEmpty())
+            return refuse(result, TUserOutcome::Incomplete);
+        if (userName.size() > MaxUserNameLength)
+            return refuse(result, TUserOutcome::TooLong);
         RunInTransaction(c, [&] { RenameUser(c, userId, userName); });
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-        return TUserOutcome::Failed;
-    }
-    return TUserOutcome::Done;
+    });
 }
 
-TUserOutcome DeleteUserCommand(TConnInfo& c, const TUserInfo& user, const TUserQxDeleter& deleteQx) {
-    // The login goes first, and the rows only once it is gone: a user whose rows went while its login stayed would
-    // leave a login that no list shows and no command reaches. The server's refusal has been shown.
-    if (!DeleteUserServerSide(c, user.LoginName))
-        return TUserOutcome::Failed;
-    try {
-        RunInTransaction(c, [&] {
-            deleteQx(c, user.Userid);
-            DeleteUserRow(c, user.Userid);
-        });
-    } catch (const EDatabaseError& e) {
-        showDeleteLoginError(user.LoginName, e);
-        return TUserOutcome::Failed;
-    }
-    return TUserOutcome::Done;
+TUserResult DeleteUserCommand(TConnInfo& c, const TUserInfo& user, const TUserQxDeleter& deleteQx) {
+    return reported([&](TUserResult& result) {
+        // The login goes first, and the rows only once it is gone: a user whose rows went while its login stayed
+        // would leave a login that no list shows and no command reaches.
+        result.follow(DeleteUserServerSide(c, user.LoginName));
+        if (!result.done())
+            return;
+        try {
+            RunInTransaction(c, [&] {
+                deleteQx(c, user.Userid);
+                DeleteUserRow(c, user.Userid);
+            });
+        } catch (const EDatabaseError& e) {
+            result.fail(deleteLoginErrorText(user.LoginName, e), e.message());
+        }
+    });
 }
 
-bool DeleteUnitCommand(TConnInfo& c, qint32 unitId, const std::function<bool()>& confirm) {
-    if (UnitHasUsers(c, unitId)) {
-        ShowWarningMsg(text("UnitNotEmpty", QStringLiteral("This group still has users and cannot be deleted. Move its "
-                                                           "users to another group or delete them first.")));
-        return false;
-    }
-    if (confirm && !confirm())
-        return false;
-    DeleteUnitRow(c, unitId);
-    return true;
+TCommandResult DeleteUnitCommand(TConnInfo& c, qint32 unitId, const std::function<bool()>& confirm) {
+    TCommandResult result;
+    RunReported(result, [&] {
+        if (UnitHasUsers(c, unitId))
+            result.refuse(TMessageKind::Warning,
+                          text("UnitNotEmpty", QStringLiteral("This group still has users and cannot be deleted. Move "
+                                                              "its users to another group or delete them first.")));
+        else if (confirm && !confirm())
+            result.cancel();
+        else
+            DeleteUnitRow(c, unitId);
+    });
+    return result;
 }

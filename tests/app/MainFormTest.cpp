@@ -401,7 +401,7 @@ TEST_F(MainFormTest, TheUserManagerIsOneChildWindowThatGoesWithItsDatabase) {
     openCurrentDatabase();
     {
         MsgRecorder quiet;
-        ASSERT_TRUE(CreateProductDatabase(*CurConnInfo()).Ok);
+        ASSERT_TRUE(CreateProductDatabase(*CurConnInfo()).done());
     }
     ExecSQLText(*CurConnInfo(), "insert into czy(userid,unitid,loginname,username) values(1,1,'ann','Ann')", false);
     w.EnableButtons();

@@ -2,6 +2,7 @@
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "i18n/LanStr.h"
+#include "support/CommandResult.h"
 
 namespace {
 
@@ -50,6 +51,36 @@ TEST_F(MsgBoxTest, ConfirmDefaultsToCancelUnlessAsked) {
     EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Information);
     EXPECT_EQ(boxes.boxes()[0].caption, "Information");
+}
+
+// A shared command's result as the windows show it: each message a box of its kind, in order, the database's message
+// apart behind an error box's details; true exactly when the command was done.
+TEST_F(MsgBoxTest, ACommandsResultIsShownAsItsBoxesInOrder) {
+    TCommandResult result;
+    result.tell(TMessageKind::Notice, "The role was there.");
+    result.tell(TMessageKind::Warning, "Careful.");
+    result.fail("Could not save.", "disk full", "disk full");
+    MsgRecorder boxes;
+    EXPECT_FALSE(ShowCommandResult(result));
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    const MsgIcon icons[] = {MsgIcon::Information, MsgIcon::Warning, MsgIcon::Error};
+    const char* captions[] = {"Information", "Warning", "Error"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes.boxes()[i].icon, icons[i]);
+        EXPECT_EQ(boxes.boxes()[i].caption, captions[i]);
+        EXPECT_EQ(boxes.boxes()[i].buttons, MsgButtons::Ok);
+    }
+    EXPECT_EQ(boxes.texts(), (QStringList{"The role was there.", "Careful.", "Could not save."}));
+    EXPECT_EQ(boxes.boxes()[2].details, "disk full");
+
+    TCommandResult done;
+    done.tell(TMessageKind::Notice, "Created.");
+    EXPECT_TRUE(ShowCommandResult(done));
+    TCommandResult cancelled;
+    cancelled.cancel();
+    EXPECT_FALSE(ShowCommandResult(cancelled));
+    EXPECT_EQ(boxes.texts().last(), "Created."); // a cancelled command says nothing
+    EXPECT_EQ(boxes.boxes().size(), 4);
 }
 
 TEST_F(MsgBoxTest, TextsAreCutTo255Characters) {

@@ -1,5 +1,6 @@
 // The folder and permission commands that the user manager and the command line share, on the real engines: their
-// refusals, what they store, and that a write which fails part way leaves nothing of itself behind.
+// refusals, what they store, and that a write which fails part way leaves nothing of itself behind. The commands
+// show nothing themselves: their results carry what the windows show and the command line prints.
 #include "permissions/FolderCommands.h"
 #include "FolderFixture.h"
 #include "common/CutBackend.h"
@@ -74,36 +75,48 @@ protected:
     TFolderTree tree;
 };
 
-struct Box {
-    MsgIcon icon;
+struct Said {
+    TMessageKind kind;
     QString text;
 };
 
-// One box and nothing else was shown, and nothing was written.
-void ExpectRefused(const MsgRecorder& boxes, const Box& box) {
-    ASSERT_EQ(boxes.boxes().size(), 1) << qPrintable(boxes.texts().join(" | "));
-    EXPECT_EQ(boxes.boxes()[0].icon, box.icon);
-    EXPECT_EQ(boxes.boxes()[0].text, box.text);
+// The command was refused with this message and no other, and showed no box of its own.
+void ExpectRefused(const TCommandResult& result, const MsgRecorder& boxes, const Said& said) {
+    EXPECT_EQ(result.Status, TCommandResult::Refused);
+    ASSERT_EQ(result.Messages.size(), 1) << qPrintable(result.texts().join(" | "));
+    EXPECT_EQ(result.Messages[0].Kind, said.kind);
+    EXPECT_EQ(result.Messages[0].Text, said.text);
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << qPrintable(boxes.texts().join(" | "));
 }
+
+// Done without a word.
+void ExpectDoneQuietly(const TCommandResult& result) {
+    EXPECT_EQ(result.Status, TCommandResult::Done);
+    EXPECT_TRUE(result.Messages.isEmpty()) << qPrintable(result.texts().join(" | "));
+}
+
+constexpr TMessageKind Notice = TMessageKind::Notice;
+constexpr TMessageKind Warning = TMessageKind::Warning;
+constexpr TMessageKind Error = TMessageKind::Error;
 
 struct DeleteRefusal {
     const char* label;
     qint32 folder;
-    Box box;
+    Said said;
 };
 
 // The root and the system folders stay; so does a folder that any row names as its place, although the tree shows
 // it empty; a folder that the tree does not show cannot be reached. No question is asked before a refusal.
 TEST_P(FolderCommandsTest, DeletingRefusesSystemFoldersFoldersThatHoldAnythingAndFoldersNotShown) {
     const DeleteRefusal refusals[] = {
-        {"Root", 0, {MsgIcon::Information, "<DeleteRoot>"}},
-        {"SystemFolder20", 20, {MsgIcon::Information, "<DeleteRoot>"}},
-        {"RecycledDocument", 26, {MsgIcon::Information, "<FolderNotEmpty>"}},
-        {"OnlyAHiddenChild", 23, {MsgIcon::Information, "<FolderNotEmpty>"}},
-        {"HiddenSystemFolder", 18, {MsgIcon::Error, "<FolderNotShown 18>"}},
-        {"HiddenFolder", 24, {MsgIcon::Error, "<FolderNotShown 24>"}},
-        {"BelowAHiddenFolder", 25, {MsgIcon::Error, "<FolderNotShown 25>"}},
-        {"Missing", 999, {MsgIcon::Error, "<FolderNotShown 999>"}},
+        {"Root", 0, {Notice, "<DeleteRoot>"}},
+        {"SystemFolder20", 20, {Notice, "<DeleteRoot>"}},
+        {"RecycledDocument", 26, {Notice, "<FolderNotEmpty>"}},
+        {"OnlyAHiddenChild", 23, {Notice, "<FolderNotEmpty>"}},
+        {"HiddenSystemFolder", 18, {Error, "<FolderNotShown 18>"}},
+        {"HiddenFolder", 24, {Error, "<FolderNotShown 24>"}},
+        {"BelowAHiddenFolder", 25, {Error, "<FolderNotShown 25>"}},
+        {"Missing", 999, {Error, "<FolderNotShown 999>"}},
     };
     ASSERT_EQ(tree.find(23)->childCount(), 0);
     const QStringList before = snapshot();
@@ -111,8 +124,8 @@ TEST_P(FolderCommandsTest, DeletingRefusesSystemFoldersFoldersThatHoldAnythingAn
         SCOPED_TRACE(r.label);
         MsgRecorder boxes;
         bool asked = false;
-        EXPECT_FALSE(DeleteFolderCommand(*c, tree, r.folder, [&asked](const QString&) { return asked = true; }));
-        ExpectRefused(boxes, r.box);
+        ExpectRefused(DeleteFolderCommand(*c, tree, r.folder, [&asked](const QString&) { return asked = true; }), boxes,
+                      r.said);
         EXPECT_FALSE(asked);
         EXPECT_EQ(snapshot(), before);
     }
@@ -129,13 +142,15 @@ TEST_P(FolderCommandsTest, DeletingAnEmptyFolderAsksThenTakesItsPermissionsWithI
         return answer;
     };
     const QStringList before = snapshot();
-    EXPECT_FALSE(DeleteFolderCommand(*c, tree, 27, confirm));
+    const TCommandResult declined = DeleteFolderCommand(*c, tree, 27, confirm);
+    EXPECT_EQ(declined.Status, TCommandResult::Cancelled);
+    EXPECT_TRUE(declined.Messages.isEmpty());
     EXPECT_EQ(questions, QStringList{"<DeleteAssure Empty>"});
     EXPECT_EQ(snapshot(), before);
     ASSERT_TRUE(tree.find(27));
 
     answer = true;
-    EXPECT_TRUE(DeleteFolderCommand(*c, tree, 27, confirm));
+    ExpectDoneQuietly(DeleteFolderCommand(*c, tree, 27, confirm));
     EXPECT_EQ(nameOf(27), "");
     EXPECT_EQ(rowsOf(27), QStringList());
     EXPECT_EQ(rowsOf(22), (QStringList{"1:4", "2:2"}));
@@ -151,12 +166,15 @@ TEST_P(FolderCommandsTest, AddingPlacesTheFolderBelowItsShownParent) {
     const QStringList before = snapshot();
     for (const qint32 parent : {24, 25, 999}) {
         SCOPED_TRACE(parent);
-        EXPECT_EQ(AddFolderCommand(*c, tree, parent, "New"), nullptr);
-        EXPECT_EQ(boxes.texts().takeLast(), QString("<FolderNotShown %1>").arg(parent));
+        const TCommandResultWith<TFolderNode*> refused = AddFolderCommand(*c, tree, parent, "New");
+        EXPECT_EQ(refused.Value, nullptr);
+        ExpectRefused(refused, boxes, {Error, QString("<FolderNotShown %1>").arg(parent)});
         EXPECT_EQ(snapshot(), before);
     }
 
-    TFolderNode* node = AddFolderCommand(*c, tree, 23, "New");
+    const TCommandResultWith<TFolderNode*> added = AddFolderCommand(*c, tree, 23, "New");
+    ExpectDoneQuietly(added);
+    TFolderNode* node = added.Value;
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->Data.DBID, 28);
     EXPECT_EQ(node->parent(), tree.find(23));
@@ -164,28 +182,25 @@ TEST_P(FolderCommandsTest, AddingPlacesTheFolderBelowItsShownParent) {
     EXPECT_EQ(node->Data.Qx, TQXLevel::QxInherited);
     EXPECT_TRUE(snapshot().contains("folder 28|23|3|New|1|90")) << qPrintable(snapshot().join(", "));
     EXPECT_EQ(rowsOf(28), c->DBInfo.keepsPermissions() ? QStringList{"-1:8"} : QStringList());
-    EXPECT_EQ(boxes.boxes().size(), 3);
 
     reload();
     ASSERT_TRUE(tree.find(28));
     EXPECT_EQ(tree.find(28)->parent(), tree.find(23));
-    EXPECT_EQ(AddFolderCommand(*c, tree, 19, "Under a system folder")->Data.DBID, 29);
+    EXPECT_EQ(AddFolderCommand(*c, tree, 19, "Under a system folder").Value->Data.DBID, 29);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 // A rename keeps the name as typed, trimmed; a blank one is refused and the old name stays.
 TEST_P(FolderCommandsTest, RenamingTrimsTheNameAndRefusesABlankOne) {
     MsgRecorder boxes;
-    EXPECT_TRUE(RenameFolderCommand(*c, tree, 27, "  Renamed \t"));
+    ExpectDoneQuietly(RenameFolderCommand(*c, tree, 27, "  Renamed \t"));
     EXPECT_EQ(nameOf(27), "Renamed");
     EXPECT_EQ(tree.find(27)->Data.Title, "Renamed");
-    EXPECT_TRUE(boxes.boxes().isEmpty());
 
     const QStringList before = snapshot();
-    EXPECT_FALSE(RenameFolderCommand(*c, tree, 27, " \t "));
-    ExpectRefused(boxes, {MsgIcon::Warning, "<FolderNameEmpty>"});
+    ExpectRefused(RenameFolderCommand(*c, tree, 27, " \t "), boxes, {Warning, "<FolderNameEmpty>"});
     EXPECT_EQ(tree.find(27)->Data.Title, "Renamed");
-    EXPECT_FALSE(RenameFolderCommand(*c, tree, 24, "Seen"));
-    EXPECT_EQ(boxes.texts().last(), "<FolderNotShown 24>");
+    ExpectRefused(RenameFolderCommand(*c, tree, 24, "Seen"), boxes, {Error, "<FolderNotShown 24>"});
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -209,12 +224,12 @@ TEST_P(FolderCommandsTest, HostileNamesAreStoredAsTheRulesMakeThem) {
     MsgRecorder boxes;
     for (const HostileName& n : names) {
         SCOPED_TRACE(n.label);
-        TFolderNode* node = AddFolderCommand(*c, tree, 21, n.typed);
+        TFolderNode* node = AddFolderCommand(*c, tree, 21, n.typed).Value;
         ASSERT_NE(node, nullptr);
         const qint32 id = node->Data.DBID;
         EXPECT_EQ(node->Data.Title, n.added);
         EXPECT_EQ(nameOf(id), n.added);
-        EXPECT_TRUE(RenameFolderCommand(*c, tree, id, n.typed));
+        ExpectDoneQuietly(RenameFolderCommand(*c, tree, id, n.typed));
         EXPECT_EQ(tree.find(id)->Data.Title, n.renamed);
         reload();
         EXPECT_EQ(tree.find(id)->Data.Title, n.renamed);
@@ -249,7 +264,7 @@ TEST_P(FolderCommandsTest, SettingALevelSavesWhatTheUserManagerWould) {
         resetQx();
         reload();
         const QStringList others = rowsOutside(k.folder);
-        EXPECT_TRUE(SetUserQxCommand(*c, tree, k.user, k.folder, k.level));
+        ExpectDoneQuietly(SetUserQxCommand(*c, tree, k.user, k.folder, k.level));
         EXPECT_EQ(rowsOf(k.folder), k.rows);
         EXPECT_EQ(tree.find(k.folder)->Data.Qx, k.level);
         EXPECT_EQ(rowsOutside(k.folder), others);
@@ -261,28 +276,26 @@ struct SetRefusal {
     const char* label;
     int user, folder;
     TQXLevel level;
-    Box box;
+    Said said;
 };
 
 // A level for a user that does not exist, on a folder that the tree does not show, or inherited where there is no
 // parent, is refused before anything is written.
 TEST_P(FolderCommandsTest, SettingALevelRefusesUnknownUsersFoldersNotShownAndTopLevelInheritance) {
     const SetRefusal refusals[] = {
-        {"NoSuchUser", 99, 21, TQXLevel::QxRead, {MsgIcon::Error, "<NoSuchUser 99>"}},
-        {"HiddenFolder", 1, 24, TQXLevel::QxRead, {MsgIcon::Error, "<FolderNotShown 24>"}},
-        {"RootInherits", 1, 0, TQXLevel::QxInherited, {MsgIcon::Information, "<TopFolderNoInherit>"}},
-        {"SystemFolderInherits", 1, 19, TQXLevel::QxInherited, {MsgIcon::Information, "<TopFolderNoInherit>"}},
+        {"NoSuchUser", 99, 21, TQXLevel::QxRead, {Error, "<NoSuchUser 99>"}},
+        {"HiddenFolder", 1, 24, TQXLevel::QxRead, {Error, "<FolderNotShown 24>"}},
+        {"RootInherits", 1, 0, TQXLevel::QxInherited, {Notice, "<TopFolderNoInherit>"}},
+        {"SystemFolderInherits", 1, 19, TQXLevel::QxInherited, {Notice, "<TopFolderNoInherit>"}},
     };
     const QStringList before = snapshot();
     for (const SetRefusal& r : refusals) {
         SCOPED_TRACE(r.label);
         MsgRecorder boxes;
-        EXPECT_FALSE(SetUserQxCommand(*c, tree, r.user, r.folder, r.level));
-        ExpectRefused(boxes, r.box);
+        ExpectRefused(SetUserQxCommand(*c, tree, r.user, r.folder, r.level), boxes, r.said);
         EXPECT_EQ(snapshot(), before);
     }
-    MsgRecorder boxes;
-    EXPECT_TRUE(SetUserQxCommand(*c, tree, 1, 19, TQXLevel::QxFull)); // an own level is fine there
+    ExpectDoneQuietly(SetUserQxCommand(*c, tree, 1, 19, TQXLevel::QxFull)); // an own level is fine there
     EXPECT_EQ(rowsOf(19), QStringList{"1:9"});
 }
 
@@ -291,22 +304,16 @@ TEST_P(FolderCommandsTest, InheritingReplacesTheFoldersRowsByTheMarker) {
     const QStringList before = snapshot();
     for (const qint32 top : {0, 20}) {
         MsgRecorder boxes;
-        EXPECT_FALSE(InheritFolderCommand(*c, tree, top));
-        ExpectRefused(boxes, {MsgIcon::Information, "<TopFolderNoInherit>"});
+        ExpectRefused(InheritFolderCommand(*c, tree, top), boxes, {Notice, "<TopFolderNoInherit>"});
     }
-    {
-        MsgRecorder boxes;
-        EXPECT_FALSE(InheritFolderCommand(*c, tree, 25));
-        ExpectRefused(boxes, {MsgIcon::Error, "<FolderNotShown 25>"});
-    }
+    MsgRecorder boxes;
+    ExpectRefused(InheritFolderCommand(*c, tree, 25), boxes, {Error, "<FolderNotShown 25>"});
     EXPECT_EQ(snapshot(), before);
 
-    MsgRecorder boxes;
-    EXPECT_TRUE(InheritFolderCommand(*c, tree, 22));
+    ExpectDoneQuietly(InheritFolderCommand(*c, tree, 22));
     EXPECT_EQ(rowsOf(22), QStringList{"-1:8"});
     EXPECT_EQ(tree.find(22)->Data.Qx, TQXLevel::QxInherited);
     EXPECT_EQ(rowsOf(27), (QStringList{"1:9", "2:1"}));
-    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 // Revoking asks with the user's name, then takes the user's rows and nothing else: the markers stay.
@@ -314,16 +321,17 @@ TEST_P(FolderCommandsTest, RevokingTakesTheUsersRowsAndLeavesTheMarkers) {
     MsgRecorder boxes;
     QStringList questions;
     const QStringList before = snapshot();
-    EXPECT_FALSE(RevokeUserQxCommand(*c, 1, [&questions](const QString& q) {
+    const TCommandResult declined = RevokeUserQxCommand(*c, 1, [&questions](const QString& q) {
         questions.append(q);
         return false;
-    }));
+    });
+    EXPECT_EQ(declined.Status, TCommandResult::Cancelled);
+    EXPECT_TRUE(declined.Messages.isEmpty());
     EXPECT_EQ(questions, QStringList{"<RevokeUserQx Ann>"});
     EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(RevokeUserQxCommand(*c, 99));
-    ExpectRefused(boxes, {MsgIcon::Error, "<NoSuchUser 99>"});
+    ExpectRefused(RevokeUserQxCommand(*c, 99), boxes, {Error, "<NoSuchUser 99>"});
 
-    EXPECT_TRUE(RevokeUserQxCommand(*c, 1, [](const QString&) { return true; }));
+    ExpectDoneQuietly(RevokeUserQxCommand(*c, 1, [](const QString&) { return true; }));
     EXPECT_EQ(qxRows(), (QStringList{"qx -1:23:8", "qx 2:22:2", "qx 2:27:1"}));
 }
 
@@ -331,17 +339,18 @@ TEST_P(FolderCommandsTest, RevokingTakesTheUsersRowsAndLeavesTheMarkers) {
 struct FailingWrite {
     const char* label;
     QString failOn; // the statement that the engine refuses
-    std::function<bool(TConnInfo&, TFolderTree&)> run;
-    QString says;             // the start of the error box
+    std::function<TCommandResult(TConnInfo&, TFolderTree&)> run;
+    QString says;             // the start of the error's text
     bool needsMarker = false; // the statement runs only where the database keeps permissions
 };
 
 const FailingWrite FailingWrites[] = {
     {"AddFolderMarker", "insert into qx",
-     [](TConnInfo& c, TFolderTree& t) { return AddFolderCommand(c, t, 21, "New") != nullptr; }, "<CreateFolderFail>",
-     true},
+     [](TConnInfo& c, TFolderTree& t) { return TCommandResult(AddFolderCommand(c, t, 21, "New")); },
+     "<CreateFolderFail>", true},
     {"AddFolderRow", "insert into folders",
-     [](TConnInfo& c, TFolderTree& t) { return AddFolderCommand(c, t, 21, "New") != nullptr; }, "<CreateFolderFail>"},
+     [](TConnInfo& c, TFolderTree& t) { return TCommandResult(AddFolderCommand(c, t, 21, "New")); },
+     "<CreateFolderFail>"},
     {"RenameFolder", "update folders",
      [](TConnInfo& c, TFolderTree& t) { return RenameFolderCommand(c, t, 27, "Other"); },
      "<SaveTitleToDatabaseFailed>\r\n\r\n"},
@@ -370,10 +379,10 @@ const FailingWrite FailingWrites[] = {
 };
 
 // Runs the write on a connection of its own that fails as armed once the tree is loaded: at the statements that
-// contain failOn, or at every call after the first cutAt (below zero: never). A read that fails propagates out of the
-// commands; the write has then not begun. Returns what the command said and the calls it made.
-std::pair<bool, int> RunFailing(const FailingWrite& w, const std::function<TConnInfoPtr()>& open, TFolderTree& tree,
-                                const QString& failOn, int cutAt = -1) {
+// contain failOn, or at every call after the first cutAt (below zero: never). A read that fails fails the command as
+// well; the write has then not begun. Returns the command's result and the calls it made.
+std::pair<TCommandResult, int> RunFailing(const FailingWrite& w, const std::function<TConnInfoPtr()>& open,
+                                          TFolderTree& tree, const QString& failOn, int cutAt = -1) {
     auto cut = std::make_shared<TCut>();
     TCutScope scope(cut);
     TConnInfoPtr failing = open();
@@ -381,20 +390,16 @@ std::pair<bool, int> RunFailing(const FailingWrite& w, const std::function<TConn
     cut->failOn = failOn;
     cut->callsLeft = cutAt;
     cut->callsMade = 0;
-    bool ok = false;
-    try {
-        ok = w.run(*failing, tree);
-    } catch (const EDatabaseError&) {
-        ok = false;
-    }
+    const TCommandResult result = w.run(*failing, tree);
     // Closing a session that a cut left inside its transaction lets the engine drop what the session holds.
     failing->Close();
     RemoveConnInfo(failing);
-    return {ok, cut->callsMade};
+    return {result, cut->callsMade};
 }
 
 // A statement that the engine refuses undoes the statements before it: the database is as before, the failure is
-// said with the engine's message, and the tree keeps the folders as they were.
+// said with the engine's message (in the text, or apart as the box's details where the window shows it so), and the
+// tree keeps the folders as they were.
 TEST_P(FolderCommandsTest, AStatementThatFailsUndoesTheWholeWrite) {
     const QStringList before = snapshot();
     const auto open = [this] { return openDatabase(true); };
@@ -404,12 +409,16 @@ TEST_P(FolderCommandsTest, AStatementThatFailsUndoesTheWholeWrite) {
             continue;
         TFolderTree failingTree;
         MsgRecorder boxes;
-        EXPECT_FALSE(RunFailing(w, open, failingTree, w.failOn).first);
-        ASSERT_EQ(boxes.boxes().size(), 1);
-        const MsgRequest& box = boxes.boxes()[0];
-        EXPECT_EQ(box.icon, MsgIcon::Error);
-        EXPECT_TRUE(box.text.startsWith(w.says)) << qPrintable(box.text);
-        EXPECT_TRUE((box.text + box.details).contains("the engine refused: " + w.failOn)) << qPrintable(box.text);
+        const TCommandResult result = RunFailing(w, open, failingTree, w.failOn).first;
+        EXPECT_EQ(result.Status, TCommandResult::Failed);
+        EXPECT_TRUE(boxes.boxes().isEmpty());
+        ASSERT_EQ(result.Messages.size(), 1);
+        const TCommandMessage& error = result.Messages[0];
+        EXPECT_EQ(error.Kind, TMessageKind::Error);
+        EXPECT_TRUE(error.Text.startsWith(w.says)) << qPrintable(error.Text);
+        EXPECT_TRUE(result.EngineMessage.contains("the engine refused: " + w.failOn))
+            << qPrintable(result.EngineMessage);
+        EXPECT_TRUE((error.Text + error.Details).contains(result.EngineMessage)) << qPrintable(error.Text);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(failingTree.size(), tree.size());
         ASSERT_NE(failingTree.find(27), nullptr);
@@ -425,19 +434,14 @@ TEST_P(FolderCommandsTest, AConnectionLostAtAnyPointLeavesNothingOfTheWrite) {
     for (const FailingWrite& w : FailingWrites) {
         SCOPED_TRACE(w.label);
         TFolderTree wholeTree;
-        std::pair<bool, int> whole;
-        {
-            MsgRecorder quiet;
-            whole = RunFailing(w, open, wholeTree, QString());
-        }
-        ASSERT_TRUE(whole.first);
+        const std::pair<TCommandResult, int> whole = RunFailing(w, open, wholeTree, QString());
+        ASSERT_TRUE(whole.first.done());
         ASSERT_NE(snapshot(), before);
         for (int cutAt = 0; cutAt < whole.second; ++cutAt) {
             SCOPED_TRACE("cut after " + std::to_string(cutAt) + " of " + std::to_string(whole.second) + " calls");
             restoreFixture();
             TFolderTree lostTree;
-            MsgRecorder quiet;
-            EXPECT_FALSE(RunFailing(w, open, lostTree, QString(), cutAt).first);
+            EXPECT_FALSE(RunFailing(w, open, lostTree, QString(), cutAt).first.done());
             EXPECT_EQ(snapshot(), before);
         }
         restoreFixture();

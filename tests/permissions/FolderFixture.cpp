@@ -1,7 +1,6 @@
 #include "FolderFixture.h"
 
 #include "common/FolderFixture.h"
-#include "common/MsgRecorder.h"
 #include "permissions/FolderFunc.h"
 #include "schema/DBCreate.h"
 
@@ -10,8 +9,7 @@ void FolderTestEnv::SetUp() {
     if (IsSkipped() || HasFatalFailure())
         return;
     c = openDatabase();
-    MsgRecorder quiet;
-    ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+    ASSERT_TRUE(CreateProductDatabase(*c).done());
 }
 
 void FolderTestEnv::TearDown() {
@@ -61,9 +59,9 @@ void QxReportTestEnv::SetUp() {
 void QxReportTestEnv::reload() { LoadFolderTree(*c, tree, nullptr, nullptr); }
 
 TQxReport QxReportTestEnv::makeReport(TQxReportKind kind, qint32 id) {
-    const std::optional<TQxReport> made = MakeQxReport(*c, tree, kind, id);
-    EXPECT_TRUE(made.has_value());
-    return made.value_or(TQxReport());
+    const TCommandResultWith<TQxReport> made = MakeQxReport(*c, tree, kind, id);
+    EXPECT_TRUE(made.done()) << made.texts().join(" | ").toStdString();
+    return made.Value;
 }
 
 QStringList TreeShape(const TFolderTree& tree) {

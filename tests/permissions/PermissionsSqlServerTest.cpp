@@ -102,8 +102,8 @@ TEST_F(PermissionsSqlServerTest, TheReportsReadTheUsersAndTheLevelsThatDecide) {
     ann.Columns = QStringList{"userid", "unitid", "loginname", "username"};
     ann.Rows = {{7, 1, "ann", "Ann"}};
     scope.log->rules.append({"from czy", ann});
-    ASSERT_TRUE(MakeUserQxReport(*c, tree, 7).has_value());
-    ASSERT_TRUE(MakeFolderQxReport(*c, tree, 22).has_value());
+    ASSERT_TRUE(MakeUserQxReport(*c, tree, 7).done());
+    ASSERT_TRUE(MakeFolderQxReport(*c, tree, 22).done());
     EXPECT_EQ(calls(), (QStringList{
                            "select * from czy where userid=? <- 7",
                            "select * from qx where (userid=? or qx=?) and folderid>=0 <- 7 | 8",

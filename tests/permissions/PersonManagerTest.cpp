@@ -529,7 +529,7 @@ TEST_P(PersonManagerTest, LoginsAreDroppedRecreatedAndDeletedWithTheirUser) {
     MsgRecorder boxes;
     CreateRole(*c, RoleTableNames());
     TNewUser user{name, "Carl", "pw", "pw", 1, true};
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     ASSERT_TRUE(LoginExists(*c, name));
     open();
     selectUser(user.Userid);
@@ -560,6 +560,41 @@ TEST_P(PersonManagerTest, TheTitleShowsTheNodeOnlyWhenAsked) {
     selectFolder(23);
     EXPECT_TRUE(manager->windowTitle().startsWith("Node:")) << qPrintable(manager->windowTitle());
     EXPECT_TRUE(manager->windowTitle().endsWith("FLevel=2")) << qPrintable(manager->windowTitle());
+}
+
+// The question before a login is dropped is the window's own: an information box with OK and Cancel, Cancel the
+// default, naming the login. Cancel leaves the login; OK drops it, and the command's notice follows the question.
+TEST_P(PersonManagerTest, DroppingALoginAsksInTheWindowAndCancelKeepsIt) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no logins";
+    const QString name = "pq" + QString::number(QCoreApplication::applicationPid());
+    MariaDbAdmin({"DROP USER IF EXISTS '" + name + "'@'%'"});
+    MsgRecorder boxes;
+    CreateRole(*c, RoleTableNames());
+    TNewUser user{name, "Dora", "pw", "pw", 1, true};
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
+    open();
+    selectUser(user.Userid);
+
+    boxes.answerNext(MsgAnswer::Cancel);
+    action("pmDeleteLogin")->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1) << qPrintable(boxes.texts().join(" | "));
+    const MsgRequest question = boxes.boxes()[0];
+    EXPECT_EQ(question.icon, MsgIcon::Information);
+    EXPECT_EQ(question.buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(question.defaultButton, MsgAnswer::Cancel);
+    EXPECT_TRUE(question.text.contains(name)) << qPrintable(question.text);
+    EXPECT_TRUE(LoginExists(*c, name));
+
+    boxes.answerNext(MsgAnswer::Ok);
+    action("pmDeleteLogin")->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 3) << qPrintable(boxes.texts().join(" | "));
+    EXPECT_EQ(boxes.boxes()[1].text, question.text);
+    EXPECT_EQ(boxes.boxes()[2].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes.boxes()[2].buttons, MsgButtons::Ok);
+    EXPECT_TRUE(boxes.boxes()[2].text.contains(name)) << qPrintable(boxes.boxes()[2].text);
+    EXPECT_FALSE(LoginExists(*c, name));
+    EXPECT_TRUE(ReadUser(*c, user.Userid).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PersonManagerTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);

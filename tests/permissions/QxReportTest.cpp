@@ -331,7 +331,7 @@ TEST_P(QxReportTest, AReadThatFailsAtAnyPointLeavesTheTreeAsItWas) {
     for (const auto& [kind, id] : reports) {
         cut->callsLeft = -1;
         cut->callsMade = 0;
-        ASSERT_TRUE(MakeQxReport(*failing, tree, kind, id).has_value());
+        ASSERT_TRUE(MakeQxReport(*failing, tree, kind, id).done());
         const int calls = cut->callsMade;
         ASSERT_GE(calls, kind == TQxReportKind::User ? 2 : 6);
         for (int at = 0; at < calls; ++at) {
@@ -346,7 +346,8 @@ TEST_P(QxReportTest, AReadThatFailsAtAnyPointLeavesTheTreeAsItWas) {
     RemoveConnInfo(failing);
 }
 
-// A user that does not exist and a folder that the tree does not show are refused before the tree is touched.
+// A user that does not exist and a folder that the tree does not show are refused (an error) before the tree is
+// touched; the report shows nothing itself.
 TEST_P(QxReportTest, AnUnknownUserOrAFolderNotShownIsRefused) {
     SetNodeQx(tree.find(22), L::QxFull);
     const QStringList edited = treeLevels();
@@ -360,8 +361,12 @@ TEST_P(QxReportTest, AnUnknownUserOrAFolderNotShownIsRefused) {
          "folder above it is hidden."}};
     for (const auto& [kind, id, says] : refusals) {
         MsgRecorder boxes;
-        EXPECT_FALSE(MakeQxReport(*c, tree, kind, id).has_value());
-        EXPECT_EQ(boxes.texts(), QStringList{says});
+        const TCommandResultWith<TQxReport> refused = MakeQxReport(*c, tree, kind, id);
+        EXPECT_EQ(refused.Status, TCommandResult::Refused);
+        EXPECT_EQ(refused.texts(), QStringList{says});
+        ASSERT_EQ(refused.Messages.size(), 1);
+        EXPECT_EQ(refused.Messages[0].Kind, TMessageKind::Error);
+        EXPECT_TRUE(boxes.boxes().isEmpty());
         EXPECT_EQ(treeLevels(), edited);
     }
 }

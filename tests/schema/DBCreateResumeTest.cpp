@@ -22,9 +22,9 @@ protected:
     }
 
     struct CutRun {
-        int calls = 0;     // how many calls the creation made
-        bool ok = false;   // what it said
-        QStringList boxes; // what it showed
+        int calls = 0;        // how many calls the creation made
+        bool ok = false;      // whether it was done
+        QStringList messages; // what it said
     };
     // Runs a creation whose connection is cut after the given number of calls (below zero: never).
     CutRun createCutAfter(int calls) {
@@ -33,11 +33,10 @@ protected:
         TConnInfoPtr c = openDatabase();
         cut->callsLeft = calls;
         cut->callsMade = 0;
-        MsgRecorder boxes;
-        const bool ok = CreateProductDatabase(*c).Ok;
+        const TCommandResult result = CreateProductDatabase(*c);
         c->Close();
         RemoveConnInfo(c);
-        return {cut->callsMade, ok, boxes.texts()};
+        return {cut->callsMade, result.done(), result.texts()};
     }
 
     // The test's database empty again, and no role: as before the first creation.
@@ -74,9 +73,8 @@ TEST_P(DBCreateResumeTest, ACreationCutAtAnyPointIsCompletedByRunningItAgain) {
         startAfresh();
         EXPECT_FALSE(createCutAfter(cutAt).ok);
         TConnInfoPtr c = openDatabase();
-        MsgRecorder boxes;
-        const TCreateResult again = CreateProductDatabase(*c);
-        ASSERT_TRUE(again.Ok) << again.Error.toStdString() << " " << boxes.texts().join(" | ").toStdString();
+        const TCommandResult again = CreateProductDatabase(*c);
+        ASSERT_TRUE(again.done()) << again.texts().join(" | ").toStdString();
         ExpectWholeProductDatabase(*c);
         if (HasFatalFailure())
             return;
@@ -91,24 +89,27 @@ TEST_P(DBCreateResumeTest, ARoleStepThatFailsSaysTheTablesWereMade) {
     startAfresh();
     const CutRun cut = createCutAfter(total - 1); // the role's last grant
     EXPECT_FALSE(cut.ok);
-    ASSERT_FALSE(cut.boxes.isEmpty());
-    EXPECT_TRUE(
-        cut.boxes.last().startsWith(EnglishLanText("DBCreateRoleFail").replace("ROLEPAPERWELL", RoleName()) + "\r\n"))
-        << cut.boxes.join(" | ").toStdString();
-    EXPECT_TRUE(cut.boxes.last().contains(RoleName()));
-    for (const QString& box : cut.boxes)
-        EXPECT_NE(box, EnglishLanText("DBCreateSuccess"));
+    ASSERT_FALSE(cut.messages.isEmpty());
+    EXPECT_TRUE(cut.messages.last().startsWith(EnglishLanText("DBCreateRoleFail").replace("ROLEPAPERWELL", RoleName()) +
+                                               "\r\n"))
+        << cut.messages.join(" | ").toStdString();
+    EXPECT_TRUE(cut.messages.last().contains(RoleName()));
+    for (const QString& message : cut.messages)
+        EXPECT_NE(message, EnglishLanText("DBCreateSuccess"));
 }
 
 // A database that is whole, role included, is refused and keeps its rows.
 TEST_P(DBCreateResumeTest, AWholeDatabaseIsRefusedAndLeftAsItIs) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+    ASSERT_TRUE(CreateProductDatabase(*c).done());
     ExecSQLText(*c, "insert into dw(unitid,unit) values(2,'Accounts')", false);
-    const TCreateResult again = CreateProductDatabase(*c);
-    EXPECT_FALSE(again.Ok);
-    EXPECT_EQ(boxes.texts().last(), EnglishLanText("DBCreateFail") + "\r\n" + EnglishLanText("DBIsComplete"));
+    const TCommandResult again = CreateProductDatabase(*c);
+    EXPECT_EQ(again.Status, TCommandResult::Refused);
+    ASSERT_EQ(again.Messages.size(), 1);
+    EXPECT_EQ(again.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(again.Messages[0].Text, EnglishLanText("DBCreateFail") + "\r\n" + EnglishLanText("DBIsComplete"));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(count(*c, "dw"), 2);
     ExpectWholeProductDatabase(*c);
 }
@@ -143,8 +144,7 @@ TEST_P(DBCreateResumeTest, LeftoversThatHoldRowsOrAreNotTheProductsAreKept) {
         if (leftover.productTable)
             ExecSQLText(*c, CreateTableStatement(*FindTable(leftover.productTable), *c), false);
         ExecSQLText(*c, leftover.statement, false);
-        MsgRecorder boxes;
-        EXPECT_FALSE(CreateProductDatabase(*c).Ok);
+        EXPECT_EQ(CreateProductDatabase(*c).Status, TCommandResult::Failed);
         TConnInfoPtr check = openDatabase();
         EXPECT_EQ(check->Conn->tableNames().size(), 2);
         EXPECT_EQ(count(*check, "folders"), 0);

@@ -49,10 +49,15 @@ protected:
 TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c).Ok);
-    ASSERT_TRUE(CreateTablesForNet(*c).Ok);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Information);
+    const TCommandResult first = CreateTables(*c);
+    ASSERT_TRUE(first.done());
+    EXPECT_TRUE(first.Messages.isEmpty());
+    const TCommandResult second = CreateTablesForNet(*c);
+    ASSERT_TRUE(second.done());
+    ASSERT_EQ(second.Messages.size(), 1);
+    EXPECT_EQ(second.Messages[0].Kind, TMessageKind::Notice);
+    EXPECT_EQ(second.Messages[0].Text, "Created.");
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 
     QStringList expected = RoleTableNames();
     for (QString& n : expected)
@@ -101,18 +106,19 @@ TEST_P(DBCreateTest, BothHalvesMakeTheWholeDatabase) {
 TEST_P(DBCreateTest, ASecondRunFailsAndChangesNothing) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c).Ok);
+    ASSERT_TRUE(CreateTables(*c).done());
     ExecSQLText(*c,
                 "insert into documents(fileid,dguid,filename,folderid,createddate,createdtime,updateddate,"
                 "updatedtime,viewcount,filetype,mindex,acc,imageid,iconid,recycled) "
                 "values(21,'G12345678901234567','doc',0,0,0,0,0,0,0,0,0,0,0,0)",
                 false);
-    const TCreateResult again = CreateTables(*c);
-    EXPECT_FALSE(again.Ok);
-    EXPECT_FALSE(again.Error.isEmpty());
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Creation failed.\r\n"));
+    const TCommandResult again = CreateTables(*c);
+    EXPECT_EQ(again.Status, TCommandResult::Failed);
+    EXPECT_FALSE(again.EngineMessage.isEmpty());
+    ASSERT_EQ(again.Messages.size(), 1);
+    EXPECT_EQ(again.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(again.Messages[0].Text, "Creation failed.\r\n" + again.EngineMessage);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_FALSE(c->Connected()); // a failed half closes the connection
 
     TConnInfoPtr check = openDatabase();
@@ -124,8 +130,7 @@ TEST_P(DBCreateTest, ASecondRunFailsAndChangesNothing) {
 TEST_P(DBCreateTest, AFailedFirstHalfLeavesNoTableBehind) {
     TConnInfoPtr c = openDatabase();
     ExecSQLText(*c, "create table rtable (x int)", false); // the last table of the half
-    MsgRecorder boxes;
-    EXPECT_FALSE(CreateTables(*c).Ok);
+    EXPECT_FALSE(CreateTables(*c).done());
     TConnInfoPtr check = openDatabase();
     EXPECT_EQ(tables(*check), QStringList{"rtable"});
 }
@@ -135,8 +140,8 @@ TEST_P(DBCreateTest, AnExistingPermissionTableOnlyGetsItsCompanions) {
     ExecSQLText(*c, CreateTableStatement(*FindTable("qx"), *c), false);
     ExecSQLText(*c, "insert into qx(userid,folderid,qx) values(5,21,3)", false);
     MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c).Ok);
-    ASSERT_TRUE(CreateTablesForNet(*c).Ok);
+    ASSERT_TRUE(CreateTables(*c).done());
+    ASSERT_TRUE(CreateTablesForNet(*c).done());
     EXPECT_TRUE(tables(*c).contains("czy"));
     EXPECT_EQ(count(*c, "dw"), 1);
     EXPECT_EQ(count(*c, "qx"), 1); // kept as it was
@@ -144,10 +149,11 @@ TEST_P(DBCreateTest, AnExistingPermissionTableOnlyGetsItsCompanions) {
     OpenSQLText(query, "select vvalue from dbinfo where id=0", false);
     EXPECT_EQ(query.asString("vvalue"), "1");
 
-    boxes.answerNext(MsgAnswer::Ok);
-    ASSERT_TRUE(CreateTablesForNet(*c).Ok); // all three there now
-    EXPECT_EQ(boxes.boxes().last().text, GetLanStr("DBExists"));
+    const TCommandResult again = CreateTablesForNet(*c); // all three there now
+    ASSERT_TRUE(again.done());
+    EXPECT_EQ(again.texts(), QStringList{GetLanStr("DBExists")}); // and not "DBCreateSuccess"
     EXPECT_EQ(count(*c, "dw"), 1);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 // What a creation reports to its progress sink.
@@ -172,9 +178,11 @@ TEST_P(DBCreateTest, AWholeProductDatabaseWithItsRoleInOneReport) {
     TConnInfoPtr c = openDatabase();
     MsgRecorder boxes;
     RecordingProgress progress;
-    ASSERT_TRUE(CreateProductDatabase(*c, &progress).Ok);
+    const TCommandResult created = CreateProductDatabase(*c, &progress);
+    ASSERT_TRUE(created.done());
     EXPECT_EQ(progress.events, QStringList{"start 14 0"} + Steps(1, 14) + QStringList{"finish"});
-    EXPECT_EQ(boxes.texts(), QStringList{GetLanStr("DBCreateSuccess")});
+    EXPECT_EQ(created.texts(), QStringList{GetLanStr("DBCreateSuccess")});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(tables(*c).size(), 14);
     EXPECT_EQ(CheckProductDatabase(*c).State, TProductState::Usable);
     if (!isMariaDB())
@@ -192,12 +200,12 @@ TEST_P(DBCreateTest, ACreationThatFailsStopsThereAndEndsItsReport) {
     ExecSQLText(*c, "create table rtable (x int)", false); // the last table of the first half
     MsgRecorder boxes;
     RecordingProgress progress;
-    const TCreateResult result = CreateProductDatabase(*c, &progress);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_FALSE(result.Error.isEmpty());
+    const TCommandResult result = CreateProductDatabase(*c, &progress);
+    EXPECT_EQ(result.Status, TCommandResult::Failed);
+    EXPECT_FALSE(result.EngineMessage.isEmpty());
     EXPECT_EQ(progress.events, QStringList{"start 14 0"} + Steps(1, 10) + QStringList{"finish"});
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Creation failed.\r\n"));
+    EXPECT_EQ(result.texts(), QStringList{"Creation failed.\r\n" + result.EngineMessage});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     TConnInfoPtr check = openDatabase();
     EXPECT_EQ(tables(*check), QStringList{"rtable"});
 }
@@ -216,10 +224,9 @@ TEST_F(DBCreateSqlServerTest, StatementsRunInTheirOrder) {
     TConnInfoPtr c = AddConnInfo(d, false);
     QString error;
     ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error));
-    MsgRecorder boxes;
-    ASSERT_TRUE(CreateTables(*c).Ok);
+    ASSERT_TRUE(CreateTables(*c).done());
     scope.log->tables = {"folders"};
-    ASSERT_TRUE(CreateTablesForNet(*c).Ok);
+    ASSERT_TRUE(CreateTablesForNet(*c).done());
 
     QStringList created, sequence;
     for (const auto& call : scope.log->calls) {

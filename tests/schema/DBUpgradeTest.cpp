@@ -123,8 +123,7 @@ TEST_P(UpgradeRefusalTest, AVersionOutsideTheStepsChangesNothing) {
         {"plain mark read as 100", "9.1", false, TUpgradeResult::NotNecessary},
     };
     TConnInfoPtr c = openDatabase();
-    MsgRecorder boxes;
-    ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+    ASSERT_TRUE(CreateProductDatabase(*c).done());
     for (const RefusalCase& r : cases) {
         SCOPED_TRACE(r.name);
         if (r.enciphered)
@@ -211,15 +210,14 @@ protected:
             d.DBName = path("fresh.qpw");
         }
         TConnInfoPtr c = open(d);
-        MsgRecorder boxes;
-        EXPECT_TRUE(CreateProductDatabase(*c).Ok) << boxes.texts().join(" | ").toStdString();
+        const TCommandResult created = CreateProductDatabase(*c);
+        EXPECT_TRUE(created.done()) << created.texts().join(" | ").toStdString();
         return TakeSnapshot(*c, false);
     }
 
     static TUpgradeOutcome upgrade(TConnInfo& c, const TUpgradeOptions& options = {}) {
         TUpgradeOptions o = options;
         o.BackupConfirmed = true;
-        MsgRecorder boxes;
         return RunUpgrade(c, nullptr, o);
     }
 
@@ -635,7 +633,6 @@ TEST_P(UpgradeTest, TheStepsOfTheStepTableShowTheirProgress) {
     TConnInfoPtr c = makeOld("4.7");
     RecordingProgress progress;
     QStringList done;
-    MsgRecorder boxes;
     const TUpgradeOutcome outcome = RunUpgrade(
         *c, &progress, {.BackupConfirmed = true, .StepDone = [&done](const TStepRun& s) { done.append(s.Version); }});
     ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
@@ -645,6 +642,29 @@ TEST_P(UpgradeTest, TheStepsOfTheStepTableShowTheirProgress) {
     EXPECT_EQ(progress.events.filter("finish").size(), 13);
     EXPECT_EQ(progress.events.first(), "start 100");
     EXPECT_EQ(progress.events.last(), "finish at 100");
+}
+
+// The server's refusal to make the role again after 6.5 (it is there already) is told to the caller as it comes,
+// before the step is told done; the upgrade shows nothing itself and goes on.
+TEST_P(UpgradeTest, TheServersRefusalToMakeTheRoleAgainIsToldAsItComes) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("6.1");
+    ASSERT_EQ(AddRole(*c), std::nullopt);
+    QStringList told;
+    MsgRecorder boxes;
+    const TUpgradeOutcome outcome =
+        RunUpgrade(*c, nullptr,
+                   {.BackupConfirmed = true,
+                    .StepDone = [&told](const TStepRun& step) { told.append("done " + step.Version); },
+                    .RoleRefused = [&told](const QString& refusal) { told.append("refused " + refusal); }});
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    const QStringList refusals = told.filter(QRegularExpression("^refused "));
+    ASSERT_EQ(refusals.size(), 1) << qPrintable(told.join(" | "));
+    EXPECT_TRUE(refusals[0].contains("CREATE ROLE")) << qPrintable(refusals[0]);
+    EXPECT_EQ(told.indexOf(refusals[0]) + 1, told.indexOf("done 6.5")) << qPrintable(told.join(" | "));
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << qPrintable(boxes.texts().join(" | "));
+    EXPECT_TRUE(RoleHoldsRights(*c, RoleTableNames()));
 }
 
 // The role follows the commit of 6.5: when it fails, the step stays done and the next run goes on after it.

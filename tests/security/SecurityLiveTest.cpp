@@ -144,9 +144,18 @@ TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOn
     EXPECT_EQ(tableGrants(), roleGrants());                     // nobody but the role holds rights on the tables
 
     MsgRecorder boxes;
-    boxes.answerNext(MsgAnswer::Ok);
-    EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), (QStringList{Marker("DropLogin", login), Marker("LoginDropped", login)}));
+    QStringList asked;
+    const TCommandResult declined = DropUserLogin(*c, login, Answering(false, &asked));
+    EXPECT_EQ(declined.Status, TCommandResult::Cancelled);
+    EXPECT_TRUE(declined.Messages.isEmpty());
+    EXPECT_TRUE(LoginExists(*c, login)); // the answer no leaves the login as it was
+    EXPECT_EQ(runAs(login, EncryptPassword(typed), "select count(*) as n from czy", &rows), "");
+    asked.clear();
+    const TCommandResult dropped = DropUserLogin(*c, login, Answering(true, &asked));
+    EXPECT_EQ(dropped.Status, TCommandResult::Done);
+    EXPECT_EQ(asked, QStringList{Marker("DropLogin", login)});
+    EXPECT_EQ(dropped.texts(), QStringList{Marker("LoginDropped", login)});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_FALSE(LoginExists(*c, login));
     EXPECT_FALSE(DBUserExists(*c, login));
     EXPECT_TRUE(runAs(login, EncryptPassword(typed)).contains("Access denied"));
@@ -157,12 +166,16 @@ TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
     const QString defPwd = QStringLiteral("De'f\\1");
     const QString login = name("bob");
     MsgRecorder boxes;
-    EXPECT_EQ(RecreateUserLogin(*c, login, defPwd), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", login)});
+    const TCommandResult made = RecreateUserLogin(*c, login, defPwd);
+    EXPECT_EQ(made.Status, TCommandResult::Done);
+    EXPECT_EQ(made.texts(), QStringList{Marker("LoginCreatedWithDefPwd", login)});
     EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
-    // A login that exists already: the server refuses and no notice says otherwise.
-    EXPECT_THROW(RecreateUserLogin(*c, login, defPwd), EDatabaseError);
-    EXPECT_EQ(boxes.boxes().size(), 1);
+    // A login that exists already: the server refuses, its message is the error, and no notice says otherwise.
+    const TCommandResult again = RecreateUserLogin(*c, login, defPwd);
+    EXPECT_EQ(again.Status, TCommandResult::Failed);
+    EXPECT_FALSE(again.EngineMessage.isEmpty());
+    EXPECT_EQ(again.texts(), QStringList{again.EngineMessage});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
 }
 
@@ -171,8 +184,9 @@ TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
     const QString login = name("eve");
     CreateUserLogin(*c, login, "one", true);
     MsgRecorder boxes;
-    EXPECT_EQ(SetUserPassword(*c, login, "tw'o\\"), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("PasswordChanged")});
+    const TCommandResult set = SetUserPassword(*c, login, "tw'o\\");
+    EXPECT_EQ(set.Status, TCommandResult::Done);
+    EXPECT_EQ(set.texts(), QStringList{Marker("PasswordChanged")});
     EXPECT_TRUE(runAs(login, EncryptPassword("one")).contains("Access denied"));
     EXPECT_EQ(runAs(login, EncryptPassword("tw'o\\")), "");
 
@@ -183,9 +197,11 @@ TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
     TConnInfoPtr own = AddConnInfo(d, true);
     QString error;
     ASSERT_TRUE(OpenDB(own, d, {.SkipLookups = true}, error)) << qPrintable(error);
-    EXPECT_EQ(ChangeOwnPassword(*own, d.UserPassword, "thr'ee\\;--"), TLoginOutcome::Done);
+    const TCommandResult changed = ChangeOwnPassword(*own, d.UserPassword, "thr'ee\\;--");
+    EXPECT_EQ(changed.Status, TCommandResult::Done);
     EXPECT_EQ(own->DBInfo.UserPassword, "thr'ee\\;--");
-    EXPECT_EQ(BoxTexts(boxes).last(), Marker("PasswordChanged"));
+    EXPECT_EQ(changed.texts(), QStringList{Marker("PasswordChanged")});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     own->Close();
     EXPECT_EQ(runAs(login, "thr'ee\\;--"), "");
     EXPECT_TRUE(runAs(login, EncryptPassword("tw'o\\")).contains("Access denied"));
@@ -210,10 +226,10 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
         log().clear();
         MsgRecorder boxes;
         EXPECT_EQ(CreateUserLogin(*c, login, "x", true), TLoginOutcome::Reserved);
-        EXPECT_EQ(RecreateUserLogin(*c, login, "x"), TLoginOutcome::Reserved);
-        boxes.answerNext(MsgAnswer::Ok);
-        EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Reserved);
-        DeleteUserServerSide(*c, login);
+        const TCommandResult recreated = RecreateUserLogin(*c, login, "x");
+        QStringList asked;
+        const TCommandResult dropped = DropUserLogin(*c, login, Answering(true, &asked));
+        EXPECT_TRUE(DeleteUserServerSide(*c, login).done());
         for (const auto& change : QList<std::function<void()>>{
                  [&] { AddLogin(*c, login, "x"); }, [&] { DropServerLogin(*c, login); },
                  [&] { GrantDBAccess(*c, login, c->DBInfo.DBName); }, [&] { RevokeDBAccess(*c, login); }}) {
@@ -226,8 +242,12 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
         }
         // Only the database is made current again; no login statement runs.
         EXPECT_EQ(log(), QStringList{"USE `" + c->DBInfo.DBName + '`'}) << qPrintable(login);
-        EXPECT_EQ(BoxTexts(boxes), (QStringList{Marker("ReservedLoginsLeftAlone", login), Marker("DropLogin", login),
-                                                Marker("ReservedLoginsLeftAlone", login)}));
+        for (const TCommandResult& left : {recreated, dropped}) {
+            EXPECT_EQ(left.Status, TCommandResult::Refused);
+            EXPECT_EQ(left.texts(), QStringList{Marker("ReservedLoginsLeftAlone", login)});
+        }
+        EXPECT_EQ(asked, QStringList{Marker("DropLogin", login)}); // the question comes first
+        EXPECT_TRUE(boxes.boxes().isEmpty());
     }
     EXPECT_EQ(accountsNow(), before);
     EXPECT_FALSE(IsReservedLogin("root", dbtSQLServer));
@@ -254,10 +274,9 @@ TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
         EXPECT_TRUE(LoginExists(*c, login)) << qPrintable(login);
         EXPECT_TRUE(DBUserExists(*c, login)) << qPrintable(login);
         EXPECT_EQ(runAs(login, EncryptPassword("p'w")), "") << qPrintable(login);
-        EXPECT_EQ(SetUserPassword(*c, login, "new"), TLoginOutcome::Done);
+        EXPECT_TRUE(SetUserPassword(*c, login, "new").done());
         EXPECT_EQ(runAs(login, EncryptPassword("new")), "") << qPrintable(login);
-        boxes.answerNext(MsgAnswer::Ok);
-        EXPECT_EQ(DropUserLogin(*c, login), TLoginOutcome::Done);
+        EXPECT_TRUE(DropUserLogin(*c, login, Answering(true)).done());
         EXPECT_EQ(accounts(login), 0) << qPrintable(login);
     }
     // Nothing else was made or lost: the victim alone is left, and still logs in with its rights.
@@ -302,27 +321,32 @@ TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
 
     MsgRecorder boxes;
     for (const QString& login : {withRole, withoutRole}) {
-        DeleteUserServerSide(*c, login);
+        const TCommandResult deleted = DeleteUserServerSide(*c, login);
+        EXPECT_EQ(deleted.Status, TCommandResult::Done);
+        EXPECT_TRUE(deleted.Messages.isEmpty()) << qPrintable(deleted.texts().join(" | "));
         EXPECT_FALSE(LoginExists(*c, login));
         EXPECT_TRUE(runAs(login, EncryptPassword(login == withRole ? "f" : "g")).contains("Access denied"));
     }
     // A user whose login is gone already: the two lookups, nothing else, no message.
     log().clear();
-    DeleteUserServerSide(*c, withRole);
+    const TCommandResult gone = DeleteUserServerSide(*c, withRole);
+    EXPECT_TRUE(gone.done());
+    EXPECT_TRUE(gone.Messages.isEmpty());
     EXPECT_EQ(log().size(), 2);
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     MsgRecorder boxes;
-    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), QStringList{RoleMarker("CreatePWRole")});
+    const TCommandResult created = CreateRoleCommand(*c, RoleTableNames());
+    EXPECT_EQ(created.Status, TCommandResult::Done);
+    EXPECT_EQ(created.texts(), QStringList{RoleMarker("CreatePWRole")});
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
     EXPECT_EQ(log().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO `" + RoleName() + '`');
     EXPECT_EQ(tableGrants(), roleGrants());
 
     // Running it again on a database whose role lost a right: the server's complaint, and the rights are back. The
-    // single operation hands the complaint to its caller and shows nothing...
+    // single operation hands the complaint to its caller...
     auto grantsAfterLosingARight = [&] {
         ExecSQLText(*c, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
         return tableGrants().size();
@@ -331,25 +355,28 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     const std::optional<QString> refusal = CreateRole(*c, RoleTableNames());
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->contains("CREATE ROLE")) << qPrintable(*refusal);
-    EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(tableGrants(), roleGrants());
-    // ...and the command shows it before its notice.
+    // ...and the command tells it before its notice.
     ASSERT_EQ(grantsAfterLosingARight(), 13);
-    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes).mid(1), (QStringList{*refusal, RoleMarker("CreatePWRole")}));
+    const TCommandResult again = CreateRoleCommand(*c, RoleTableNames());
+    EXPECT_EQ(again.Status, TCommandResult::Done);
+    EXPECT_EQ(again.texts(), (QStringList{*refusal, RoleMarker("CreatePWRole")}));
     EXPECT_EQ(tableGrants(), roleGrants());
 
     const QString login = name("hal");
     CreateUserLogin(*c, login, "h", true);
-    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes).last(), RoleMarker("DropPWRole"));
+    const TCommandResult dropped = DropRoleCommand(*c);
+    EXPECT_EQ(dropped.Status, TCommandResult::Done);
+    EXPECT_EQ(dropped.texts(), QStringList{RoleMarker("DropPWRole")});
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
     EXPECT_TRUE(tableGrants().isEmpty());
     EXPECT_FALSE(DBUserExists(*c, login));
     EXPECT_TRUE(runAs(login, EncryptPassword("h"), "select count(*) as n from czy").contains("denied"));
 
-    EXPECT_THROW(DropRoleCommand(*c), EDatabaseError); // no role left: the server's error, no notice
-    EXPECT_EQ(boxes.boxes().size(), 4);
+    const TCommandResult noRole = DropRoleCommand(*c); // no role left: the server's error, no notice
+    EXPECT_EQ(noRole.Status, TCommandResult::Failed);
+    EXPECT_EQ(noRole.texts(), QStringList{noRole.EngineMessage});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 // A MariaDB role is server-wide and may serve other product databases on the server: dropping it from one database
@@ -369,23 +396,22 @@ TEST_P(SecurityMariaDbTest, DroppingTheRoleFromOneDatabaseLeavesTheOthersTheirAc
     ASSERT_EQ(runAs(login, password), "");
     ASSERT_EQ(runAs(login, password, "select count(*) as n from czy", nullptr, other), "");
 
-    MsgRecorder boxes;
-    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), QStringList{RoleMarker("PWRoleKept")});
+    const TCommandResult kept = DropRoleCommand(*c);
+    EXPECT_EQ(kept.Status, TCommandResult::Done);
+    EXPECT_EQ(kept.texts(), QStringList{RoleMarker("PWRoleKept")});
     EXPECT_TRUE(tableGrants().isEmpty());
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
     EXPECT_EQ(runAs(login, password, "select count(*) as n from czy", nullptr, other), "");
     EXPECT_TRUE(runAs(login, password).contains("denied"));
 
     // Creating the role again gives this database its rights back.
-    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
+    EXPECT_TRUE(CreateRoleCommand(*c, RoleTableNames()).done());
     EXPECT_EQ(tableGrants(), roleGrants());
     EXPECT_EQ(runAs(login, password), "");
 
     // Once the other database no longer needs it, the role itself goes.
     MariaDbAdmin({"REVOKE SELECT ON " + other + ".czy FROM " + RoleName()});
-    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes).last(), RoleMarker("DropPWRole"));
+    EXPECT_EQ(DropRoleCommand(*c).texts(), QStringList{RoleMarker("DropPWRole")});
     EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
 }
 
@@ -571,17 +597,29 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     EXPECT_FALSE(DBUserExists(*c, "ann"));
     EXPECT_FALSE(LoginExists(*c, "ann"));
     EXPECT_EQ(CreateUserLogin(*c, "ann", "x", true), TLoginOutcome::NoServerLogins);
-    DeleteUserServerSide(*c, "ann");
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    const TCommandResult deleted = DeleteUserServerSide(*c, "ann");
+    EXPECT_TRUE(deleted.done());
+    EXPECT_TRUE(deleted.Messages.isEmpty());
 
-    const QList<std::function<TLoginOutcome()>> commands = {
-        [&] { return RecreateUserLogin(*c, "ann", "x"); },       [&] { return DropUserLogin(*c, "ann"); },
-        [&] { return SetUserPassword(*c, "ann", "x"); },         [&] { return ChangeOwnPassword(*c, "kept", "new"); },
-        [&] { return CreateRoleCommand(*c, RoleTableNames()); }, [&] { return DropRoleCommand(*c); },
+    // Refused before anything runs, and before anyone is asked.
+    QStringList asked;
+    const QList<std::function<TCommandResult()>> commands = {
+        [&] { return RecreateUserLogin(*c, "ann", "x"); },
+        [&] { return DropUserLogin(*c, "ann", Answering(true, &asked)); },
+        [&] { return SetUserPassword(*c, "ann", "x"); },
+        [&] { return ChangeOwnPassword(*c, "kept", "new"); },
+        [&] { return CreateRoleCommand(*c, RoleTableNames()); },
+        [&] { return DropRoleCommand(*c); },
     };
-    for (const auto& command : commands)
-        EXPECT_EQ(command(), TLoginOutcome::NoServerLogins);
-    EXPECT_EQ(BoxTexts(boxes), QStringList(commands.size(), Marker("SQLiteHasNoLogins")));
+    for (const auto& command : commands) {
+        const TCommandResult result = command();
+        EXPECT_EQ(result.Status, TCommandResult::Refused);
+        ASSERT_EQ(result.Messages.size(), 1);
+        EXPECT_EQ(result.Messages[0].Kind, TMessageKind::Notice);
+        EXPECT_EQ(result.Messages[0].Text, Marker("SQLiteHasNoLogins"));
+    }
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(c->DBInfo.UserPassword, "kept");
     EXPECT_TRUE(log.statements().isEmpty()) << qPrintable(log.statements().join('\n'));
     c->Close();

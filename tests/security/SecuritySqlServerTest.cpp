@@ -164,82 +164,98 @@ TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     scope.log->failOn = "sp_AddRole";
     const QString refusal = "recorded failure of: exec sp_AddRole ROLEPAPERWELL";
     MsgRecorder boxes;
-    // The single operation hands the server's message to its caller and shows nothing...
+    // The single operation hands the server's message to its caller...
     EXPECT_EQ(CreateRole(*c, RoleTableNames()), std::optional<QString>(refusal));
-    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
-    // ...and the command shows it before its notice.
+    // ...and the command tells it, a notice, before its own.
     scope.log->calls.clear();
-    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), (QStringList{refusal, RoleMarker("CreatePWRole")}));
+    const TCommandResult created = CreateRoleCommand(*c, RoleTableNames());
+    EXPECT_EQ(created.Status, TCommandResult::Done);
+    EXPECT_EQ(created.texts(), (QStringList{refusal, RoleMarker("CreatePWRole")}));
+    EXPECT_EQ(created.Messages[0].Kind, TMessageKind::Notice);
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
-    // The refusal is shown as it happens, also when a grant fails afterwards.
+    // The refusal is told as it happened, also when a grant fails afterwards; the grant's failure follows it.
     scope.log->failOn = "ROLEPAPERWELL";
-    EXPECT_THROW(CreateRoleShowingRefusal(*c, RoleTableNames()), EDatabaseError);
-    EXPECT_EQ(BoxTexts(boxes).last(), refusal);
-    EXPECT_EQ(boxes.boxes().size(), 3);
+    const TCommandResult failed = CreateRoleShowingRefusal(*c, RoleTableNames());
+    EXPECT_EQ(failed.Status, TCommandResult::Failed);
+    EXPECT_TRUE(failed.EngineMessage.startsWith("recorded failure of: grant all on "))
+        << qPrintable(failed.EngineMessage);
+    EXPECT_EQ(failed.texts(), (QStringList{refusal, failed.EngineMessage}));
+    EXPECT_EQ(failed.Messages[1].Kind, TMessageKind::Error);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
     MsgRecorder boxes;
-    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()), TLoginOutcome::Done);
-    EXPECT_EQ(DropRoleCommand(*c), TLoginOutcome::Done);
-    EXPECT_EQ(BoxTexts(boxes), (QStringList{RoleMarker("CreatePWRole"), RoleMarker("DropPWRole")}));
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()).texts(), QStringList{RoleMarker("CreatePWRole")});
+    EXPECT_EQ(DropRoleCommand(*c).texts(), QStringList{RoleMarker("DropPWRole")});
 
     scope.log->calls.clear();
     scope.log->failOn = "grant all on DW ";
-    EXPECT_THROW(CreateRoleCommand(*c, RoleTableNames()), EDatabaseError);
+    const TCommandResult created = CreateRoleCommand(*c, RoleTableNames());
+    EXPECT_EQ(created.Status, TCommandResult::Failed);
+    EXPECT_EQ(created.texts(), QStringList{"recorded failure of: grant all on DW to ROLEPAPERWELL"}); // no notice
     EXPECT_EQ(calls().last(), "grant all on DW to ROLEPAPERWELL"); // the later grants do not run
     scope.log->failOn = "sp_DropRole";
-    EXPECT_THROW(DropRoleCommand(*c), EDatabaseError);
-    EXPECT_EQ(boxes.boxes().size(), 2);
+    const TCommandResult dropped = DropRoleCommand(*c);
+    EXPECT_EQ(dropped.Status, TCommandResult::Failed);
+    EXPECT_EQ(dropped.texts(), QStringList{dropped.EngineMessage});
+    EXPECT_TRUE(dropped.EngineMessage.contains("sp_DropRole")) << qPrintable(dropped.EngineMessage);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(SecuritySqlServerTest, RecreatingALoginUsesTheTransformedDefaultPassword) {
     MsgRecorder boxes;
-    EXPECT_EQ(RecreateUserLogin(*c, "ann", "Def'1"), TLoginOutcome::Done);
+    const TCommandResult made = RecreateUserLogin(*c, "ann", "Def'1");
+    EXPECT_EQ(made.Status, TCommandResult::Done);
     EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_addlogin;1 @loginame, @passwd", {"ann", Enc("Def'1")}), UseDb,
                                     Call("EXEC sp_grantdbaccess;1 @loginame", {"ann"}), UseDb,
                                     Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {"ann"}), UseDb}));
-    EXPECT_EQ(BoxTexts(boxes), QStringList{Marker("LoginCreatedWithDefPwd", "ann")});
+    EXPECT_EQ(made.texts(), QStringList{Marker("LoginCreatedWithDefPwd", "ann")});
 
     scope.log->calls.clear();
-    EXPECT_EQ(RecreateUserLogin(*c, "Sa", "Def'1"), TLoginOutcome::Reserved);
+    const TCommandResult reserved = RecreateUserLogin(*c, "Sa", "Def'1");
+    EXPECT_EQ(reserved.Status, TCommandResult::Refused);
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(BoxTexts(boxes).last(), Marker("ReservedLoginsLeftAlone", "Sa"));
+    EXPECT_EQ(reserved.texts(), QStringList{Marker("ReservedLoginsLeftAlone", "Sa")});
 
     // A login that exists already: the server's error, and no notice.
     scope.log->failOn = "sp_addlogin";
-    EXPECT_THROW(RecreateUserLogin(*c, "ann", "Def'1"), EDatabaseError);
-    EXPECT_EQ(boxes.boxes().size(), 2);
+    const TCommandResult failed = RecreateUserLogin(*c, "ann", "Def'1");
+    EXPECT_EQ(failed.Status, TCommandResult::Failed);
+    EXPECT_EQ(failed.texts(), QStringList{failed.EngineMessage});
+    EXPECT_TRUE(failed.EngineMessage.contains("sp_addlogin")) << qPrintable(failed.EngineMessage);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(SecuritySqlServerTest, DroppingALoginAsksAndIgnoresAMissingDatabaseUser) {
     MsgRecorder boxes;
-    boxes.answerNext(MsgAnswer::Cancel);
-    EXPECT_EQ(DropUserLogin(*c, Hostile), TLoginOutcome::Cancelled);
+    QStringList asked;
+    const TCommandResult declined = DropUserLogin(*c, Hostile, Answering(false, &asked));
+    EXPECT_EQ(declined.Status, TCommandResult::Cancelled);
+    EXPECT_TRUE(declined.Messages.isEmpty());
     EXPECT_TRUE(calls().isEmpty());
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, Marker("DropLogin", Hostile));
-    EXPECT_EQ(boxes.boxes()[0].defaultButton, MsgAnswer::Cancel);
+    EXPECT_EQ(asked, QStringList{Marker("DropLogin", Hostile)});
 
     scope.log->failOn = "sp_revokedbaccess";
-    boxes.answerNext(MsgAnswer::Ok);
-    EXPECT_EQ(DropUserLogin(*c, Hostile), TLoginOutcome::Done);
+    const TCommandResult dropped = DropUserLogin(*c, Hostile, Answering(true));
+    EXPECT_EQ(dropped.Status, TCommandResult::Done);
     EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile}),
                                     Call("EXEC sp_droplogin;1 @loginame", {Hostile}), UseDb}));
-    EXPECT_EQ(BoxTexts(boxes).last(), Marker("LoginDropped", Hostile));
+    EXPECT_EQ(dropped.texts(), QStringList{Marker("LoginDropped", Hostile)});
 
     scope.log->failOn = "sp_droplogin";
-    boxes.answerNext(MsgAnswer::Ok);
-    EXPECT_THROW(DropUserLogin(*c, "ann"), EDatabaseError);
-    EXPECT_EQ(BoxTexts(boxes).last(), Marker("DropLogin", "ann")); // no "LoginDropped"
+    const TCommandResult failed = DropUserLogin(*c, "ann", Answering(true));
+    EXPECT_EQ(failed.Status, TCommandResult::Failed);
+    EXPECT_EQ(failed.texts(), QStringList{failed.EngineMessage}); // no "LoginDropped"
+    EXPECT_TRUE(failed.EngineMessage.contains("sp_droplogin")) << qPrintable(failed.EngineMessage);
 
     scope.log->calls.clear();
-    boxes.answerNext(MsgAnswer::Ok);
-    EXPECT_EQ(DropUserLogin(*c, "sa"), TLoginOutcome::Reserved);
+    const TCommandResult reserved = DropUserLogin(*c, "sa", Answering(true));
+    EXPECT_EQ(reserved.Status, TCommandResult::Refused);
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(BoxTexts(boxes).last(), Marker("ReservedLoginsLeftAlone", "sa"));
+    EXPECT_EQ(reserved.texts(), QStringList{Marker("ReservedLoginsLeftAlone", "sa")});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
@@ -247,7 +263,9 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
     answers("sp_helplogins");
     {
         MsgRecorder boxes;
-        EXPECT_TRUE(DeleteUserServerSide(*c, "ann"));
+        const TCommandResult deleted = DeleteUserServerSide(*c, "ann");
+        EXPECT_EQ(deleted.Status, TCommandResult::Done);
+        EXPECT_TRUE(deleted.Messages.isEmpty());
         EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_helpuser;1 @name_in_db", {"ann"}),
                                         Call("EXEC sp_revokedbaccess;1 @name_in_db", {"ann"}), UseDb,
                                         Call("EXEC sp_helplogins;1 @LoginNamePattern", {"ann"}),
@@ -258,32 +276,41 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
         scope.log->calls.clear();
         scope.log->failOn = failing;
         MsgRecorder boxes;
-        // Only a login that stays is news for the caller, who then keeps the user's rows.
-        EXPECT_EQ(DeleteUserServerSide(*c, "ann"), QString(failing) != "sp_droplogin") << failing;
-        const QString key = QString(failing) == "sp_droplogin" ? "DeleteLoginError" : "DeleteDBUserError";
-        const QString failed = QString(failing) == "sp_droplogin" ? Call("EXEC sp_droplogin;1 @loginame")
-                                                                  : Call("EXEC sp_revokedbaccess;1 @name_in_db");
-        EXPECT_EQ(BoxTexts(boxes), QStringList{Marker(key, "ann") + "\r\nrecorded failure of: " + failed});
+        // Only a login that stays fails the command: the caller then keeps the user's rows.
+        const TCommandResult deleted = DeleteUserServerSide(*c, "ann");
+        const bool loginStays = QString(failing) == "sp_droplogin";
+        EXPECT_EQ(deleted.Status, loginStays ? TCommandResult::Failed : TCommandResult::Done) << failing;
+        const QString key = loginStays ? "DeleteLoginError" : "DeleteDBUserError";
+        const QString failed =
+            loginStays ? Call("EXEC sp_droplogin;1 @loginame") : Call("EXEC sp_revokedbaccess;1 @name_in_db");
+        EXPECT_EQ(deleted.texts(), QStringList{Marker(key, "ann") + "\r\nrecorded failure of: " + failed});
+        ASSERT_EQ(deleted.Messages.size(), 1);
+        EXPECT_EQ(deleted.Messages[0].Kind, TMessageKind::Error);
+        EXPECT_TRUE(boxes.boxes().isEmpty());
         EXPECT_EQ(calls().size(), 5) << failing; // the step after the failure still runs
     }
 }
 
 TEST_F(SecuritySqlServerTest, PasswordsAreChangedAndTheConnectionKeepsTheNewOne) {
     MsgRecorder boxes;
-    EXPECT_EQ(SetUserPassword(*c, "ann", "n'1"), TLoginOutcome::Done);
+    const TCommandResult set = SetUserPassword(*c, "ann", "n'1");
+    EXPECT_EQ(set.texts(), QStringList{Marker("PasswordChanged")});
     EXPECT_EQ(calls(), (QStringList{Call("exec sp_password null,?,?", {Enc("n'1"), "ann"}), UseDb}));
 
     scope.log->calls.clear();
-    EXPECT_EQ(ChangeOwnPassword(*c, "old pw", "new\"pw"), TLoginOutcome::Done);
+    const TCommandResult changed = ChangeOwnPassword(*c, "old pw", "new\"pw");
+    EXPECT_EQ(changed.texts(), QStringList{Marker("PasswordChanged")});
     EXPECT_EQ(calls(), QStringList{Call("exec sp_password ?,?", {"old pw", "new\"pw"})});
     EXPECT_EQ(c->DBInfo.UserPassword, "new\"pw");
-    EXPECT_EQ(BoxTexts(boxes), (QStringList{Marker("PasswordChanged"), Marker("PasswordChanged")}));
 
     scope.log->failOn = "sp_password";
-    EXPECT_THROW(ChangeOwnPassword(*c, "new\"pw", "third"), EDatabaseError);
+    for (const TCommandResult& failed : {ChangeOwnPassword(*c, "new\"pw", "third"), SetUserPassword(*c, "ann", "x")}) {
+        EXPECT_EQ(failed.Status, TCommandResult::Failed);
+        EXPECT_EQ(failed.texts(), QStringList{failed.EngineMessage}); // no notice
+        EXPECT_TRUE(failed.EngineMessage.contains("sp_password")) << qPrintable(failed.EngineMessage);
+    }
     EXPECT_EQ(c->DBInfo.UserPassword, "new\"pw");
-    EXPECT_THROW(SetUserPassword(*c, "ann", "x"), EDatabaseError);
-    EXPECT_EQ(boxes.boxes().size(), 2);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(SecuritySqlServerTest, NothingRunsInsideAnOpenTransaction) {

@@ -76,6 +76,14 @@ QString Marker(const QString& key, const QString& arg) {
 
 QStringList BoxTexts(const MsgRecorder& boxes) { return boxes.texts(); }
 
+TConfirm Answering(bool yes, QStringList* asked) {
+    return [yes, asked](const QString& question) {
+        if (asked)
+            asked->append(question);
+        return yes;
+    };
+}
+
 TStatementLog::TStatementLog() {
     FPrevious = SetBackendFactory([log = FStatements](const TDBInfo& info, bool createFile) {
         return std::unique_ptr<TDbBackend>(std::make_unique<TLoggingBackend>(MakeEngineBackend(info, createFile), log));

@@ -2,6 +2,7 @@
 
 #include "common/MsgRecorder.h"
 #include "db/DbBackend.h"
+#include "support/CommandResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@ QString RoleMarker(const QString& key);
 
 // The texts of the boxes a recorder saw, in order.
 QStringList BoxTexts(const MsgRecorder& boxes);
+// The answer to a command's question, every question noted in asked where given.
+TConfirm Answering(bool yes, QStringList* asked = nullptr);
 
 // While it lives, the connections made to the real engines (MariaDB, SQLite) note every statement they run, with
 // its bound values after " <- ". The engines still run everything.

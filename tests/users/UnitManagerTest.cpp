@@ -32,7 +32,7 @@ protected:
         SetMainFormReady(true);
         c = openDatabase();
         MsgRecorder quiet;
-        ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+        ASSERT_TRUE(CreateProductDatabase(*c).done());
         dialog = std::make_unique<TFrmUnitManager>(*c);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -108,7 +108,7 @@ TEST_P(UnitManagerTest, AGroupIsDeletedOnlyWithoutUsersAndWhenConfirmed) {
     dialog->hide();
     dialog->show(); // reloads
     TNewUser user{"ann", "Ann", "", "", 1, false};
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
 
     tree()->setCurrentItem(node("Default group"));
     click("BtnDelete");

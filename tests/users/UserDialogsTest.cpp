@@ -40,7 +40,7 @@ protected:
         SetMainFormReady(true);
         c = openDatabase();
         MsgRecorder quiet;
-        ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+        ASSERT_TRUE(CreateProductDatabase(*c).done());
         AddUnit(*c, "Sales");
         login = QString("kim%1").arg(QRandomGenerator::global()->bounded(1 << 24));
     }
@@ -180,7 +180,7 @@ TEST_P(UserDialogsTest, AnEditThatIsRefusedKeepsTheDialogOpen) {
 TEST_P(UserDialogsTest, AUsersPasswordIsChangedWhenTypedTwiceAlike) {
     MsgRecorder boxes;
     TNewUser kim{login, "Kim", "old", "old", 1, true};
-    ASSERT_EQ(AddUserCommand(*c, kim), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, kim).Outcome, TUserOutcome::Done);
     TFrmChangeUserPassword change(*c, *ReadUser(*c, 1));
     change.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&change));
@@ -206,7 +206,7 @@ TEST_P(UserDialogsTest, TheOwnPasswordChangesAndTheConnectionKeepsWorking) {
         GTEST_SKIP() << "a file has no logins";
     MsgRecorder boxes;
     TNewUser admin{login, "Admin", "old", "old", 1, true};
-    ASSERT_EQ(AddUserCommand(*c, admin), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, admin).Outcome, TUserOutcome::Done);
     TDBInfo d = dbInfo();
     d.UserName = login;
     d.UserPassword = EncryptPassword("old");

@@ -29,8 +29,7 @@ protected:
         SetLanguageStrs(strs);
         FSuffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
         c = openDatabase();
-        MsgRecorder quiet;
-        ASSERT_TRUE(CreateProductDatabase(*c).Ok);
+        ASSERT_TRUE(CreateProductDatabase(*c).done());
     }
     void TearDown() override {
         if (c && c->Connected() && isMariaDB()) {
@@ -114,8 +113,7 @@ TEST_P(UsersLiveTest, AGroupWithUsersIsKnown) {
     const TUnit sales = AddUnit(*c, "Sales");
     EXPECT_FALSE(UnitHasUsers(*c, sales.UnitID));
     TNewUser user{name("ann"), "Ann", "pw", "pw", sales.UnitID, false};
-    MsgRecorder boxes;
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     EXPECT_TRUE(UnitHasUsers(*c, sales.UnitID));
     EXPECT_FALSE(UnitHasUsers(*c, 1));
 }
@@ -125,7 +123,7 @@ TEST_P(UsersLiveTest, AGroupIsDeletedOnlyWithoutUsersAndWhenConfirmed) {
     const TUnit sales = AddUnit(*c, "Sales");
     MsgRecorder boxes;
     TNewUser user{name("hal"), "Hal", "", "", sales.UnitID, false};
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     int asked = 0;
     const auto answer = [&asked](bool yes) {
         return [&asked, yes] {
@@ -133,17 +131,25 @@ TEST_P(UsersLiveTest, AGroupIsDeletedOnlyWithoutUsersAndWhenConfirmed) {
             return yes;
         };
     };
-    EXPECT_FALSE(DeleteUnitCommand(*c, sales.UnitID, answer(true)));
+    const TCommandResult refused = DeleteUnitCommand(*c, sales.UnitID, answer(true));
+    EXPECT_EQ(refused.Status, TCommandResult::Refused);
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(boxes.texts().last(), "<UnitNotEmpty>");
+    ASSERT_EQ(refused.Messages.size(), 1);
+    EXPECT_EQ(refused.Messages[0].Kind, TMessageKind::Warning);
+    EXPECT_EQ(refused.Messages[0].Text, "<UnitNotEmpty>");
     EXPECT_TRUE(UnitExists(*c, sales.UnitID));
 
     const TUnit empty = AddUnit(*c, "Empty");
-    EXPECT_FALSE(DeleteUnitCommand(*c, empty.UnitID, answer(false)));
+    const TCommandResult declined = DeleteUnitCommand(*c, empty.UnitID, answer(false));
+    EXPECT_EQ(declined.Status, TCommandResult::Cancelled);
+    EXPECT_TRUE(declined.Messages.isEmpty());
     EXPECT_TRUE(UnitExists(*c, empty.UnitID));
-    EXPECT_TRUE(DeleteUnitCommand(*c, empty.UnitID, answer(true)));
+    const TCommandResult deleted = DeleteUnitCommand(*c, empty.UnitID, answer(true));
+    EXPECT_EQ(deleted.Status, TCommandResult::Done);
+    EXPECT_TRUE(deleted.Messages.isEmpty());
     EXPECT_FALSE(UnitExists(*c, empty.UnitID));
     EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 struct RefusalCase {
@@ -151,28 +157,43 @@ struct RefusalCase {
     TNewUser user;
     TUserOutcome outcome;
     const char* message;
+    TMessageKind kind; // the icon of the window's box
 };
 
 // Every refusal comes before anything is written or made on the server.
 TEST_P(UsersLiveTest, ANewUserIsRefusedBeforeAnythingIsMade) {
     const QString login = name("bo");
     const RefusalCase cases[] = {
-        {"NoLogin", {"  ", "Bo", "pw", "pw", 1}, TUserOutcome::Incomplete, "IncompleteInfo"},
-        {"NoName", {login, "", "pw", "pw", 1}, TUserOutcome::Incomplete, "IncompleteInfo"},
-        {"NoGroup", {login, "Bo", "pw", "pw", 0}, TUserOutcome::Incomplete, "IncompleteInfo"},
-        {"PasswordsDiffer", {login, "Bo", "pw", "pW", 1}, TUserOutcome::PasswordsDiffer, "PasswordNotEqual"},
+        {"NoLogin", {"  ", "Bo", "pw", "pw", 1}, TUserOutcome::Incomplete, "IncompleteInfo", TMessageKind::Warning},
+        {"NoName", {login, "", "pw", "pw", 1}, TUserOutcome::Incomplete, "IncompleteInfo", TMessageKind::Warning},
+        {"NoGroup", {login, "Bo", "pw", "pw", 0}, TUserOutcome::Incomplete, "IncompleteInfo", TMessageKind::Warning},
+        {"PasswordsDiffer",
+         {login, "Bo", "pw", "pW", 1},
+         TUserOutcome::PasswordsDiffer,
+         "PasswordNotEqual",
+         TMessageKind::Error},
         {"LoginOf21",
          {login + QString(21 - login.size(), u'x'), "Bo", "pw", "pw", 1},
          TUserOutcome::TooLong,
-         "UserInfoTooLong"},
-        {"NameOf21", {login, QString(21, u'n'), "pw", "pw", 1}, TUserOutcome::TooLong, "UserInfoTooLong"},
-        {"GroupGone", {login, "Bo", "pw", "pw", 77}, TUserOutcome::UnitNotValid, "UnitNotValid"},
+         "UserInfoTooLong",
+         TMessageKind::Error},
+        {"NameOf21",
+         {login, QString(21, u'n'), "pw", "pw", 1},
+         TUserOutcome::TooLong,
+         "UserInfoTooLong",
+         TMessageKind::Error},
+        {"GroupGone", {login, "Bo", "pw", "pw", 77}, TUserOutcome::UnitNotValid, "UnitNotValid", TMessageKind::Error},
     };
     for (RefusalCase r : cases) {
         SCOPED_TRACE(r.label);
         MsgRecorder boxes;
-        EXPECT_EQ(AddUserCommand(*c, r.user), r.outcome);
-        EXPECT_EQ(boxes.texts(), QStringList{QString("<%1>").arg(r.message)});
+        const TUserResult refused = AddUserCommand(*c, r.user);
+        EXPECT_EQ(refused.Outcome, r.outcome);
+        EXPECT_EQ(refused.Status, TCommandResult::Refused);
+        EXPECT_EQ(refused.texts(), QStringList{QString("<%1>").arg(r.message)});
+        ASSERT_EQ(refused.Messages.size(), 1);
+        EXPECT_EQ(refused.Messages[0].Kind, r.kind);
+        EXPECT_TRUE(boxes.boxes().isEmpty());
         EXPECT_EQ(count("czy"), 0);
         EXPECT_EQ(accounts(r.user.LoginName), 0);
     }
@@ -183,9 +204,11 @@ TEST_P(UsersLiveTest, ANewUserGetsTheNextIdAndALoginThatReachesTheProductTables)
     const QString login = name("cy");
     TNewUser user{" " + login + " ", " Cy ", "s'cret ", "s'cret ", 1, true};
     MsgRecorder boxes;
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
-    EXPECT_EQ(boxes.texts(), QStringList{}); // the dialog says it was added
-    EXPECT_EQ(user.LoginName, login);        // the dialog shows the trimmed texts
+    const TUserResult added = AddUserCommand(*c, user);
+    ASSERT_EQ(added.Outcome, TUserOutcome::Done);
+    EXPECT_TRUE(added.Messages.isEmpty()); // the dialog says it was added
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(user.LoginName, login); // the dialog shows the trimmed texts
     EXPECT_EQ(user.UserName, "Cy");
     const QList<TUserInfo> users = ReadUsers(*c, 0);
     ASSERT_EQ(users.size(), 1);
@@ -198,7 +221,7 @@ TEST_P(UsersLiveTest, ANewUserGetsTheNextIdAndALoginThatReachesTheProductTables)
         EXPECT_EQ(rows, 1);
     }
     TNewUser second{name("di"), "Di", "", "", 1, false};
-    ASSERT_EQ(AddUserCommand(*c, second), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, second).Outcome, TUserOutcome::Done);
     EXPECT_EQ(ReadUser(*c, 2)->LoginName, second.LoginName);
     EXPECT_EQ(accounts(second.LoginName), 0); // no login asked for
 }
@@ -209,9 +232,13 @@ TEST_P(UsersLiveTest, NoLoginIsLeftWithoutItsRow) {
     ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(9,?,'Old',1)", false, {login});
     TNewUser user{login, "Ed", "pw", "pw", 1, true};
     MsgRecorder boxes;
-    EXPECT_EQ(AddUserCommand(*c, user), TUserOutcome::Failed);
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("<AddUserFail>\r\n")) << boxes.texts()[0].toStdString();
+    const TUserResult failed = AddUserCommand(*c, user);
+    EXPECT_EQ(failed.Outcome, TUserOutcome::Failed);
+    EXPECT_EQ(failed.Status, TCommandResult::Failed);
+    ASSERT_EQ(failed.texts().size(), 1);
+    EXPECT_FALSE(failed.EngineMessage.isEmpty());
+    EXPECT_EQ(failed.texts()[0], "<AddUserFail>\r\n" + failed.EngineMessage);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(accounts(login), 0);
     EXPECT_EQ(count("czy"), 1);
 }
@@ -220,37 +247,38 @@ TEST_P(UsersLiveTest, NoLoginIsLeftWithoutItsRow) {
 TEST_P(UsersLiveTest, AReservedLoginGetsItsRowOnly) {
     const QString reserved = isMariaDB() ? "root" : "sa";
     TNewUser user{reserved, "Admin", "pw", "pw", 1, true};
-    MsgRecorder boxes;
-    EXPECT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    EXPECT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     EXPECT_EQ(count("czy where loginname=?", {reserved}), 1);
 }
 
 TEST_P(UsersLiveTest, EditingAUserSavesTheTrimmedNameAndGroup) {
     TNewUser user{name("fay"), "Fay", "", "", 1, false};
     MsgRecorder boxes;
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     const TUserInfo fay = *ReadUser(*c, 1);
     const TUnit sales = AddUnit(*c, "Sales");
     QString newName = QString(21, u'f');
-    EXPECT_EQ(EditUserCommand(*c, fay, newName, sales.UnitID), TUserOutcome::TooLong);
+    const TUserResult tooLong = EditUserCommand(*c, fay, newName, sales.UnitID);
+    EXPECT_EQ(tooLong.Outcome, TUserOutcome::TooLong);
     newName = " Fay O'Neil ";
-    EXPECT_EQ(EditUserCommand(*c, fay, newName, 99), TUserOutcome::UnitNotValid);
-    EXPECT_EQ(EditUserCommand(*c, fay, newName, sales.UnitID), TUserOutcome::Done);
+    const TUserResult noGroup = EditUserCommand(*c, fay, newName, 99);
+    EXPECT_EQ(noGroup.Outcome, TUserOutcome::UnitNotValid);
+    EXPECT_EQ(EditUserCommand(*c, fay, newName, sales.UnitID).Outcome, TUserOutcome::Done);
     EXPECT_EQ(newName, "Fay O'Neil");
     const TUserInfo saved = *ReadUser(*c, 1);
     EXPECT_EQ(saved.UserName, "Fay O'Neil");
     EXPECT_EQ(saved.UnitID, sales.UnitID);
     EXPECT_EQ(saved.LoginName, fay.LoginName);
-    EXPECT_EQ(boxes.texts(), (QStringList{"<UserInfoTooLong>", "<UnitNotValid>"}));
+    EXPECT_EQ(tooLong.texts() + noGroup.texts(), (QStringList{"<UserInfoTooLong>", "<UnitNotValid>"}));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_P(UsersLiveTest, UsersAreListedByGroupOrByNameLeavingOutTheExcluded) {
     const TUnit sales = AddUnit(*c, "Sales");
-    MsgRecorder boxes;
     for (const auto& [login, userName, unit] :
          {std::tuple{name("g1"), "Zoe", 1}, {name("g2"), "Abe", sales.UnitID}, {name("g3"), "Max", sales.UnitID}}) {
         TNewUser user{login, userName, "", "", unit, false};
-        ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+        ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     }
     const auto names = [](const QList<TUserInfo>& users) {
         QStringList out;

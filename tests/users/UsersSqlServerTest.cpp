@@ -32,9 +32,9 @@ TEST_F(UsersSqlServerTest, UserStatements) {
     answer("select * from dw where unitid=?", "unitid", 2);
     TNewUser user{"ann", Hostile.left(20), "pw", "pw", 2, false};
     MsgRecorder boxes;
-    ASSERT_EQ(AddUserCommand(*c, user), TUserOutcome::Done);
+    ASSERT_EQ(AddUserCommand(*c, user).Outcome, TUserOutcome::Done);
     QString name = "Ann";
-    ASSERT_EQ(EditUserCommand(*c, {7, 2, "ann", Hostile.left(20)}, name, 2), TUserOutcome::Done);
+    ASSERT_EQ(EditUserCommand(*c, {7, 2, "ann", Hostile.left(20)}, name, 2).Outcome, TUserOutcome::Done);
     RenameUser(*c, 7, Hostile.left(20));
     DeleteUserRow(*c, 7);
     EXPECT_EQ(calls(), (QStringList{"select * from dw where unitid=? <- 2", "Use [paperwell]", "<begin>",
@@ -53,7 +53,9 @@ TEST_F(UsersSqlServerTest, DeletingAUserDropsItsLoginThenItsRows) {
     answer("sp_helplogins", "LoginName", "ann");
     const TUserInfo ann{7, 2, "ann", "Ann"};
     MsgRecorder boxes;
-    ASSERT_EQ(DeleteUserCommand(*c, ann, DeleteUserQx), TUserOutcome::Done);
+    const TUserResult deleted = DeleteUserCommand(*c, ann, DeleteUserQx);
+    ASSERT_EQ(deleted.Outcome, TUserOutcome::Done);
+    EXPECT_TRUE(deleted.Messages.isEmpty());
     const QStringList all = calls();
     const QStringList rows = {"<begin>", "delete  from qx where userid=? <- 7", "delete  from czy where userid=? <- 7",
                               "<commit>"};
@@ -68,20 +70,27 @@ TEST_F(UsersSqlServerTest, AUserWhoseLoginTheServerKeepsIsKept) {
     answer("sp_helplogins", "LoginName", "ann");
     scope.log->failOn = "sp_droplogin";
     MsgRecorder boxes;
-    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "ann", "Ann"}, DeleteUserQx), TUserOutcome::Failed);
+    const TUserResult kept = DeleteUserCommand(*c, {7, 2, "ann", "Ann"}, DeleteUserQx);
+    EXPECT_EQ(kept.Outcome, TUserOutcome::Failed);
+    EXPECT_EQ(kept.Status, TCommandResult::Failed);
     EXPECT_EQ(calls().filter("delete").size(), 0) << qPrintable(calls().join('\n'));
-    EXPECT_EQ(boxes.texts().size(), 1); // the server's refusal, once
+    ASSERT_EQ(kept.texts().size(), 1); // the server's refusal, once
+    EXPECT_TRUE(kept.texts()[0].contains("recorded failure of: EXEC sp_droplogin")) << qPrintable(kept.texts()[0]);
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_F(UsersSqlServerTest, RowsThatCannotBeDeletedAreRolledBackAndReported) {
     scope.log->failOn = "delete  from czy";
     MsgRecorder boxes;
-    EXPECT_EQ(DeleteUserCommand(*c, {7, 2, "sa", "Admin"}, DeleteUserQx), TUserOutcome::Failed);
+    const TUserResult failed = DeleteUserCommand(*c, {7, 2, "sa", "Admin"}, DeleteUserQx);
+    EXPECT_EQ(failed.Outcome, TUserOutcome::Failed);
     EXPECT_EQ(calls().filter(QRegularExpression("^(<|delete)")),
               (QStringList{"<begin>", "delete  from qx where userid=? <- 7", "delete  from czy where userid=? <- 7",
                            "<rollback>"}));
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].contains("recorded failure of: delete  from czy")) << qPrintable(boxes.texts()[0]);
+    ASSERT_EQ(failed.texts().size(), 1);
+    EXPECT_TRUE(failed.texts()[0].contains("recorded failure of: delete  from czy")) << qPrintable(failed.texts()[0]);
+    EXPECT_TRUE(failed.EngineMessage.startsWith("recorded failure of: delete  from czy"));
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 } // namespace

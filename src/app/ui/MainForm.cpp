@@ -328,11 +328,7 @@ void Tmainform::updateDatabase(const TDBInfo* preset, const QString& typedPasswo
 void Tmainform::roleCommand(bool create) {
     if (!ConnInfoActive(CurConnInfo().get()))
         return;
-    try {
-        create ? CreateRoleCommand(*CurConnInfo(), RoleTableNames()) : DropRoleCommand(*CurConnInfo());
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
+    ShowCommandResult(create ? CreateRoleCommand(*CurConnInfo(), RoleTableNames()) : DropRoleCommand(*CurConnInfo()));
 }
 
 void Tmainform::changePassword() {

@@ -102,7 +102,7 @@ public:
 };
 
 void showReport(QWidget* parent, TConnInfo& c, TFolderTree& tree, TQxReportKind kind, qint32 id) {
-    std::optional<TQxReport> report;
+    TCommandResultWith<TQxReport> report;
     try {
         const TBusyCursor busy;
         report = MakeQxReport(c, tree, kind, id);
@@ -111,10 +111,10 @@ void showReport(QWidget* parent, TConnInfo& c, TFolderTree& tree, TQxReportKind 
                      e.message());
         return;
     }
-    if (!report)
+    if (!ShowCommandResult(report))
         return;
     TfrmQxReport dialog(parent);
-    dialog.setReport(*report);
+    dialog.setReport(report.Value);
     dialog.exec();
 }
 

@@ -130,7 +130,7 @@ void TfrmFolderQx::btnOkClick() {
     const bool inherited = ui->cbInherited->isChecked();
     const QList<TQxFolder> entries = FolderQxListOf(*ui->lvUsers);
     // A failed save leaves the list as edited, to try again or close.
-    if (!SaveFolderQxCommand(FConn, CurFolderID, inherited, entries))
+    if (!ShowCommandResult(SaveFolderQxCommand(FConn, CurFolderID, inherited, entries)))
         return;
     FolderProperty = inherited ? TFolderProperty::FPInherited : TFolderProperty::FPNone;
     if (!inherited) {

@@ -412,7 +412,7 @@ void TFrmPersonManager::deleteUser() {
     if (!user ||
         !confirm(FormatText(text("DeleteDBUser", QStringLiteral("Delete the user \"%s\"?")), {user->UserName})))
         return;
-    if (DeleteUserCommand(*FConn, *user, DeleteUserQx) == TUserOutcome::Done)
+    if (ShowCommandResult(DeleteUserCommand(*FConn, *user, DeleteUserQx)))
         removeUserNode(node);
 }
 
@@ -459,7 +459,7 @@ void TFrmPersonManager::userNameEdited(QTreeWidgetItem* node) {
     if (FQuietUsers || !user || node->text(0) == user->UserName)
         return;
     QString name = node->text(0);
-    if (RenameUserCommand(*FConn, user->Userid, name) == TUserOutcome::Done)
+    if (ShowCommandResult(RenameUserCommand(*FConn, user->Userid, name)))
         user->UserName = name;
     // The entry shows what the database holds.
     const QScopedValueRollback quiet(FQuietUsers, true);
@@ -477,22 +477,15 @@ void TFrmPersonManager::recreateLogin() {
     const TUserInfo* user = selectedUser();
     if (!user)
         return;
-    try {
-        RecreateUserLogin(*FConn, user->LoginName, FSettings.DefaultPassword ? FSettings.DefaultPassword() : QString());
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
+    ShowCommandResult(RecreateUserLogin(*FConn, user->LoginName,
+                                        FSettings.DefaultPassword ? FSettings.DefaultPassword() : QString()));
 }
 
 void TFrmPersonManager::deleteLogin() {
     const TUserInfo* user = selectedUser();
     if (!user)
         return;
-    try {
-        DropUserLogin(*FConn, user->LoginName);
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
+    ShowCommandResult(DropUserLogin(*FConn, user->LoginName, confirm));
 }
 
 // ---- folders and levels ----
@@ -591,7 +584,7 @@ void TFrmPersonManager::ApplyToChild(TFolderNode* node, bool recursive) {
 bool TFrmPersonManager::save() {
     if (!FShownUser)
         return false;
-    if (!SaveUserQxCommand(*FConn, FShownUser->Userid, FTree))
+    if (!ShowCommandResult(SaveUserQxCommand(*FConn, FShownUser->Userid, FTree)))
         return false;
     // Saved levels are no longer changes: a later save writes only what changes after this one.
     FTree.forEach([](TFolderNode* node) { SetQxModified(node, false); });
@@ -601,7 +594,7 @@ bool TFrmPersonManager::save() {
 }
 
 void TFrmPersonManager::revokeAll() {
-    if (!FShownUser || !RevokeUserQxCommand(*FConn, FShownUser->Userid, confirm))
+    if (!FShownUser || !ShowCommandResult(RevokeUserQxCommand(*FConn, FShownUser->Userid, confirm)))
         return;
     QxChanged = false;
     SetSaveState(false);
@@ -640,9 +633,10 @@ void TFrmPersonManager::addFolder() {
     const TFolderNode* parent = selectedFolder();
     if (!parent)
         return;
-    TFolderNode* node =
+    const TCommandResultWith<TFolderNode*> added =
         AddFolderCommand(*FConn, FTree, parent->Data.DBID, text("NewFolderName", QStringLiteral("New Folder")));
-    if (!node)
+    TFolderNode* node = added.Value;
+    if (!ShowCommandResult(added) || !node)
         return;
     selectFolder(node);
     // The administrator names the folder at once.
@@ -651,13 +645,14 @@ void TFrmPersonManager::addFolder() {
 }
 
 void TFrmPersonManager::folderNameEdited(qint32 folderId, const QString& typed) {
-    if (TFolderNode* node = FTree.find(folderId); node && RenameFolderCommand(*FConn, FTree, folderId, typed))
+    if (TFolderNode* node = FTree.find(folderId);
+        node && ShowCommandResult(RenameFolderCommand(*FConn, FTree, folderId, typed)))
         FModel->nodeChanged(node);
 }
 
 void TFrmPersonManager::deleteFolder() {
     if (const TFolderNode* folder = selectedFolder())
-        DeleteFolderCommand(*FConn, FTree, folder->Data.DBID, confirm);
+        ShowCommandResult(DeleteFolderCommand(*FConn, FTree, folder->Data.DBID, confirm));
 }
 
 // ---- reports ----

@@ -17,6 +17,24 @@ TForm_DBCreate::TForm_DBCreate(QWidget* parent) : TDatabaseDialog(parent), ui(st
 
 TForm_DBCreate::~TForm_DBCreate() = default;
 
+namespace {
+
+// The creation's progress window, kept up until what the creation said has been shown: its boxes come over the
+// window with every step done.
+class TProgressUntilShown : public TProgressSink {
+public:
+    void start(int total, bool canAbort) override { FWindow.start(total, canAbort); }
+    void setPosition(int position) override { FWindow.setPosition(position); }
+    void setHint(const QString& text) override { FWindow.setHint(text); }
+    bool aborted() const override { return FWindow.aborted(); }
+    void finish() override {} // the window closes with this object
+
+private:
+    TWindowProgress FWindow;
+};
+
+} // namespace
+
 void TForm_DBCreate::btnCreateDBClick() {
     TDBInfo d = GetDBInfo();
     const TConnInfoPtr c = AddConnInfo(d, false);
@@ -27,15 +45,16 @@ void TForm_DBCreate::btnCreateDBClick() {
         ShowErrorMsg(error.Text, error.Details);
         return;
     }
-    // Each step shows its own failure, "DBExists" and "DBCreateSuccess"; after a failure the dialog stays open.
     // The progress window lets the window events through between the steps: the dialog takes none of them meanwhile,
-    // so that nothing starts a second creation on the same connection or closes the dialog in the middle.
+    // so that nothing starts a second creation on the same connection or closes the dialog in the middle. What the
+    // creation said ("DBExists", the server's notice about the role, a failure, "DBCreateSuccess") is shown in its
+    // order before the dialog takes events again; after a failure the dialog stays open.
     bool made = false;
     {
         FCreating = true;
         setEnabled(false);
-        TWindowProgress progress;
-        made = CreateProductDatabase(*c, &progress).Ok;
+        TProgressUntilShown progress;
+        made = ShowCommandResult(CreateProductDatabase(*c, &progress));
         setEnabled(true);
         FCreating = false;
     }

@@ -86,6 +86,7 @@ void TForm_DBUpdate::btnokClick() {
             ui->lblStatus->show();
             ui->lblStatus->repaint();
         };
+        options.RoleRefused = [](const QString& refusal) { ShowInfoMsg(refusal); };
         TWindowProgress progress;
         outcome = RunUpgrade(*work, &progress, options);
         work->Close();

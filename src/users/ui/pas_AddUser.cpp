@@ -52,22 +52,16 @@ void TFrmAddUser::showEvent(QShowEvent* event) {
 void TFrmAddUser::BtnOkClick() {
     TNewUser user{ui->EdtLoginName->text(),     ui->EdtName->text(),   ui->EdtPassword->text(),
                   ui->EdtPasswordRetry->text(), FUnits.GetCurunitid(), ui->cbCreateDBUser->isChecked()};
-    TUserOutcome outcome = TUserOutcome::Failed;
-    try {
-        outcome = AddUserCommand(FConn, user);
-    } catch (const EDatabaseError& e) {
-        // The server refused the login: nothing was written, the fields stay for another try.
-        ShowErrorMsg(e.message());
-        return;
-    }
-    // The trimmed texts, as they were checked and written.
+    const TUserResult result = AddUserCommand(FConn, user);
+    // The trimmed texts, as they were checked and written; after a failure they stay for another try.
     ui->EdtLoginName->setText(user.LoginName);
     ui->EdtName->setText(user.UserName);
     ui->EdtPassword->setText(user.Password);
     ui->EdtPasswordRetry->setText(user.Confirmation);
-    if (outcome == TUserOutcome::PasswordsDiffer)
+    ShowCommandResult(result);
+    if (result.Outcome == TUserOutcome::PasswordsDiffer)
         ui->EdtPassword->edit()->setFocus();
-    if (outcome != TUserOutcome::Done)
+    if (!result.done())
         return;
     // The dialog stays open for the next user; the command line says the same by printing the new user.
     ShowInfoMsg(GetLanStr(QStringLiteral("AddUserSuccess"), QStringLiteral("The user has been added.")));

@@ -43,10 +43,10 @@ void TFrmChangePassword::btnokClick() {
         ShowErrorMsg(GetLanStr(QStringLiteral("PasswordError"), QStringLiteral("The current password is incorrect.")));
         return;
     }
-    try {
-        ChangeOwnPassword(FConn, oldPassword, newPassword);
+    // Done, or a file that has no logins and said so: either way there is nothing more to do here. After the
+    // server's refusal the dialog stays for another try.
+    const TCommandResult result = ChangeOwnPassword(FConn, oldPassword, newPassword);
+    ShowCommandResult(result);
+    if (result.Status != TCommandResult::Failed)
         accept();
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
 }

@@ -39,11 +39,10 @@ void TFrmChangeUserPassword::btnOKClick() {
         ui->edtnewpassword->edit()->setFocus();
         return;
     }
-    try {
-        // Done, or a file that has no logins and said so: either way there is nothing more to do here.
-        SetUserPassword(FConn, FUser.LoginName, password);
+    // Done, or a file that has no logins and said so: either way there is nothing more to do here. After the
+    // server's refusal the dialog stays for another try.
+    const TCommandResult result = SetUserPassword(FConn, FUser.LoginName, password);
+    ShowCommandResult(result);
+    if (result.Status != TCommandResult::Failed)
         accept();
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
 }

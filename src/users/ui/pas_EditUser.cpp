@@ -46,9 +46,9 @@ void TFrmEditUser::showEvent(QShowEvent* event) {
 void TFrmEditUser::BtnOkClick() {
     QString name = ui->EdtUserName->text();
     const qint32 unitId = FUnits.GetCurunitid();
-    const TUserOutcome outcome = EditUserCommand(FConn, FUser, name, unitId);
+    const TUserResult result = EditUserCommand(FConn, FUser, name, unitId);
     ui->EdtUserName->setText(name);
-    if (outcome != TUserOutcome::Done)
+    if (!ShowCommandResult(result))
         return;
     UserName = name;
     UnitID = unitId;

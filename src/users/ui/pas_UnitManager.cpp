@@ -107,16 +107,12 @@ void TFrmUnitManager::BtnDeleteClick() {
     QTreeWidgetItem* node = ui->TvUnit->QirGetSelected();
     if (!node)
         return;
-    try {
-        const auto confirm = [node] {
-            return ConfirmMsg(FormatText(
-                GetLanStr(QStringLiteral("DeleteUnit"), QStringLiteral("Delete the group \"%s\"?")), {node->text(0)}));
-        };
-        if (DeleteUnitCommand(FConn, UnitIdOf(node), confirm))
-            delete node;
-    } catch (const EDatabaseError& e) {
-        ShowErrorMsg(e.message());
-    }
+    const auto confirm = [node] {
+        return ConfirmMsg(FormatText(
+            GetLanStr(QStringLiteral("DeleteUnit"), QStringLiteral("Delete the group \"%s\"?")), {node->text(0)}));
+    };
+    if (ShowCommandResult(DeleteUnitCommand(FConn, UnitIdOf(node), confirm)))
+        delete node;
 }
 
 void TFrmUnitManager::showPopup(const QPoint& pos) {
