@@ -175,15 +175,6 @@ TConnInfoPtr FindFileConnInfo(const QString& path) {
     return nullptr;
 }
 
-TConnInfoPtr FindConnInfoByType(quint8 code) {
-    for (qsizetype i = 1; i < DBPool().size(); ++i) {
-        const qint8 type = DBPool()[i]->DBInfo.DBType;
-        if (code == FirstHistoryEntry || (code == AnyServerType && type != dbtAccess) || type == qint8(code))
-            return DBPool()[i];
-    }
-    return nullptr;
-}
-
 TConnInfoPtr AddFileHistory(const QString& path, bool activeWhenExit) {
     TDBInfo d;
     d.DBType = dbtAccess;

@@ -47,7 +47,6 @@ void ReloadVarList(TConnInfo& c);
 TConnInfoPtr AddConnInfo(const TDBInfo& d, bool alwaysNew);
 TConnInfoPtr FindConnInfo(const TDBInfo& d);
 TConnInfoPtr FindFileConnInfo(const QString& path);
-TConnInfoPtr FindConnInfoByType(quint8 code);
 TConnInfoPtr AddFileHistory(const QString& path, bool activeWhenExit);
 TConnInfoPtr AddServerHistory(const TDBInfo& d, bool activeWhenExit);
 void RemoveConnInfo(const TConnInfoPtr& c);

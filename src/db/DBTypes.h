@@ -19,10 +19,6 @@ enum TDBType : qint8 {
 // database. A file of type 0 in SQLite format lives on SQLite, as type 6 does.
 enum class TDbEngine : quint8 { AccessFile, SqlServer, MySql, Sqlite, Unsupported };
 
-// Lookup wildcards of the pool: any server type, and the first history entry.
-inline constexpr quint8 AnyServerType = 254;
-inline constexpr quint8 FirstHistoryEntry = 255;
-
 // Publishing and edition flags of the product's other programs; carried, never read by the console.
 struct TDBConfig {
     bool Publish = false;

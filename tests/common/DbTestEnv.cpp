@@ -39,6 +39,13 @@ void MariaDbAdmin(const QStringList& statements, const QString& database) {
     QSqlDatabase::removeDatabase(name);
 }
 
+TConnInfoPtr HistoryEntryOfType(qint8 type) {
+    for (qsizetype i = 1; i < DBPool().size(); ++i)
+        if (DBPool()[i]->DBInfo.DBType == type)
+            return DBPool()[i];
+    return nullptr;
+}
+
 TDBInfo ServerWithPassword(qint8 type, const QString& server, const QString& password) {
     TDBInfo d;
     d.DBType = type;

@@ -21,6 +21,8 @@ std::optional<TMariaDbServer> MariaDbServer();
 
 // A server database "docs" of the user "admin" on the type's usual port, with this password: a history entry.
 TDBInfo ServerWithPassword(qint8 type, const QString& server, const QString& password);
+// The most recent history entry of the type; none when the history has none.
+TConnInfoPtr HistoryEntryOfType(qint8 type);
 
 // A test with its own folder and registry, an English system and a fresh connection pool.
 class PoolTestEnv : public TestEnv {

@@ -53,9 +53,7 @@ TEST_F(HistoryTest, AServerIsRememberedOnceWithItsLastDatabase) {
     EXPECT_EQ(AddFileHistory(path("A.qpw"), true), FindConnInfo(upper));
     EXPECT_EQ(DBPool().size(), 1 + 5);
     EXPECT_EQ(FindFileConnInfo(path("A.QPW")), FindFileConnInfo(path("a.qpw")));
-    EXPECT_EQ(FindConnInfoByType(AnyServerType)->DBInfo.DBType, dbtSQLServer);
-    EXPECT_EQ(FindConnInfoByType(dbtMySQL)->DBInfo.ServerName, "srv");
-    EXPECT_EQ(FindConnInfoByType(FirstHistoryEntry), DBPool()[1]);
+    EXPECT_EQ(HistoryEntryOfType(dbtMySQL)->DBInfo.ServerName, "srv");
     EXPECT_EQ(CountConnInfo(false), 5);
     EXPECT_EQ(CountFileConnInfo(false), 2);
     EXPECT_EQ(CountConnInfo(true), 0);
@@ -193,7 +191,7 @@ TEST_P(SavedPasswordTest, ReadsBackIntactOrIsLeftOutAndNamed) {
     EXPECT_EQ(unsaved, GetParam().ReadsBack ? QStringList() : QStringList{"srv.docs"});
     reload();
     ASSERT_EQ(DBPool().size(), 2 + 2); // the entry and the two sample files
-    const TDBInfo& back = FindConnInfoByType(dbtMySQL)->DBInfo;
+    const TDBInfo& back = HistoryEntryOfType(dbtMySQL)->DBInfo;
     EXPECT_EQ(back.UserPassword, GetParam().ReadsBack ? GetParam().Password : QString());
     EXPECT_EQ(back.ServerName, "srv");
     EXPECT_EQ(back.DBName, "docs");
@@ -224,7 +222,7 @@ TEST_F(HistoryTest, AnEmptyHistoryIsSeeded) {
         ASSERT_TRUE(english && chinese);
         EXPECT_EQ(english->ActiveWhenExit, QString(codePage) != "936");
         EXPECT_EQ(chinese->ActiveWhenExit, QString(codePage) == "936");
-        const TConnInfoPtr local = FindConnInfoByType(dbtSQLServer);
+        const TConnInfoPtr local = HistoryEntryOfType(dbtSQLServer);
         ASSERT_TRUE(local);
         EXPECT_EQ(local->DBInfo.ServerName, LocalServerAddress);
         EXPECT_EQ(local->DBInfo.Port, 1433);
@@ -259,12 +257,12 @@ TEST_F(HistoryTest, DamagedValuesReadAsTheirDefaults) {
         reg.writeString("DBPool[6].ServerName", "lost");
     }
     reload();
-    const TConnInfoPtr first = FindConnInfoByType(dbtSQLServer);
+    const TConnInfoPtr first = HistoryEntryOfType(dbtSQLServer);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->DBInfo.ServerName, "spaced");
     EXPECT_EQ(first->DBInfo.Port, 1433);
-    EXPECT_EQ(FindConnInfoByType(dbtASE)->DBInfo.Port, 5000);
-    EXPECT_EQ(FindConnInfoByType(dbtMySQL)->DBInfo.Port, 3306); // each type without a port gets its own usual one
+    EXPECT_EQ(HistoryEntryOfType(dbtASE)->DBInfo.Port, 5000);
+    EXPECT_EQ(HistoryEntryOfType(dbtMySQL)->DBInfo.Port, 3306); // each type without a port gets its own usual one
     EXPECT_TRUE(FindFileConnInfo(path("app/data/x.qpw")));      // relative to the program's folder
     for (qsizetype i = 1; i < DBPool().size(); ++i)
         EXPECT_NE(DBPool()[i]->DBInfo.ServerName, "lost");

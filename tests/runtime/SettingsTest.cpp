@@ -1,4 +1,5 @@
 #include "runtime/Settings.h"
+#include "common/DbTestEnv.h"
 #include "common/MsgRecorder.h"
 #include "common/TestEnv.h"
 #include "db/DBConnPoolFunc.h"
@@ -192,7 +193,7 @@ TEST_F(SettingsTest, TheHistoryAndTheLoginTimeoutComeBackAtTheNextStart) {
     FreeDBPool();
     SetLoginTimeoutSeconds(15);
     LoadSettings();
-    EXPECT_TRUE(FindConnInfoByType(dbtMySQL));
+    EXPECT_TRUE(HistoryEntryOfType(dbtMySQL));
     EXPECT_EQ(LoginTimeoutSeconds(), 4);
     SetLoginTimeoutSeconds(15);
 }

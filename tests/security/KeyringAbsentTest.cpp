@@ -50,7 +50,7 @@ TEST_F(KeyringAbsentTest, TheHistoryKeepsItsPasswordsEnciphered) {
     }
     InitDBPool();
     LoadDBPool(Key, path("app"));
-    EXPECT_EQ(FindConnInfoByType(dbtMySQL)->DBInfo.UserPassword, "s3cret");
+    EXPECT_EQ(HistoryEntryOfType(dbtMySQL)->DBInfo.UserPassword, "s3cret");
 }
 
 } // namespace

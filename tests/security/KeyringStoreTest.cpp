@@ -83,13 +83,13 @@ TEST_F(KeyringStoreTest, AnEncipheredPasswordMovesIntoTheKeyring) {
     SetDesktopKeyring(std::make_unique<KeyringStore>(Wait));
     EXPECT_EQ(SavedPasswordsHome(), PasswordHome::Keyring);
     reload();
-    ASSERT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+    ASSERT_EQ(HistoryEntryOfType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
     EXPECT_TRUE(SaveDBPool(Key, true, 12).isEmpty());
     EXPECT_EQ(settingsPassword(), std::nullopt);
     EXPECT_EQ(keyringPassword(server({})), "s3cret");
 
     reload();
-    EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+    EXPECT_EQ(HistoryEntryOfType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
     SaveDBPool(Key, false, 12);
     QString gone;
     EXPECT_EQ(KeyringStore(Wait).read({KeyringKeyOf(server({})), QString()}, gone), PasswordStore::Answer::Absent);
@@ -113,7 +113,7 @@ TEST_F(KeyringStoreTest, ALockedKeyringLeavesThePasswordEnciphered) {
     EXPECT_EQ(asked.requests().failedAtOnce, 0);
     EXPECT_EQ(settingsPassword(), StrEncrypt("s3cret"));
     reload();
-    EXPECT_EQ(FindConnInfoByType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
+    EXPECT_EQ(HistoryEntryOfType(dbtSQLServer)->DBInfo.UserPassword, "s3cret");
 }
 
 // The keyring serves one request at a time: behind a request given up on, every other one would wait its whole time
