@@ -70,8 +70,6 @@ template <class Pick> void saveRows(Registry& reg, const TUserOptions& o, Pick p
 
 bool everyRow(const OptionRow&) { return true; }
 
-bool isWindowProperty(const OptionRow& row) { return std::string_view(row.key).starts_with("WindowProperty."); }
-
 bool savedAlways(const OptionRow& row) { return row.saving == OptionSaving::Always; }
 
 bool savedWhenAsked(const OptionRow& row) { return row.saving == OptionSaving::WhenAsked; }
@@ -124,20 +122,6 @@ const QList<OptionRow>& OptionTable() {
         {"QueryTimeout", Int, 300, WhenAsked, dbLayerField<QueryTimeoutSeconds, SetQueryTimeoutSeconds>(), 1, 86400},
     };
     return rows;
-}
-
-// The window's rows are walked on a record of their own, so that no other option is touched.
-void LoadWindowProperty(Registry& reg, TMainWindowProperty& p) {
-    TUserOptions o;
-    o.MainWindowProperty = p;
-    loadRows(reg, o, isWindowProperty);
-    p = o.MainWindowProperty;
-}
-
-void SaveWindowProperty(Registry& reg, const TMainWindowProperty& p) {
-    TUserOptions o;
-    o.MainWindowProperty = p;
-    saveRows(reg, o, isWindowProperty);
 }
 
 QString LanguageFileForStorage(const QString& file, const QString& languageDir) {

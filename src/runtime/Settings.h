@@ -41,10 +41,6 @@ struct OptionRow {
 // The simple options in the order they are written.
 const QList<OptionRow>& OptionTable();
 
-// Reads the five "WindowProperty." values of an open key.
-void LoadWindowProperty(Registry& reg, TMainWindowProperty& p);
-void SaveWindowProperty(Registry& reg, const TMainWindowProperty& p);
-
 // At program start: the caption, the theme, the run-version check, the options (with "LoginTimeout", the seconds a
 // connection attempt may take, and "QueryTimeout", the seconds a request may wait for the server's answer), the
 // language (chosen and loaded), the connection history. Values of the wrong kind are deleted and read as their

@@ -454,17 +454,4 @@ TEST_F(SettingsTest, WithSavingAtExitOffOnlyTheOptionsSavedAlwaysAreWritten) {
     EXPECT_EQ(written, (QStringList{"AutoSetLanguage", "SaveSettingsWhenExit"}));
 }
 
-TEST_F(SettingsTest, TheWindowPropertiesAreFiveValuesOfTheirOwn) {
-    const TMainWindowProperty p{false, -3, 40, 1024, 700};
-    Registry reg;
-    ASSERT_TRUE(reg.openKey(Key + "\\Window", true));
-    SaveWindowProperty(reg, p);
-    EXPECT_EQ(reg.valueNames(), (QStringList{"WindowProperty.Maximized", "WindowProperty.Left", "WindowProperty.Top",
-                                             "WindowProperty.Width", "WindowProperty.Height"}));
-    TMainWindowProperty back;
-    LoadWindowProperty(reg, back);
-    EXPECT_EQ(std::tuple(back.Maximized, back.Left, back.Top, back.Width, back.Height),
-              std::tuple(p.Maximized, p.Left, p.Top, p.Width, p.Height));
-}
-
 } // namespace
