@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "i18n/LanStr.h"
 #include "i18n/LanguageFiles.h"
+#include "i18n/MsgBox.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
 #include "support/ProductInfo.h"
@@ -32,9 +33,11 @@ const std::map<QString, Command>& commands() {
 void loadLanguage() {
     Registry unused;
     const TLanguageFiles files = ResolveLanguageFiles(AppLanguageTag, unused, true, AppDirInfo().LanguageDir);
-    if (QFileInfo::exists(files.DialogFile))
-        LoadLanguageStrings(files.DialogFile, QStringLiteral("Language"));
-    else
+    if (QFileInfo::exists(files.DialogFile)) {
+        if (const QString problem = LoadLanguageStrings(files.DialogFile, QStringLiteral("Language"));
+            !problem.isEmpty())
+            ShowErrorMsg(problem);
+    } else
         SetLanguageStrs({});
 }
 

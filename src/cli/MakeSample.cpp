@@ -186,7 +186,8 @@ int makeSample(const QString& dialogFile, const QString& outputFile, QTextStream
         return Failed;
     }
     const bool chinese = LoadLanguageInfo(dialogFile, QStringLiteral("Info")).CodePage == 936;
-    LoadLanguageStrings(dialogFile, QStringLiteral("Language"));
+    if (const QString problem = LoadLanguageStrings(dialogFile, QStringLiteral("Language")); !problem.isEmpty())
+        err << problem << Qt::endl;
     if (GetLanStr(QStringLiteral("SysFolderName0")).isEmpty()) {
         err << "The language file " << dialogFile << " names no system folders." << Qt::endl;
         return Failed;

@@ -1,7 +1,6 @@
 #include "LanguageFiles.h"
 
 #include "LanStr.h"
-#include "MsgBox.h"
 #include "ProfileFile.h"
 #include "QtTranslations.h"
 #include "support/PathFunc.h"
@@ -43,8 +42,9 @@ TLanguageInfo& CurLanguageInfo() {
 TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section) {
     const ProfileFile file(dialogFile);
     if (!file.isLoaded()) {
-        ShowErrorMsg(QStringLiteral("Fatal error while loading language file: %1!").arg(dialogFile));
-        return {};
+        TLanguageInfo none;
+        none.Problem = QStringLiteral("Fatal error while loading language file: %1!").arg(dialogFile);
+        return none;
     }
     TLanguageInfo info;
     info.Language = file.readString(section, QStringLiteral("language"), QStringLiteral("Chinese")).toUpper();
@@ -59,7 +59,7 @@ TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section
     return info;
 }
 
-void LoadLanguageStrings(const QString& dialogFile, const QString& section) {
+QString LoadLanguageStrings(const QString& dialogFile, const QString& section) {
     const ProfileFile file(dialogFile);
     QList<TLanguageStr> strs;
     for (const QString& key : file.keys(section))
@@ -67,17 +67,23 @@ void LoadLanguageStrings(const QString& dialogFile, const QString& section) {
     SetLanguageStrs(strs);
     // A file that is there but holds no texts (no language file, empty, or in a form that cannot be read) would
     // silently leave the console in its built-in texts: say which file it is, in the captions now in force. A
-    // missing file has had its box from LoadLanguageInfo.
+    // missing file is told by LoadLanguageInfo.
     if (file.isLoaded() && strs.isEmpty())
-        ShowErrorMsg(QStringLiteral("The language file %1 cannot be used: it holds no texts in a [%2] section. The "
-                                    "built-in texts are shown.")
-                         .arg(dialogFile, section));
+        return QStringLiteral("The language file %1 cannot be used: it holds no texts in a [%2] section. The "
+                              "built-in texts are shown.")
+            .arg(dialogFile, section);
+    return QString();
 }
 
-void LoadDialogLanguage(const QString& dialogFile) {
+QStringList LoadDialogLanguage(const QString& dialogFile) {
     CurLanguageInfo() = LoadLanguageInfo(dialogFile, QStringLiteral("Info"));
-    LoadLanguageStrings(dialogFile, QStringLiteral("Language"));
+    QStringList problems;
+    if (!CurLanguageInfo().Problem.isEmpty())
+        problems.append(CurLanguageInfo().Problem);
+    if (const QString problem = LoadLanguageStrings(dialogFile, QStringLiteral("Language")); !problem.isEmpty())
+        problems.append(problem);
     UseQtTranslations(CurLanguageInfo().Locale);
+    return problems;
 }
 
 TLanguageLists& LanguageLists() {

@@ -21,21 +21,24 @@ struct TLanguageInfo {
     QString Translator;
     QString Version;
     QString Sample;
-    QString Locale; // of Qt's translation for its own texts ("zh_CN"); empty for Qt's English
+    QString Locale;  // of Qt's translation for its own texts ("zh_CN"); empty for Qt's English
+    QString Problem; // why the file could not be read; empty when it was
 };
 
 // The description of the current language.
 TLanguageInfo& CurLanguageInfo();
 
-// Reads a dialog file's description. A file that is missing or cannot be read gives the error box "Fatal error
-// while loading language file: <file>!" and an empty record.
+// Reads a dialog file's description. A file that is missing or cannot be read gives an empty record whose Problem
+// says "Fatal error while loading language file: <file>!", for the caller to show.
 TLanguageInfo LoadLanguageInfo(const QString& dialogFile, const QString& section);
 // Loads the text table from the section (keys in file order), then the captions and system folder names. A file
-// that cannot be read leaves an empty table, so that every text falls back to its default; one that is there but
-// has no texts in the section (garbage, empty, UTF-16 without a byte-order mark) also gives an error box naming it.
-void LoadLanguageStrings(const QString& dialogFile, const QString& section);
-// Makes a dialog file the current one: its description, its text table and Qt's own texts in its locale.
-void LoadDialogLanguage(const QString& dialogFile);
+// that cannot be read leaves an empty table, so that every text falls back to its default. Returns, for the caller
+// to show, why a file that is there cannot be used: it has no texts in the section (garbage, empty, UTF-16 without a
+// byte-order mark); empty otherwise (a missing file is LoadLanguageInfo's to tell).
+QString LoadLanguageStrings(const QString& dialogFile, const QString& section);
+// Makes a dialog file the current one: its description, its text table and Qt's own texts in its locale. Returns
+// what of it could not be used (the texts above), for the caller to show.
+QStringList LoadDialogLanguage(const QString& dialogFile);
 
 // The languages of the Language menu: entry i of each list describes the same forms file.
 struct TLanguageLists {

@@ -79,11 +79,11 @@ bool isConnectionRow(const OptionRow& row) {
     return key == "LoginTimeout" || key == "QueryTimeout";
 }
 
-void loadLanguage(Registry& reg, TUserOptions& o) {
+QStringList loadLanguage(Registry& reg, TUserOptions& o) {
     const TLanguageFiles files = ResolveLanguageFiles(AppLanguageTag, reg, o.AutoSetLanguage, AppDirInfo().LanguageDir);
     o.DlgLanFile = files.DialogFile;
     o.VclLanFile = files.FormsFile;
-    LoadDialogLanguage(o.DlgLanFile);
+    return LoadDialogLanguage(o.DlgLanFile);
 }
 
 void saveLanguageChoice(Registry& reg, const TUserOptions& o) {
@@ -128,7 +128,7 @@ QString LanguageFileForStorage(const QString& file, const QString& languageDir) 
     return MakeRelativePath(languageDir, file);
 }
 
-void LoadSettings() {
+QStringList LoadSettings() {
     TUserOptions& o = UserOptions();
     GeneralVar().Caption = GetTitleText();
     LoadTheme(CurTheme(), AppRegKey(), AppDirInfo().DataDir);
@@ -137,16 +137,18 @@ void LoadSettings() {
     GeneralVar().RunNewVerFirstTime = version.RunNewVerFirstTime;
 
     Registry reg;
+    QStringList problems;
     if (reg.openKey(AppRegKey(), true)) {
         // The rows come first: the language is chosen by AutoSetLanguage.
         loadRows(reg, o, everyRow);
         LoadFontFromReg(reg, FontValue, o.DefFont, QString(), -1, false, false, -1);
-        loadLanguage(reg, o);
+        problems = loadLanguage(reg, o);
         LoadPrintSettings(printerKey(), PrintSettings(), true);
         reg.closeKey();
     }
     o.ZipLevel = 6;
     LoadDBPool(AppRegKey(), AppDirInfo().DataDir, AppDirInfo().UserSampleDir);
+    return problems;
 }
 
 void LoadConnectionSettings() {

@@ -44,8 +44,8 @@ const QList<OptionRow>& OptionTable();
 // At program start: the caption, the theme, the run-version check, the options (with "LoginTimeout", the seconds a
 // connection attempt may take, and "QueryTimeout", the seconds a request may wait for the server's answer), the
 // language (chosen and loaded), the connection history. Values of the wrong kind are deleted and read as their
-// defaults.
-void LoadSettings();
+// defaults. Returns what of the language files could not be used, for the start-up to show.
+QStringList LoadSettings();
 // For a program that reads no other option (the command line): "LoginTimeout" and "QueryTimeout" alone.
 void LoadConnectionSettings();
 // At exit: the theme; the language choice and "SaveSettingsWhenExit" always; the other options only when

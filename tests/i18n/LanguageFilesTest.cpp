@@ -59,14 +59,16 @@ TEST_F(LanguageFilesTest, TakesOnlyALocaleNameAsTheLanguagesLocale) {
     }
 }
 
-TEST_F(LanguageFilesTest, AMissingDialogFileGivesOneFatalBoxAndTheDefaults) {
+// The loader shows nothing: it tells its caller, which shows it.
+TEST_F(LanguageFilesTest, AMissingDialogFileIsToldOnceAndGivesTheDefaults) {
     setEnv("QPW_OEM_CODEPAGE", "437");
     MsgRecorder boxes;
     const TLanguageInfo info = LoadLanguageInfo(path("gone.dlg"), "Info");
-    LoadLanguageStrings(path("gone.dlg"), "Language");
+    EXPECT_EQ(LoadLanguageStrings(path("gone.dlg"), "Language"), "");
     EXPECT_TRUE(info.Language.isEmpty());
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, "Fatal error while loading language file: " + path("gone.dlg") + "!");
+    EXPECT_EQ(info.Problem, "Fatal error while loading language file: " + path("gone.dlg") + "!");
+    EXPECT_EQ(LoadDialogLanguage(path("gone.dlg")), QStringList{info.Problem});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_TRUE(LanguageStrs().isEmpty());
     EXPECT_EQ(LanCaptions().DlgError, "Error");
     EXPECT_EQ(GetLanStr("AddUserSuccess", "def"), "def");
@@ -114,19 +116,18 @@ TEST_F(LanguageFilesTest, AutomaticChoiceFollowsTheCodePage) {
 TEST_F(LanguageFilesTest, TheAutomaticChoiceFallsBackToTheEnglishFilesAsNamed) {
     setEnv("QPW_OEM_CODEPAGE", "950");
     Registry reg;
-    MsgRecorder boxes;
     TLanguageFiles f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
-    LoadLanguageInfo(f.DialogFile, "Info");
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, "Fatal error while loading language file: " + lang() + "/English.dlg!");
+    EXPECT_EQ(LoadLanguageInfo(f.DialogFile, "Info").Problem,
+              "Fatal error while loading language file: " + lang() + "/English.dlg!");
 
     formsFile("English.ini", "AppToke=QirPWPower\nLanguage=English\nCodePage=437\n");
     WriteFile(lang() + "/English.dlg", "[Info]\nlanguage=English\n[Language]\nDlgError=Oops\n");
     f = ResolveLanguageFiles("QirPWPower", reg, true, lang());
     EXPECT_EQ(f.FormsFile, lang() + "/English.ini");
-    EXPECT_EQ(LoadLanguageInfo(f.DialogFile, "Info").Language, "ENGLISH");
-    LoadLanguageStrings(f.DialogFile, "Language");
-    EXPECT_EQ(boxes.boxes().size(), 1);
+    const TLanguageInfo info = LoadLanguageInfo(f.DialogFile, "Info");
+    EXPECT_EQ(info.Language, "ENGLISH");
+    EXPECT_EQ(info.Problem, "");
+    EXPECT_EQ(LoadLanguageStrings(f.DialogFile, "Language"), "");
     EXPECT_EQ(LanCaptions().DlgError, "Oops");
 }
 
@@ -186,13 +187,11 @@ TEST_P(UnusableDialogFileTest, SaysSoOnceAndFallsBackToTheBuiltInTexts) {
     UseTestTexts({{"DlgError", "Fehler"}, {"AddUserSuccess", "Angelegt"}});
     WriteFile(path("x.dlg"), GetParam().content);
     MsgRecorder boxes;
-    LoadLanguageInfo(path("x.dlg"), "Info");
-    LoadLanguageStrings(path("x.dlg"), "Language");
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Error);
-    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
-    EXPECT_TRUE(boxes.boxes()[0].text.contains(path("x.dlg"))) << qPrintable(boxes.boxes()[0].text);
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("cannot be used")) << qPrintable(boxes.boxes()[0].text);
+    const QStringList problems = LoadDialogLanguage(path("x.dlg"));
+    ASSERT_EQ(problems.size(), 1) << qPrintable(problems.join(" | "));
+    EXPECT_TRUE(problems[0].contains(path("x.dlg"))) << qPrintable(problems[0]);
+    EXPECT_TRUE(problems[0].contains("cannot be used")) << qPrintable(problems[0]);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_TRUE(LanguageStrs().isEmpty());
     EXPECT_EQ(GetLanStr("AddUserSuccess", "def"), "def");
 }

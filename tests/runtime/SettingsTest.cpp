@@ -270,9 +270,7 @@ TEST_F(SettingsTest, SamplesBesideTheProgramAreUsedInPlace) {
 // A language chosen by hand in an earlier run keeps its stored name, relative to whichever language folder is used.
 TEST_F(InstalledSettingsTest, AStoredLanguageChoiceIsFoundInTheDataFolder) {
     storeLanguageChoice("Zh");
-    MsgRecorder boxes;
-    LoadSettings();
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_TRUE(LoadSettings().isEmpty());
     EXPECT_EQ(UserOptions().VclLanFile, data + "/Language/Zh.ini");
     EXPECT_EQ(LanCaptions().DlgError, "Cuowu");
 }
@@ -288,9 +286,10 @@ TEST_F(SettingsTest, StoredLanguagePaths) {
 TEST_F(SettingsTest, AStoredLanguageThatIsGoneFallsBackToTheDefaults) {
     storeLanguageChoice("Removed");
     MsgRecorder boxes;
-    LoadSettings();
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Fatal error while loading language file: "));
+    const QStringList problems = LoadSettings();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith("Fatal error while loading language file: "));
+    EXPECT_TRUE(boxes.boxes().isEmpty());       // the start-up shows it
     EXPECT_EQ(LanCaptions().DlgError, "Error"); // the built-in default
     EXPECT_EQ(GetLanStr("AddUserSuccess", "fallback"), "fallback");
 }

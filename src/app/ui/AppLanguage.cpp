@@ -1,6 +1,7 @@
 #include "AppLanguage.h"
 
 #include "i18n/LanguageFiles.h"
+#include "i18n/MsgBox.h"
 #include "i18n/ui/ApplyLanguage.h"
 #include "runtime/Startup.h"
 #include "support/ui/QtTheme.h"
@@ -16,7 +17,8 @@ void ReloadLanguage(QWidget* mainForm, int index) {
     o.VclLanFile = base + QStringLiteral(".ini");
     if (mainForm)
         ApplyFormsLanguage(mainForm);
-    LoadDialogLanguage(o.DlgLanFile);
+    for (const QString& problem : LoadDialogLanguage(o.DlgLanFile))
+        ShowErrorMsg(problem);
 }
 
 void UseOptionsForForms() {

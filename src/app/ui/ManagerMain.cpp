@@ -2,6 +2,7 @@
 // the window manager closes the window or the session ends (SIGTERM, SIGHUP).
 #include "AppLanguage.h"
 #include "MainForm.h"
+#include "i18n/MsgBox.h"
 #include "i18n/ui/MessageBoxPresenter.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
     InstallQtPrinterLayer();
     InitializeAtLoad();
     SetDesktopKeyring(std::make_unique<KeyringStore>());
-    LoadSettings();
+    // The presenter of the windows is not in place yet: what the language files could not give goes to standard error.
+    for (const QString& problem : LoadSettings())
+        ShowErrorMsg(problem);
     // No display name: the platform would append it to every window's title, and the windows that should name the
     // product carry the name in their own titles.
     InstallMessageBoxPresenter();
