@@ -2,7 +2,7 @@
 
 #include "DBTypes.h"
 
-// The SQL that depends on the database type: column type names, clause fragments, null tests, connection strings.
+// The SQL that depends on the database type: column type names, clause fragments, null tests.
 // Every fragment carries its own surrounding blanks so that fragments can be joined directly.
 
 struct TDBDataType {

@@ -17,9 +17,11 @@ enum class TMessageKind { Notice, Warning, Error };
 
 struct TCommandMessage {
     TMessageKind Kind = TMessageKind::Notice;
-    QString Text; // in the current language, as the box shows it (the database's message in it where it has one)
-    QString Details =
-        QString(); // the database's message where the box keeps it apart, behind its details button; else empty
+    // In the current language, as the box shows it (the database's message in it where it has one).
+    QString Text;
+    // The database's message where the box keeps it apart, behind its details button; else empty. Its initializer lets
+    // a message be written as {kind, text}.
+    QString Details = QString();
 };
 
 // A question that a command asks before it changes anything, with its text: true goes on. The windows ask it in a
