@@ -140,8 +140,11 @@ TConnInfoPtr OpenProductDatabase(Context& c, int& code, Versions versions) {
     if (!conn)
         return nullptr;
     const QString why = refusalOf(CheckProductDatabase(*conn), versions);
-    if (why.isEmpty())
+    if (why.isEmpty()) {
+        if (const std::optional<QString> notice = SharedRoleNotice(*conn))
+            c.err() << *notice << Qt::endl;
         return conn;
+    }
     c.err() << why << Qt::endl;
     code = Failed;
     return nullptr;

@@ -42,7 +42,8 @@ bool groupOption(Context& c, std::optional<qint32>& group) {
     return group.has_value();
 }
 
-// What users add needs before it opens the database: a name, a group and, for a login, the new password's source.
+// What users add needs before it opens the database: a name and a group. The new password's source is asked for
+// only where a login is made, which an SQLite file never does.
 bool addUsage(Context& c, std::optional<qint32>& group) {
     const bool login = !c.parser.isSet(NoLoginOption);
     if (!c.parser.isSet(NameOption) || !c.parser.isSet(GroupOption)) {
@@ -53,7 +54,7 @@ bool addUsage(Context& c, std::optional<qint32>& group) {
         c.err() << "--no-login makes no login, so it takes no --new-password-stdin." << Qt::endl;
         return false;
     }
-    return groupOption(c, group) && (!login || NewPasswordGiven(c));
+    return groupOption(c, group);
 }
 
 int runUsersAdd(Context& c) {
@@ -68,6 +69,8 @@ int runUsersAdd(Context& c) {
         user.CreateLogin = !c.parser.isSet(NoLoginOption);
         // A file has no logins: there the row alone is written, as the window does, and no password is read.
         if (user.CreateLogin && HasServerLogins(conn)) {
+            if (!NewPasswordGiven(c))
+                return int(UsageError);
             const std::optional<QString> password = ReadNewPassword(c);
             if (!password)
                 return int(UsageError);
@@ -159,9 +162,13 @@ QList<Command> UsersCommands() {
          withNewPasswordHelp(QStringLiteral(
              "Adds a user with the next free id and prints it as the listing does (id, login, name, group id). The "
              "login and the name are trimmed and may have 20 characters each; the group must exist. The server "
-             "login of the same name is made with the new password and given the product's role, unless "
+             "login of the same name is made with the new password and given the database's own role, unless "
              "--no-login is given or the login is a reserved one; an SQLite file has no logins, so there only the "
-             "user is written. Should the user not be written, the login made for it is dropped again.")),
+             "user is written and no password is asked for. An existing server account is used only when it holds "
+             "this database's role and no user has it (what an interrupted addition leaves; it gets the new "
+             "password); any other account is refused and left as it is (--no-login records the user without "
+             "touching it). The rights to make the login are checked before anything is made. Should the user "
+             "not be written, the login made for it is dropped again.")),
          1,
          1,
          runUsersAdd,

@@ -337,7 +337,7 @@ TCommandResult createRole(TConnInfo& c) {
         return result;
     // The server's message alone is the role command's error; here it is said with what it means for the creation.
     result.Messages.removeLast();
-    result.fail(RoleNotice(QStringLiteral("DBCreateRoleFail"),
+    result.fail(RoleNotice(c, QStringLiteral("DBCreateRoleFail"),
                            QStringLiteral("The tables of the database have been created, but the database role "
                                           "ROLEPAPERWELL could not be set up. Run the creation again once the cause "
                                           "is mended.")) +

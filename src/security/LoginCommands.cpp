@@ -15,15 +15,6 @@ QString formatLan(const QString& key, const QString& arg, const QString& builtIn
     return FormatText(GetLanStr(key, builtIn), {arg});
 }
 
-// Creates the login with the password and gives it the database and the role, leaving the database current.
-void makeLogin(TConnInfo& c, const QString& login, const QString& password) {
-    const QString db = c.DBInfo.DBName;
-    AddLogin(c, login, password);
-    UseDatabase(c, db);
-    GrantDBAccess(c, login, db);
-    UseDatabase(c, db);
-}
-
 QString reservedText(const QString& login) {
     return formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText);
 }
@@ -44,23 +35,106 @@ TCommandResult withLogins(TConnInfo& c, const std::function<void(TCommandResult&
     return result;
 }
 
+// Runs the work when the login is this database's; refuses with the reason otherwise.
+void ifOwned(TConnInfo& c, const QString& login, TCommandResult& result, const std::function<void()>& work) {
+    const TAccountOwner owner = AccountOwner(c, login);
+    if (owner == TAccountOwner::Owned)
+        work();
+    else
+        result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, owner));
+}
+
+// Takes this database's login out of the database, and drops it unless it holds other rights; tells which.
+void dropOwnedLogin(TConnInfo& c, const QString& login, TCommandResult& result) {
+    RevokeDBAccess(c, login);
+    UseDatabase(c, c.DBInfo.DBName);
+    if (AccountHoldsOtherRights(c, login)) {
+        result.tell(TMessageKind::Notice,
+                    formatLan(QStringLiteral("LoginKeptOtherRights"), login,
+                              QStringLiteral("The server login \"%s\" holds other rights on the server, so it was "
+                                             "kept; only its access to this database was taken away.")));
+        return;
+    }
+    DropServerLogin(c, login);
+    UseDatabase(c, c.DBInfo.DBName);
+    result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginDropped"), login,
+                                                QStringLiteral("The server login \"%s\" has been deleted.")));
+}
+
 } // namespace
 
-TLoginOutcome CreateUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, bool createLogin) {
-    if (!HasServerLogins(c))
-        return TLoginOutcome::NoServerLogins;
-    const bool reserved = IsReservedLogin(login, c.DBInfo.DBType);
-    if (createLogin && !reserved)
-        makeLogin(c, login, EncryptPassword(typedPassword));
-    UseDatabase(c, c.DBInfo.DBName);
-    return createLogin && reserved ? TLoginOutcome::Reserved : TLoginOutcome::Done;
+QString AccountLeftAloneText(TConnInfo& c, const QString& login, TAccountOwner owner) {
+    switch (owner) {
+    case TAccountOwner::Owned:
+        return QString();
+    case TAccountOwner::Reserved:
+        return reservedText(login);
+    case TAccountOwner::Administrator:
+        return formatLan(QStringLiteral("LoginIsYours"), login,
+                         QStringLiteral("\"%s\" is the server login you are connected with; %AppName% changes its "
+                                        "password only through Change Password and never drops it."));
+    case TAccountOwner::Missing:
+        return formatLan(QStringLiteral("LoginNotOnServer"), login, QStringLiteral("The server has no login \"%s\"."));
+    case TAccountOwner::Foreign:
+        break;
+    }
+    return FormatText(GetLanStr(QStringLiteral("LoginNotOwned"),
+                                QStringLiteral("The server login \"%s\" does not belong to this database (it is not a "
+                                               "member of its role %s): it may be another program's or another "
+                                               "database's, so %AppName% leaves it as it is.")),
+                      {login, DatabaseRoleName(c)});
+}
+
+std::optional<QString> LoginRightsRefusal(TConnInfo& c) {
+    const QStringList missing = MissingLoginRights(c);
+    if (missing.isEmpty())
+        return std::nullopt;
+    return FormatText(GetLanStr(QStringLiteral("LoginRightsMissing"),
+                                QStringLiteral("The server login you are connected with may not make logins for this "
+                                               "database. It lacks: %s. Nothing was changed.")),
+                      {missing.join(QStringLiteral("; "))});
+}
+
+TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, TAccountOwner owner) {
+    const QString db = c.DBInfo.DBName;
+    const QString password = EncryptPassword(typedPassword);
+    if (owner == TAccountOwner::Owned)
+        ChangeLoginPassword(c, login, QString(), false, password);
+    else
+        AddLogin(c, login, password);
+    UseDatabase(c, db);
+    GrantDBAccess(c, login, db);
+    UseDatabase(c, db);
+    return owner == TAccountOwner::Owned ? TLoginMade::TakenOver : TLoginMade::Created;
+}
+
+void UndoUserLogin(TConnInfo& c, const QString& login, TCommandResult& result) {
+    try {
+        RevokeDBAccess(c, login);
+        DropServerLogin(c, login);
+        UseDatabase(c, c.DBInfo.DBName);
+        result.tell(TMessageKind::Notice,
+                    formatLan(QStringLiteral("LoginRemovedAgain"), login,
+                              QStringLiteral("The server login \"%s\" that was made for the user has been removed "
+                                             "again.")));
+    } catch (const EDatabaseError& e) {
+        result.tell(TMessageKind::Error,
+                    formatLan(QStringLiteral("LoginLeftBehind"), login,
+                              QStringLiteral("The server login \"%s\" was made for the user but could not be removed "
+                                             "again. Add the user again to complete it, or remove the login with the "
+                                             "check of logins.")) +
+                        QStringLiteral("\r\n") + e.message());
+    }
 }
 
 TCommandResult RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
     return withLogins(c, [&](TCommandResult& result) {
-        if (IsReservedLogin(login, c.DBInfo.DBType))
-            return result.refuse(TMessageKind::Notice, reservedText(login));
-        makeLogin(c, login, EncryptPassword(defaultPassword));
+        const TAccountOwner owner = AccountOwner(c, login);
+        if (owner != TAccountOwner::Missing && owner != TAccountOwner::Owned)
+            return result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, owner));
+        if (const std::optional<QString> refusal = LoginRightsRefusal(c))
+            return result.refuse(TMessageKind::Error, *refusal);
+        MakeUserLogin(c, login, defaultPassword, owner);
         result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login,
                                                     QStringLiteral("The login \"%s\" has been created with the "
                                                                    "default password of the options.")));
@@ -71,26 +145,20 @@ TCommandResult DropUserLogin(TConnInfo& c, const QString& login, const TConfirm&
     return withLogins(c, [&](TCommandResult& result) {
         if (!confirm(formatLan(QStringLiteral("DropLogin"), login, QStringLiteral("Delete the server login \"%s\"?"))))
             return result.cancel();
-        if (IsReservedLogin(login, c.DBInfo.DBType))
-            return result.refuse(TMessageKind::Notice, reservedText(login));
-        try {
-            RevokeDBAccess(c, login);
-            UseDatabase(c, c.DBInfo.DBName);
-        } catch (const EDatabaseError&) {
-            // A login without a user in this database is dropped all the same.
-        }
-        DropServerLogin(c, login);
-        UseDatabase(c, c.DBInfo.DBName);
-        result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginDropped"), login,
-                                                    QStringLiteral("The server login \"%s\" has been deleted.")));
+        ifOwned(c, login, result, [&] { dropOwnedLogin(c, login, result); });
     });
 }
 
 TCommandResult DeleteUserServerSide(TConnInfo& c, const QString& login) {
     TCommandResult result;
-    if (!HasServerLogins(c) || IsReservedLogin(login, c.DBInfo.DBType))
+    if (!HasServerLogins(c))
         return result;
     RunReported(result, [&] {
+        const TAccountOwner owner = AccountOwner(c, login);
+        if (owner == TAccountOwner::Foreign || owner == TAccountOwner::Administrator)
+            result.tell(TMessageKind::Notice, AccountLeftAloneText(c, login, owner));
+        if (owner != TAccountOwner::Owned)
+            return;
         if (DBUserExists(c, login)) {
             try {
                 RevokeDBAccess(c, login);
@@ -103,6 +171,12 @@ TCommandResult DeleteUserServerSide(TConnInfo& c, const QString& login) {
                                 QStringLiteral("\r\n") + e.message());
             }
         }
+        if (AccountHoldsOtherRights(c, login))
+            return result.tell(TMessageKind::Notice,
+                               formatLan(QStringLiteral("LoginKeptOtherRights"), login,
+                                         QStringLiteral("The server login \"%s\" holds other rights on the server, "
+                                                        "so it was kept; only its access to this database was taken "
+                                                        "away.")));
         if (LoginExists(c, login)) {
             try {
                 DropServerLogin(c, login);
@@ -120,9 +194,11 @@ TCommandResult DeleteUserServerSide(TConnInfo& c, const QString& login) {
 
 TCommandResult SetUserPassword(TConnInfo& c, const QString& login, const QString& typedPassword) {
     return withLogins(c, [&](TCommandResult& result) {
-        ChangeLoginPassword(c, login, QString(), true, typedPassword);
-        UseDatabase(c, c.DBInfo.DBName);
-        result.tell(TMessageKind::Notice, passwordChangedText());
+        ifOwned(c, login, result, [&] {
+            ChangeLoginPassword(c, login, QString(), true, typedPassword);
+            UseDatabase(c, c.DBInfo.DBName);
+            result.tell(TMessageKind::Notice, passwordChangedText());
+        });
     });
 }
 
@@ -140,12 +216,13 @@ QString NoLoginsText() {
                                     "here."));
 }
 
-QString RoleNotice(const QString& key, const QString& builtIn) {
+QString RoleNotice(TConnInfo& c, const QString& key, const QString& builtIn) {
     const QString productRole = QStringLiteral("ROLEPAPERWELL");
+    const QString role = HasServerLogins(c) ? DatabaseRoleName(c) : RoleName();
     QString text = GetLanStr(key, builtIn);
-    text.replace(productRole, RoleName());
-    if (!text.contains(RoleName()))
-        text += QStringLiteral(" (") + RoleName() + u')';
+    text.replace(productRole, role);
+    if (!text.contains(role))
+        text += QStringLiteral(" (") + role + u')';
     return text;
 }
 
@@ -156,8 +233,34 @@ TCommandResult CreateRoleShowingRefusal(TConnInfo& c, const QStringList& tables)
         if (const std::optional<QString> refusal = AddRole(c))
             result.tell(TMessageKind::Notice, *refusal);
         GrantRoleRights(c, tables);
+        if (UsesSharedRole(c)) {
+            MoveFromSharedRole(c);
+            result.tell(TMessageKind::Notice,
+                        FormatText(GetLanStr(QStringLiteral("SharedRoleMoved"),
+                                             QStringLiteral("The database no longer uses the role %s that earlier "
+                                                            "versions shared among all databases of the server: its "
+                                                            "users now hold its own role %s.")),
+                                   {RoleName(), DatabaseRoleName(c)}));
+        }
     });
     return result;
+}
+
+std::optional<QString> SharedRoleNotice(TConnInfo& c) {
+    try {
+        if (!UsesSharedRole(c))
+            return std::nullopt;
+    } catch (const EDatabaseError&) {
+        // An administrator who may not read the server's accounts still opens the database; the role command tells
+        // the cause when it is run.
+        return std::nullopt;
+    }
+    return FormatText(GetLanStr(QStringLiteral("SharedRoleInUse"),
+                                QStringLiteral("This database still uses the role %s that earlier versions shared "
+                                               "among all databases of the server, so its users can reach the "
+                                               "server's other Qir Paperwell databases. Run \"Create Qir Paperwell "
+                                               "Role\" (paperwell-admin role create) to give it a role of its own.")),
+                      {RoleName()});
 }
 
 TCommandResult CreateRoleCommand(TConnInfo& c, const QStringList& tables) {
@@ -165,7 +268,7 @@ TCommandResult CreateRoleCommand(TConnInfo& c, const QStringList& tables) {
         result.follow(CreateRoleShowingRefusal(c, tables));
         if (result.done())
             result.tell(TMessageKind::Notice,
-                        RoleNotice(QStringLiteral("CreatePWRole"),
+                        RoleNotice(c, QStringLiteral("CreatePWRole"),
                                    QStringLiteral("The database role ROLEPAPERWELL has been set up and granted all "
                                                   "rights on the Qir Paperwell tables.")));
     });
@@ -173,15 +276,9 @@ TCommandResult CreateRoleCommand(TConnInfo& c, const QStringList& tables) {
 
 TCommandResult DropRoleCommand(TConnInfo& c) {
     return withLogins(c, [&](TCommandResult& result) {
-        if (DropRole(c) == TRoleDrop::Dropped)
-            result.tell(TMessageKind::Notice,
-                        RoleNotice(QStringLiteral("DropPWRole"),
-                                   QStringLiteral("The database role ROLEPAPERWELL has been dropped.")));
-        else
-            result.tell(TMessageKind::Notice,
-                        RoleNotice(QStringLiteral("PWRoleKept"),
-                                   QStringLiteral("The database role ROLEPAPERWELL no longer has rights on this "
-                                                  "database. It still holds rights on other databases of the server, "
-                                                  "so it was kept.")));
+        DropRole(c);
+        result.tell(TMessageKind::Notice, RoleNotice(c, QStringLiteral("DropPWRole"),
+                                                     QStringLiteral("The database role ROLEPAPERWELL has been "
+                                                                    "dropped.")));
     });
 }

@@ -1,10 +1,11 @@
 #include "SecurityFunc.h"
 
+#include "MariaAccounts.h"
+
 #include "i18n/LanStr.h"
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -42,60 +43,18 @@ using TProcParams = QList<std::pair<QString, QVariant>>;
 void execProc(TConnInfo& c, const QString& name, const TProcParams& params) { c.Conn->execProcedure(name, params); }
 
 // Runs the procedure and tells whether its first result has a row.
+// The members of the role, with their server logins, for a statement to finish ("where r.name=?" is the role).
+const QString SqlServerMembersFrom =
+    QStringLiteral("from sys.database_role_members m join sys.database_principals r on "
+                   "r.principal_id=m.role_principal_id join sys.database_principals u on "
+                   "u.principal_id=m.member_principal_id join sys.server_principals l on l.sid=u.sid where r.name=?");
+
 bool procAnswers(TConnInfo& c, const QString& name, const TProcParams& params) {
     return !c.Conn->execProcedure(name, params).Rows.isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // MariaDB
-
-QString mariaName(const QString& name) { return u'`' + QString(name).replace(u'`', QLatin1String("``")) + u'`'; }
-
-// A string literal for a statement that takes no parameters. The connection runs with NO_BACKSLASH_ESCAPES, so a
-// backslash is a plain character; should a session lack that mode, backslashes are doubled as well.
-QString mariaLiteral(TConnInfo& c, const QString& text) {
-    QString s = QString(text).replace(u'\'', QLatin1String("''"));
-    if (s.contains(u'\\')) {
-        TMyQuery q(*c.Conn);
-        OpenSQLText(q, QStringLiteral("select @@SESSION.sql_mode as m"), false);
-        if (!q.asString(QStringLiteral("m")).contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive))
-            s.replace(u'\\', QLatin1String("\\\\"));
-    }
-    return u'\'' + s + u'\'';
-}
-
-// MariaDB keeps account names in a three-byte character set and drops trailing blanks: a character beyond the
-// Basic Multilingual Plane turns into "?" and "ann " means "ann". Such a login would name another account, so it is
-// refused before any statement, as is an empty name (the anonymous account).
-void checkAccountName(const QString& login) {
-    bool ok = !login.trimmed().isEmpty() && !login.back().isSpace() && !login.contains(QChar(0));
-    for (QChar ch : login)
-        ok = ok && !ch.isSurrogate();
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("\"%1\" cannot be used as a MariaDB account name.").arg(login));
-}
-
-// The account 'login'@'%' of a product user.
-QString mariaAccount(TConnInfo& c, const QString& login) {
-    checkAccountName(login);
-    return mariaLiteral(c, login) + QStringLiteral("@'%'");
-}
-
-// What MariaDB keeps of a password for mysql_native_password: "*" and the upper-case hexadecimal SHA-1 of the SHA-1
-// of the password's bytes, which are UTF-8 as the connection runs in utf8mb4 (the client logs in with the same
-// bytes); no password is kept empty. Account statements carry this form in place of the password, so that a server
-// that writes its statements to the general log, the binary log or the process list never shows the password.
-QString mariaPasswordHash(const QString& password) {
-    if (password.isEmpty())
-        return QString();
-    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
-    return u'*' + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
-}
-
-// " IDENTIFIED BY PASSWORD '<hash>'" of an account statement.
-QString identifiedBy(TConnInfo& c, const QString& password) {
-    return QStringLiteral(" IDENTIFIED BY PASSWORD ") + mariaLiteral(c, mariaPasswordHash(password));
-}
 
 // The session's own account keeps its password for mysql_native_password, unless the first way it authenticates is
 // another plugin (ed25519 keeps a hash of its own and refuses that one). Its own definition is one statement every
@@ -114,43 +73,14 @@ bool ownAccountTakesNativeHash(TConnInfo& c) {
 // only be given the password itself, for the server to derive its plugin's form.
 void setOwnMariaPassword(TConnInfo& c, const QString& password) {
     if (ownAccountTakesNativeHash(c))
-        exec(c, QStringLiteral("SET PASSWORD = ") + mariaLiteral(c, mariaPasswordHash(password)));
+        exec(c, QStringLiteral("SET PASSWORD = ") + Maria::Literal(c, Maria::PasswordHash(password)));
     else
-        exec(c, QStringLiteral("SET PASSWORD = PASSWORD(%1)").arg(mariaLiteral(c, password)));
+        exec(c, QStringLiteral("SET PASSWORD = PASSWORD(%1)").arg(Maria::Literal(c, password)));
 }
 
-bool mariaRowExists(TConnInfo& c, const QString& sql, const QVariantList& params) {
-    TMyQuery q(*c.Conn);
-    OpenSQLText(q, sql, false, params);
-    return q.recordCount() > 0;
-}
-
-// Revokes whatever the role holds on the connection's database: its rights on each table, and on the database as a
-// whole should someone have granted them.
-void revokeMariaRoleRights(TConnInfo& c) {
-    const QString role = mariaName(RoleName());
-    const QString db = mariaName(c.DBInfo.DBName);
-    TMyQuery q(*c.Conn);
-    OpenSQLText(q, QStringLiteral("select Table_name from mysql.tables_priv where User=? and Host='' and binary Db=?"),
-                false, {RoleName(), c.DBInfo.DBName});
-    for (; !q.eof(); q.next())
-        exec(c, QStringLiteral("REVOKE ALL ON %1.%2 FROM %3")
-                    .arg(db, mariaName(q.asString(QStringLiteral("Table_name"))), role));
-    if (mariaRowExists(c, QStringLiteral("select Db from mysql.db where User=? and Host='' and binary Db=?"),
-                       {RoleName(), c.DBInfo.DBName}))
-        exec(c, QStringLiteral("REVOKE ALL ON %1.* FROM %2").arg(db, role));
-}
-
-// The role holds some right beyond the bare USAGE that every role has: on another database, globally, or another
-// role granted to it.
-bool mariaRoleHoldsRights(TConnInfo& c) {
-    TMyQuery q(*c.Conn);
-    OpenSQLText(q, QStringLiteral("SHOW GRANTS FOR %1").arg(mariaName(RoleName())), false);
-    for (; !q.eof(); q.next())
-        if (!q.asString(QStringLiteral("Grants for ") + RoleName())
-                 .startsWith(QLatin1String("GRANT USAGE ON *.* TO "), Qt::CaseInsensitive))
-            return true;
-    return false;
+// " IDENTIFIED BY PASSWORD '<hash>'" of an account statement.
+QString identifiedBy(TConnInfo& c, const QString& password) {
+    return QStringLiteral(" IDENTIFIED BY PASSWORD ") + Maria::Literal(c, Maria::PasswordHash(password));
 }
 
 } // namespace
@@ -180,13 +110,76 @@ bool IsReservedLogin(const QString& login, qint8 dbType) {
     }
 }
 
+QString DatabaseRoleName(const TConnInfo& c) {
+    switch (c.engine()) {
+    case TDbEngine::SqlServer:
+        return RoleName();
+    case TDbEngine::MySql:
+        return Maria::DatabaseRole(c.DBInfo.DBName);
+    default:
+        return QString();
+    }
+}
+
+TAccountOwner AccountOwner(TConnInfo& c, const QString& login) {
+    if (!c.DBInfo.hasLogins())
+        return TAccountOwner::Missing;
+    if (IsReservedLogin(login, c.DBInfo.DBType))
+        return TAccountOwner::Reserved;
+    const bool sqlServer = c.engine() == TDbEngine::SqlServer;
+    if (login.compare(c.DBInfo.UserName, sqlServer ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+        return TAccountOwner::Administrator;
+    bool exists = false;
+    bool member = false;
+    if (sqlServer) {
+        TMyQuery q = OpenQuery(c,
+                               QStringLiteral("select (select count(*) from sys.server_principals where name=?) as "
+                                              "logins, (select count(*) ") +
+                                   SqlServerMembersFrom + QStringLiteral(" and l.name=?) as members"),
+                               {login, RoleName(), login});
+        exists = q.asInteger(QStringLiteral("logins")) > 0;
+        member = q.asInteger(QStringLiteral("members")) > 0;
+    } else {
+        exists = Maria::AccountExists(c, login);
+        member = exists && Maria::HoldsRole(c, login, DatabaseRoleName(c));
+    }
+    if (!exists)
+        return TAccountOwner::Missing;
+    return member ? TAccountOwner::Owned : TAccountOwner::Foreign;
+}
+
+QStringList MissingLoginRights(TConnInfo& c) {
+    switch (c.engine()) {
+    case TDbEngine::MySql:
+        return Maria::MissingLoginRights(c, DatabaseRoleName(c));
+    case TDbEngine::SqlServer: {
+        TMyQuery q =
+            OpenQuery(c,
+                      QStringLiteral("select HAS_PERMS_BY_NAME(null,null,'ALTER ANY LOGIN') as alter_any_login, "
+                                     "HAS_PERMS_BY_NAME(db_name(),'DATABASE','ALTER ANY USER') as "
+                                     "alter_any_user, HAS_PERMS_BY_NAME(?,'ROLE','ALTER') as alter_role"),
+                      {RoleName()});
+        QStringList missing;
+        if (q.asInteger(QStringLiteral("alter_any_login")) != 1)
+            missing.append(QStringLiteral("ALTER ANY LOGIN"));
+        if (q.asInteger(QStringLiteral("alter_any_user")) != 1)
+            missing.append(QStringLiteral("ALTER ANY USER"));
+        if (q.asInteger(QStringLiteral("alter_role")) != 1)
+            missing.append(QStringLiteral("ALTER ON ROLE::") + sqlServerName(RoleName()));
+        return missing;
+    }
+    default:
+        return {};
+    }
+}
+
 void UseDatabase(TConnInfo& c, const QString& dbName) {
     switch (c.engine()) {
     case TDbEngine::SqlServer:
         exec(c, QStringLiteral("Use %1").arg(sqlServerName(dbName)));
         break;
     case TDbEngine::MySql:
-        exec(c, QStringLiteral("USE %1").arg(mariaName(dbName)));
+        exec(c, QStringLiteral("USE %1").arg(Maria::QuotedName(dbName)));
         break;
     default:
         break;
@@ -194,41 +187,25 @@ void UseDatabase(TConnInfo& c, const QString& dbName) {
 }
 
 bool DBUserExists(TConnInfo& c, const QString& login) {
-    try {
-        switch (c.engine()) {
-        case TDbEngine::SqlServer:
-            return procAnswers(c, QStringLiteral("sp_helpuser;1"), {{QStringLiteral("@name_in_db"), login}});
-        case TDbEngine::MySql:
-            checkAccountName(login);
-            return mariaRowExists(c,
-                                  QStringLiteral("select Role from mysql.roles_mapping "
-                                                 "where User=? and Host='%' and Role=?"),
-                                  {login, RoleName()});
-        default:
-            return false;
-        }
-    } catch (const EDatabaseError&) {
+    switch (c.engine()) {
+    case TDbEngine::SqlServer:
+        return procAnswers(c, QStringLiteral("sp_helpuser;1"), {{QStringLiteral("@name_in_db"), login}});
+    case TDbEngine::MySql:
+        return Maria::AccountExists(c, login) && Maria::HoldsRole(c, login, DatabaseRoleName(c));
+    default:
+        return false;
     }
-    return false;
 }
 
 bool LoginExists(TConnInfo& c, const QString& login) {
-    try {
-        switch (c.engine()) {
-        case TDbEngine::SqlServer:
-            return procAnswers(c, QStringLiteral("sp_helplogins;1"), {{QStringLiteral("@LoginNamePattern"), login}});
-        case TDbEngine::MySql:
-            checkAccountName(login);
-            return mariaRowExists(c,
-                                  QStringLiteral("select User from mysql.user "
-                                                 "where User=? and Host='%' and is_role='N'"),
-                                  {login});
-        default:
-            return false;
-        }
-    } catch (const EDatabaseError&) {
+    switch (c.engine()) {
+    case TDbEngine::SqlServer:
+        return procAnswers(c, QStringLiteral("sp_helplogins;1"), {{QStringLiteral("@LoginNamePattern"), login}});
+    case TDbEngine::MySql:
+        return Maria::AccountExists(c, login);
+    default:
+        return false;
     }
-    return false;
 }
 
 void AddLogin(TConnInfo& c, const QString& login, const QString& password) {
@@ -240,10 +217,9 @@ void AddLogin(TConnInfo& c, const QString& login, const QString& password) {
     if (engine == TDbEngine::SqlServer)
         execProc(c, QStringLiteral("sp_addlogin;1"),
                  {{QStringLiteral("@loginame"), login}, {QStringLiteral("@passwd"), password}});
-    else {
-        const QString account = mariaAccount(c, login);
-        exec(c, QStringLiteral("CREATE USER ") + account + identifiedBy(c, password));
-    }
+    else
+        exec(c, QStringLiteral("GRANT %1 TO ").arg(Maria::QuotedName(DatabaseRoleName(c))) + Maria::Account(c, login) +
+                    identifiedBy(c, password));
 }
 
 void DropServerLogin(TConnInfo& c, const QString& login) {
@@ -255,7 +231,7 @@ void DropServerLogin(TConnInfo& c, const QString& login) {
     if (engine == TDbEngine::SqlServer)
         execProc(c, QStringLiteral("sp_droplogin;1"), {{QStringLiteral("@loginame"), login}});
     else
-        exec(c, QStringLiteral("DROP USER %1").arg(mariaAccount(c, login)));
+        exec(c, QStringLiteral("DROP USER %1").arg(Maria::Account(c, login)));
 }
 
 void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName) {
@@ -272,10 +248,11 @@ void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName) {
             QStringLiteral("Exec sp_addrolemember '%1',?").arg(QString(RoleName()).replace(u'\'', QLatin1String("''"))),
             {login});
     } else {
-        const QString account = mariaAccount(c, login);
-        exec(c, QStringLiteral("GRANT %1 TO %2").arg(mariaName(RoleName()), account));
+        const QString role = DatabaseRoleName(c);
+        if (!Maria::HoldsRole(c, login, role))
+            exec(c, QStringLiteral("GRANT %1 TO %2").arg(Maria::QuotedName(role), Maria::Account(c, login)));
         UseDatabase(c, dbName);
-        exec(c, QStringLiteral("SET DEFAULT ROLE %1 FOR %2").arg(mariaName(RoleName()), account));
+        Maria::RefreshDefaultRole(c, login);
     }
 }
 
@@ -289,10 +266,35 @@ void RevokeDBAccess(TConnInfo& c, const QString& login) {
         // sp_revokedbaccess names its one parameter @name_in_db.
         execProc(c, QStringLiteral("sp_revokedbaccess;1"), {{QStringLiteral("@name_in_db"), login}});
     } else {
-        const QString account = mariaAccount(c, login);
-        exec(c, QStringLiteral("REVOKE %1 FROM %2").arg(mariaName(RoleName()), account));
-        exec(c, QStringLiteral("SET DEFAULT ROLE NONE FOR %1").arg(account));
+        const QString role = DatabaseRoleName(c);
+        if (Maria::HoldsRole(c, login, role))
+            exec(c, QStringLiteral("REVOKE %1 FROM %2").arg(Maria::QuotedName(role), Maria::Account(c, login)));
+        Maria::RefreshDefaultRole(c, login);
     }
+}
+
+bool AccountHoldsOtherRights(TConnInfo& c, const QString& login) {
+    return c.engine() == TDbEngine::MySql && Maria::HoldsOtherRights(c, login);
+}
+
+QStringList DatabaseRoleMembers(TConnInfo& c) {
+    switch (c.engine()) {
+    case TDbEngine::SqlServer: {
+        QStringList logins;
+        for (TMyQuery q = OpenQuery(c, QStringLiteral("select l.name as login ") + SqlServerMembersFrom, {RoleName()});
+             !q.eof(); q.next())
+            logins.append(q.asString(QStringLiteral("login")));
+        return logins;
+    }
+    case TDbEngine::MySql:
+        return Maria::RoleHolders(c, DatabaseRoleName(c));
+    default:
+        return {};
+    }
+}
+
+bool LacksDefaultRole(TConnInfo& c, const QString& login) {
+    return c.engine() == TDbEngine::MySql && Maria::LacksDefaultRole(c, login);
 }
 
 std::optional<QString> AddRole(TConnInfo& c) {
@@ -304,7 +306,7 @@ std::optional<QString> AddRole(TConnInfo& c) {
         if (engine == TDbEngine::SqlServer)
             exec(c, QStringLiteral("exec sp_AddRole %1").arg(RoleName()));
         else
-            exec(c, QStringLiteral("CREATE ROLE %1").arg(mariaName(RoleName())));
+            exec(c, QStringLiteral("CREATE ROLE %1").arg(Maria::QuotedName(DatabaseRoleName(c))));
     } catch (const EDatabaseError& e) {
         return e.message();
     }
@@ -322,13 +324,15 @@ void GrantRoleRights(TConnInfo& c, const QStringList& tables) {
             exec(c, QStringLiteral("grant all on %1 to %2").arg(table, RoleName()));
         else
             exec(c, QStringLiteral("GRANT ALL ON %1.%2 TO %3")
-                        .arg(mariaName(c.DBInfo.DBName), mariaName(table.toLower()), mariaName(RoleName())));
+                        .arg(Maria::QuotedName(c.DBInfo.DBName), Maria::QuotedName(table.toLower()),
+                             Maria::QuotedName(DatabaseRoleName(c))));
     }
 }
 
 std::optional<QString> CreateRole(TConnInfo& c, const QStringList& tables) {
     const std::optional<QString> refusal = AddRole(c);
     GrantRoleRights(c, tables);
+    MoveFromSharedRole(c);
     return refusal;
 }
 
@@ -344,9 +348,9 @@ bool RoleHoldsRights(TConnInfo& c, const QStringList& tables) {
                     false, {RoleName()});
     else
         OpenSQLText(q,
-                    QStringLiteral("select Table_name as t from mysql.tables_priv where User=? and Host='' and "
+                    QStringLiteral("select Table_name as t from mysql.tables_priv where binary User=? and Host='' and "
                                    "binary Db=?"),
-                    false, {RoleName(), c.DBInfo.DBName});
+                    false, {DatabaseRoleName(c), c.DBInfo.DBName});
     QSet<QString> granted;
     for (; !q.eof(); q.next())
         granted.insert(q.asString(QStringLiteral("t")).toLower());
@@ -356,20 +360,24 @@ bool RoleHoldsRights(TConnInfo& c, const QStringList& tables) {
     return true;
 }
 
-TRoleDrop DropRole(TConnInfo& c) {
+bool UsesSharedRole(TConnInfo& c) { return c.engine() == TDbEngine::MySql && Maria::UsesSharedRole(c); }
+
+void MoveFromSharedRole(TConnInfo& c) {
+    if (c.engine() != TDbEngine::MySql)
+        return;
+    requireNoTransaction(c);
+    Maria::MoveFromSharedRole(c);
+}
+
+void DropRole(TConnInfo& c) {
     const TDbEngine engine = c.engine();
     if (!c.DBInfo.hasLogins())
-        return TRoleDrop::Dropped;
+        return;
     requireNoTransaction(c);
-    if (engine == TDbEngine::SqlServer) {
+    if (engine == TDbEngine::SqlServer)
         exec(c, QStringLiteral("exec sp_DropRole %1").arg(RoleName()));
-        return TRoleDrop::Dropped;
-    }
-    revokeMariaRoleRights(c);
-    if (mariaRoleHoldsRights(c))
-        return TRoleDrop::KeptForOtherDatabases;
-    exec(c, QStringLiteral("DROP ROLE %1").arg(mariaName(RoleName())));
-    return TRoleDrop::Dropped;
+    else
+        Maria::DropDatabaseRole(c);
 }
 
 void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldPassword, bool transform,
@@ -391,8 +399,7 @@ void ChangeLoginPassword(TConnInfo& c, const QString& login, const QString& oldP
     if (!oldPassword.isEmpty())
         setOwnMariaPassword(c, newPwd);
     else {
-        const QString account = mariaAccount(c, login);
-        exec(c, QStringLiteral("ALTER USER ") + account + identifiedBy(c, newPwd));
+        exec(c, QStringLiteral("ALTER USER ") + Maria::Account(c, login) + identifiedBy(c, newPwd));
     }
 }
 

@@ -66,16 +66,30 @@ QString deleteLoginErrorText(const QString& login, const EDatabaseError& e) {
            QStringLiteral("\r\n") + e.message();
 }
 
-// Takes back the login made for a user whose row could not be written. Should that fail as well, the administrator
-// learns which login is left.
-void dropLoginAgain(TConnInfo& c, const QString& login, TCommandResult& result) {
-    try {
-        RevokeDBAccess(c, login);
-        DropServerLogin(c, login);
-        UseDatabase(c, c.DBInfo.DBName);
-    } catch (const EDatabaseError& e) {
-        result.tell(TMessageKind::Error, deleteLoginErrorText(login, e));
+// Whether the new user's login may be made, before anything is: the account must be missing, or be this database's
+// and be left without a user (an addition that was interrupted), and the administrator must have the rights. A
+// reserved login is left alone and the row written, as without a login. A refusal says why.
+std::optional<TAccountOwner> loginToMake(TConnInfo& c, const QString& login, TUserResult& result) {
+    const TAccountOwner owner = AccountOwner(c, login);
+    if (owner == TAccountOwner::Reserved)
+        return std::nullopt;
+    if (owner == TAccountOwner::Owned)
+        if (const std::optional<TUserInfo> user = ReadUserByLogin(c, login)) {
+            result.refuse(TMessageKind::Error,
+                          FormatText(text("LoginHasUser", QStringLiteral("The login \"%s\" already belongs to the "
+                                                                         "user %s of this database.")),
+                                     {login, QString::number(user->Userid)}));
+            return std::nullopt;
+        }
+    if (owner != TAccountOwner::Missing && owner != TAccountOwner::Owned) {
+        result.refuse(TMessageKind::Error, AccountLeftAloneText(c, login, owner));
+        return std::nullopt;
     }
+    if (const std::optional<QString> refusal = LoginRightsRefusal(c)) {
+        result.refuse(TMessageKind::Error, *refusal);
+        return std::nullopt;
+    }
+    return owner;
 }
 
 } // namespace
@@ -90,14 +104,29 @@ TUserResult AddUserCommand(TConnInfo& c, TNewUser& user) {
     user.UserName = user.UserName.trimmed();
     user.Password = user.Password.trimmed();
     user.Confirmation = user.Confirmation.trimmed();
+    const bool withLogin = user.CreateLogin && HasServerLogins(c);
     return reported([&](TUserResult& result) {
-        const TUserOutcome outcome =
-            checkUser(c, user.LoginName, user.UserName, user.UnitID, user.Password == user.Confirmation, true);
+        const TUserOutcome outcome = checkUser(c, user.LoginName, user.UserName, user.UnitID,
+                                               !withLogin || user.Password == user.Confirmation, true);
         if (outcome != TUserOutcome::Done)
             return refuse(result, outcome);
-        const bool loginMade =
-            CreateUserLogin(c, user.LoginName, user.Password, user.CreateLogin) == TLoginOutcome::Done &&
-            user.CreateLogin;
+        bool loginMade = false;
+        if (withLogin) {
+            const std::optional<TAccountOwner> owner = loginToMake(c, user.LoginName, result);
+            if (!result.done())
+                return;
+            if (owner) {
+                if (MakeUserLogin(c, user.LoginName, user.Password, *owner) == TLoginMade::TakenOver)
+                    result.tell(TMessageKind::Notice,
+                                FormatText(text("LoginTakenOver",
+                                                QStringLiteral("The server login \"%s\" had been left without its "
+                                                               "user by an interrupted addition; it has been given the "
+                                                               "new password.")),
+                                           {user.LoginName}));
+                loginMade = true;
+            }
+            UseDatabase(c, c.DBInfo.DBName);
+        }
         try {
             qint32 userId = 0;
             RunInTransaction(c, [&] {
@@ -106,11 +135,11 @@ TUserResult AddUserCommand(TConnInfo& c, TNewUser& user) {
             });
             user.Userid = userId;
         } catch (const EDatabaseError& e) {
-            if (loginMade)
-                dropLoginAgain(c, user.LoginName, result);
             result.fail(text("AddUserFail", QStringLiteral("The user could not be added.")) + QStringLiteral("\r\n") +
                             e.message(),
                         e.message());
+            if (loginMade)
+                UndoUserLogin(c, user.LoginName, result);
         }
     });
 }

@@ -30,6 +30,13 @@ std::optional<TUserInfo> ReadUser(TConnInfo& c, qint32 userId) {
     return userOf(q);
 }
 
+std::optional<TUserInfo> ReadUserByLogin(TConnInfo& c, const QString& login) {
+    TMyQuery q = OpenQuery(c, QStringLiteral("select * from czy where loginname=? order by userid"), {login});
+    if (q.eof())
+        return std::nullopt;
+    return userOf(q);
+}
+
 qint32 GetNewUserID(TConnInfo& c) {
     try {
         TMyQuery q(*c.Conn);

@@ -25,6 +25,8 @@ inline constexpr int MaxUserNameLength = 20;
 QList<TUserInfo> ReadUsers(TConnInfo& c, qint32 unitId, const QSet<qint32>& excluded = {});
 // The user of that id, if there is one.
 std::optional<TUserInfo> ReadUser(TConnInfo& c, qint32 userId);
+// The first user (by id) whose login is this one, if there is one; the database's collation compares.
+std::optional<TUserInfo> ReadUserByLogin(TConnInfo& c, const QString& login);
 
 // The id a new user gets: one above the highest; 1 for the first, and 1 when the query fails.
 qint32 GetNewUserID(TConnInfo& c);

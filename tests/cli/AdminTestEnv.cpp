@@ -233,6 +233,6 @@ QStringList AdminCommandsTest::connection(const QString& database) const {
 
 void AdminCommandsTest::TearDown() {
     if (isMariaDB() && MariaDbServer())
-        MariaDbAdmin({"DROP ROLE IF EXISTS " + roleName});
+        DropProductRoles(roleName);
     DbTestEnv::TearDown();
 }

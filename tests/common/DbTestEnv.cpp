@@ -39,6 +39,47 @@ void MariaDbAdmin(const QStringList& statements, const QString& database) {
     QSqlDatabase::removeDatabase(name);
 }
 
+QStringList MariaDbColumn(const QString& sql, const QVariantList& params) {
+    const auto server = MariaDbServer();
+    if (!server) {
+        ADD_FAILURE() << "no MariaDB server";
+        return {};
+    }
+    const QString name = QStringLiteral("qpw_admin_%1").arg(QRandomGenerator::global()->generate());
+    QStringList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(server->Host);
+        db.setPort(server->Port);
+        db.setUserName(server->User);
+        db.setPassword(server->Password);
+        if (!db.open())
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        if (!q.exec())
+            ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        while (q.next())
+            values.append(q.value(0).toString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return values;
+}
+
+void DropProductRoles(const QString& roleName) {
+    QStringList drops;
+    for (const QString& role :
+         MariaDbColumn(QStringLiteral("select User from mysql.user where is_role='Y' and (binary User=? or "
+                                      "binary left(User, ?)=? or binary left(User, ?)=?)"),
+                       {roleName, roleName.size() + 1, roleName + u'_', roleName.size() + 1, roleName + u'#'}))
+        drops.append(QStringLiteral("DROP ROLE IF EXISTS `%1`").arg(QString(role).replace(u'`', QLatin1String("``"))));
+    if (!drops.isEmpty())
+        MariaDbAdmin(drops);
+}
+
 TConnInfoPtr HistoryEntryOfType(qint8 type) {
     for (qsizetype i = 1; i < DBPool().size(); ++i)
         if (DBPool()[i]->DBInfo.DBType == type)
@@ -96,9 +137,10 @@ void DbTestEnv::SetUp() {
 
 void DbTestEnv::TearDown() {
     FreeDBPool();
-    if (!FCreatedDatabase.isEmpty())
-        MariaDbAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(FCreatedDatabase),
-                      QStringLiteral("DROP ROLE IF EXISTS %1").arg(RoleName())});
+    if (!FCreatedDatabase.isEmpty()) {
+        MariaDbAdmin({QStringLiteral("DROP DATABASE IF EXISTS %1").arg(FCreatedDatabase)});
+        DropProductRoles(RoleName());
+    }
     SetRoleName(FPreviousRole);
     PoolTestEnv::TearDown();
 }

@@ -71,6 +71,10 @@ QString RunAs(TDBInfo database, const QString& login, const QString& password,
 
 // Runs statements on a MariaDB server outside the code under test (as the test account).
 void MariaDbAdmin(const QStringList& statements, const QString& database = QString());
+// The first column of a query's rows, read the same way.
+QStringList MariaDbColumn(const QString& sql, const QVariantList& params = {});
+// Drops the roles of the product named after roleName: the shared one, the databases' and the accounts' own.
+void DropProductRoles(const QString& roleName);
 
 // A SQL Server stand-in that records every statement with its values and answers from a script: the first rule
 // whose text occurs in the statement gives the result. Only SQL Server statements are checked this way, since no

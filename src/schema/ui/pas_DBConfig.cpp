@@ -5,6 +5,7 @@
 #include "db/DBConnPoolFunc.h"
 #include "i18n/MsgBox.h"
 #include "schema/ProductCheck.h"
+#include "security/LoginCommands.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ void TfrmDBConfig::btnokClick() {
 void TfrmDBConfig::takeDatabase(const TConnInfoPtr& c, const TProductCheck& check) {
     if (check.State == TProductState::Usable) {
         CurConnInfo() = c;
+        if (const std::optional<QString> notice = SharedRoleNotice(*c))
+            ShowWarningMsg(*notice);
         return;
     }
     // A database this console cannot work on stays open until it is opened again or the console ends.
