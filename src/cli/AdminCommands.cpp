@@ -21,8 +21,9 @@ namespace {
 const std::map<QString, Command>& commands() {
     static const std::map<QString, Command> all = [] {
         std::map<QString, Command> byName;
-        for (const auto& group : {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(),
-                                  UsersCommands(), FoldersCommands(), PermsCommands(), UpgradeCommands()})
+        for (const auto& group :
+             {CreateCommands(), VersionCommands(), VarsCommands(), RoleCommands(), GroupsCommands(), UsersCommands(),
+              LoginsCommands(), FoldersCommands(), PermsCommands(), UpgradeCommands()})
             for (const Command& command : group)
                 byName.emplace(command.name, command);
         return byName;

@@ -10,6 +10,7 @@ QList<Command> CreateCommands();
 QList<Command> VersionCommands();
 QList<Command> VarsCommands();
 QList<Command> RoleCommands();
+QList<Command> LoginsCommands();
 QList<Command> GroupsCommands();
 QList<Command> UsersCommands();
 QList<Command> FoldersCommands();

@@ -44,23 +44,6 @@ void ifOwned(TConnInfo& c, const QString& login, TCommandResult& result, const s
         result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, owner));
 }
 
-// Takes this database's login out of the database, and drops it unless it holds other rights; tells which.
-void dropOwnedLogin(TConnInfo& c, const QString& login, TCommandResult& result) {
-    RevokeDBAccess(c, login);
-    UseDatabase(c, c.DBInfo.DBName);
-    if (AccountHoldsOtherRights(c, login)) {
-        result.tell(TMessageKind::Notice,
-                    formatLan(QStringLiteral("LoginKeptOtherRights"), login,
-                              QStringLiteral("The server login \"%s\" holds other rights on the server, so it was "
-                                             "kept; only its access to this database was taken away.")));
-        return;
-    }
-    DropServerLogin(c, login);
-    UseDatabase(c, c.DBInfo.DBName);
-    result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginDropped"), login,
-                                                QStringLiteral("The server login \"%s\" has been deleted.")));
-}
-
 } // namespace
 
 QString AccountLeftAloneText(TConnInfo& c, const QString& login, TAccountOwner owner) {
@@ -83,6 +66,23 @@ QString AccountLeftAloneText(TConnInfo& c, const QString& login, TAccountOwner o
                                                "member of its role %s): it may be another program's or another "
                                                "database's, so %AppName% leaves it as it is.")),
                       {login, DatabaseRoleName(c)});
+}
+
+bool DropOwnedLogin(TConnInfo& c, const QString& login, TCommandResult& result) {
+    RevokeDBAccess(c, login);
+    UseDatabase(c, c.DBInfo.DBName);
+    if (AccountHoldsOtherRights(c, login)) {
+        result.tell(TMessageKind::Notice,
+                    formatLan(QStringLiteral("LoginKeptOtherRights"), login,
+                              QStringLiteral("The server login \"%s\" holds other rights on the server, so it was "
+                                             "kept; only its access to this database was taken away.")));
+        return false;
+    }
+    DropServerLogin(c, login);
+    UseDatabase(c, c.DBInfo.DBName);
+    result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginDropped"), login,
+                                                QStringLiteral("The server login \"%s\" has been deleted.")));
+    return true;
 }
 
 std::optional<QString> LoginRightsRefusal(TConnInfo& c) {
@@ -145,7 +145,7 @@ TCommandResult DropUserLogin(TConnInfo& c, const QString& login, const TConfirm&
     return withLogins(c, [&](TCommandResult& result) {
         if (!confirm(formatLan(QStringLiteral("DropLogin"), login, QStringLiteral("Delete the server login \"%s\"?"))))
             return result.cancel();
-        ifOwned(c, login, result, [&] { dropOwnedLogin(c, login, result); });
+        ifOwned(c, login, result, [&] { DropOwnedLogin(c, login, result); });
     });
 }
 
@@ -246,21 +246,24 @@ TCommandResult CreateRoleShowingRefusal(TConnInfo& c, const QStringList& tables)
     return result;
 }
 
-std::optional<QString> SharedRoleNotice(TConnInfo& c) {
-    try {
-        if (!UsesSharedRole(c))
-            return std::nullopt;
-    } catch (const EDatabaseError&) {
-        // An administrator who may not read the server's accounts still opens the database; the role command tells
-        // the cause when it is run.
-        return std::nullopt;
-    }
+QString SharedRoleInUseText() {
     return FormatText(GetLanStr(QStringLiteral("SharedRoleInUse"),
                                 QStringLiteral("This database still uses the role %s that earlier versions shared "
                                                "among all databases of the server, so its users can reach the "
                                                "server's other Qir Paperwell databases. Run \"Create Qir Paperwell "
                                                "Role\" (paperwell-admin role create) to give it a role of its own.")),
                       {RoleName()});
+}
+
+std::optional<QString> SharedRoleNotice(TConnInfo& c) {
+    try {
+        if (UsesSharedRole(c))
+            return SharedRoleInUseText();
+    } catch (const EDatabaseError&) {
+        // An administrator who may not read the server's accounts still opens the database; the role command and the
+        // check of logins tell the cause when they are run.
+    }
+    return std::nullopt;
 }
 
 TCommandResult CreateRoleCommand(TConnInfo& c, const QStringList& tables) {

@@ -22,6 +22,11 @@ QString AccountLeftAloneText(TConnInfo& c, const QString& login, TAccountOwner o
 // the rights (MissingLoginRights). Nothing when it has them all.
 std::optional<QString> LoginRightsRefusal(TConnInfo& c);
 
+// Takes this database's login out of the database and drops it, unless it holds other rights: then it stays without
+// this database's role ("LoginKeptOtherRights"). True when it was dropped ("LoginDropped"). The caller has found the
+// login to be this database's. Failures propagate.
+bool DropOwnedLogin(TConnInfo& c, const QString& login, TCommandResult& result);
+
 // What MakeUserLogin did.
 enum class TLoginMade {
     Created,   // the account is new
@@ -94,6 +99,8 @@ QString RoleNotice(TConnInfo& c, const QString& key, const QString& builtIn);
 // the server's other product databases, and "Create Qir Paperwell Role" moves it); nothing otherwise, and nothing
 // when the server will not tell (opening a database never fails for it).
 std::optional<QString> SharedRoleNotice(TConnInfo& c);
+// The text of that notice.
+QString SharedRoleInUseText();
 
 // The main window's "Create Qir Paperwell Role" and "Drop Qir Paperwell Role": CreateRoleShowingRefusal then the
 // notice "CreatePWRole", or DropRole then "DropPWRole". The notices name the role in use. A file is refused with

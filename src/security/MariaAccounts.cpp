@@ -114,13 +114,17 @@ QString Literal(TConnInfo& c, const QString& text) {
     return u'\'' + s + u'\'';
 }
 
-QString Account(TConnInfo& c, const QString& login) {
+bool IsAccountName(const QString& login) {
     // MariaDB keeps account names in a three-byte character set and drops trailing blanks: a character beyond the
     // Basic Multilingual Plane turns into "?" and "ann " means "ann". Such a login would name another account.
     bool ok = !login.trimmed().isEmpty() && !login.back().isSpace() && !login.contains(QChar(0));
     for (QChar ch : login)
         ok = ok && !ch.isSurrogate();
-    if (!ok)
+    return ok;
+}
+
+QString Account(TConnInfo& c, const QString& login) {
+    if (!IsAccountName(login))
         throw EDatabaseError(QStringLiteral("\"%1\" cannot be used as a MariaDB account name.").arg(login));
     return Literal(c, login) + QStringLiteral("@'%'");
 }
@@ -159,11 +163,18 @@ bool HoldsRole(TConnInfo& c, const QString& login, const QString& role) {
                      {login, role});
 }
 
+bool IsMember(TConnInfo& c, const QString& login, const QString& role) {
+    return rowExists(c,
+                     QStringLiteral("select Role from mysql.roles_mapping where binary User=? and Host='%' and "
+                                    "binary Role=? and Admin_option='N'"),
+                     {login, role});
+}
+
 QStringList RoleHolders(TConnInfo& c, const QString& role) {
     return column(c,
                   QStringLiteral("select m.User from mysql.roles_mapping m join mysql.user u on binary u.User=binary "
                                  "m.User and u.Host=m.Host where m.Host='%' and u.is_role='N' and binary m.Role=? "
-                                 "order by m.User"),
+                                 "and m.Admin_option='N' order by m.User"),
                   {role}, QStringLiteral("User"));
 }
 
@@ -273,7 +284,7 @@ void DropDatabaseRole(TConnInfo& c) {
 
 bool LacksDefaultRole(TConnInfo& c, const QString& login) {
     const QString role = DatabaseRole(c.DBInfo.DBName);
-    if (!HoldsRole(c, login, role))
+    if (!IsMember(c, login, role))
         return false;
     const QString current = DefaultRole(c, login);
     return current != role && !(current == PersonalRole(login) && rolesOfRole(c, current).contains(role));

@@ -22,6 +22,8 @@ QString QuotedName(const QString& name);
 // 'text' for a statement that takes no parameters (backslashes doubled where the session does not run with
 // NO_BACKSLASH_ESCAPES).
 QString Literal(TConnInfo& c, const QString& text);
+// The login names an account as it is: not empty, no trailing blank, nothing beyond the Basic Multilingual Plane.
+bool IsAccountName(const QString& login);
 // The account 'login'@'%' of a product user. A login that MariaDB would keep as another name (empty, a trailing
 // blank, a character beyond the Basic Multilingual Plane) throws EDatabaseError.
 QString Account(TConnInfo& c, const QString& login);
@@ -40,7 +42,10 @@ bool AccountExists(TConnInfo& c, const QString& login);
 bool RoleExists(TConnInfo& c, const QString& role);
 // The account 'login'@'%' has been granted the role itself (not through another role).
 bool HoldsRole(TConnInfo& c, const QString& login, const QString& role);
-// The logins whose accounts 'login'@'%' have been granted the role.
+// The account 'login'@'%' is a member of the role: granted it without the admin option. An account that may grant
+// the role (its creator, the server's administrators) administers the product; it is not one of its users.
+bool IsMember(TConnInfo& c, const QString& login, const QString& role);
+// The logins whose accounts 'login'@'%' are members of the role.
 QStringList RoleHolders(TConnInfo& c, const QString& role);
 // The role of the account that is active when it logs in; empty for none.
 QString DefaultRole(TConnInfo& c, const QString& login);
