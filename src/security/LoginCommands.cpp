@@ -145,7 +145,11 @@ TCommandResult DropUserLogin(TConnInfo& c, const QString& login, const TConfirm&
     return withLogins(c, [&](TCommandResult& result) {
         if (!confirm(formatLan(QStringLiteral("DropLogin"), login, QStringLiteral("Delete the server login \"%s\"?"))))
             return result.cancel();
-        ifOwned(c, login, result, [&] { DropOwnedLogin(c, login, result); });
+        ifOwned(c, login, result, [&] {
+            if (const std::optional<QString> refusal = LoginRightsRefusal(c))
+                return result.refuse(TMessageKind::Error, *refusal);
+            DropOwnedLogin(c, login, result);
+        });
     });
 }
 
@@ -159,6 +163,8 @@ TCommandResult DeleteUserServerSide(TConnInfo& c, const QString& login) {
             result.tell(TMessageKind::Notice, AccountLeftAloneText(c, login, owner));
         if (owner != TAccountOwner::Owned)
             return;
+        if (const std::optional<QString> refusal = LoginRightsRefusal(c))
+            return result.refuse(TMessageKind::Error, *refusal);
         if (DBUserExists(c, login)) {
             try {
                 RevokeDBAccess(c, login);

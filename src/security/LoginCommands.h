@@ -60,7 +60,8 @@ TCommandResult DropUserLogin(TConnInfo& c, const QString& login, const TConfirm&
 
 // The server side of the user manager's "Delete User", after its question and before it deletes the user's rows.
 // Only this database's login is touched: its user leaves the database and the login goes, unless it holds other
-// rights (then it stays, "LoginKeptOtherRights"). When the database user cannot be removed, the error
+// rights (then it stays, "LoginKeptOtherRights"). A missing right refuses the command (LoginRightsRefusal) before
+// anything is changed, and the caller keeps the rows. When the database user cannot be removed, the error
 // "DeleteDBUserError" with the server's message is told and the work goes on. Failed with "DeleteLoginError" and the
 // server's message when the server kept a login that it was asked to drop, or with the server's message when it
 // could not say whose the login is: the caller then keeps the user's rows, so that the login is not left without its
