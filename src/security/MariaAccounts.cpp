@@ -301,11 +301,17 @@ QStringList MissingLoginRights(TConnInfo& c, const QString& role) {
         missing.append(QStringLiteral("SELECT ON mysql.*"));
     if (!hasPrivilege(granted, QStringLiteral("UPDATE"), true))
         missing.append(QStringLiteral("UPDATE ON mysql.*"));
-    if (!rowExists(c,
-                   QStringLiteral("select ROLE_NAME from information_schema.APPLICABLE_ROLES where binary ROLE_NAME=? "
-                                  "and IS_GRANTABLE='YES'"),
-                   {role}))
-        missing.append(QStringLiteral("%1 WITH ADMIN OPTION").arg(QuotedName(role)));
+    // Without the right to read the server's accounts the role cannot be looked up: that right is named already.
+    if (missing.contains(QStringLiteral("SELECT ON mysql.*")) || RoleExists(c, role)) {
+        if (!rowExists(c,
+                       QStringLiteral("select ROLE_NAME from information_schema.APPLICABLE_ROLES where binary "
+                                      "ROLE_NAME=? and IS_GRANTABLE='YES'"),
+                       {role}))
+            missing.append(QStringLiteral("%1 WITH ADMIN OPTION").arg(QuotedName(role)));
+    } else {
+        missing.append(QStringLiteral("the role %1, which does not exist (create it with the role command)")
+                           .arg(QuotedName(role)));
+    }
     return missing;
 }
 
