@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 #include "db/DBConnPoolFunc.h"
+#include "security/SecurityFunc.h"
 
 #include <QMap>
 
@@ -45,6 +46,8 @@ protected:
     // separate a new one with a connection of its own.
     TConnInfoPtr openDatabase(bool separate = false);
     bool isMariaDB() const { return GetParam() == TEngine::MariaDB; }
+    // MariaDB: the role of the test's database, as the console names it (the role per product database).
+    QString databaseRole() const { return RoleName() + u'_' + FInfo.DBName; }
 
 private:
     TDBInfo FInfo;

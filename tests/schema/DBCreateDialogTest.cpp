@@ -141,7 +141,7 @@ protected:
         OpenSQLText(query,
                     "select distinct TABLE_NAME as t from information_schema.TABLE_PRIVILEGES "
                     "where GRANTEE=? and TABLE_SCHEMA=? and PRIVILEGE_TYPE='DELETE'",
-                    false, {"'" + RoleName() + "'@''", dbInfo().DBName});
+                    false, {"'" + databaseRole() + "'@''", dbInfo().DBName});
         QStringList tables;
         for (; !query.eof(); query.next())
             tables.append(query.asString("t"));

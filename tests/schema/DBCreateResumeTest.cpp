@@ -45,7 +45,7 @@ protected:
         InitDBPool();
         if (isMariaDB()) {
             MariaDbAdmin({"DROP DATABASE " + dbInfo().DBName, "CREATE DATABASE " + dbInfo().DBName,
-                          "DROP ROLE IF EXISTS " + RoleName()});
+                          "DROP ROLE IF EXISTS `" + databaseRole() + "`"});
         } else {
             QFile::remove(dbInfo().DBName);
             QFile::remove(dbInfo().DBName + "-journal");
@@ -90,10 +90,10 @@ TEST_P(DBCreateResumeTest, ARoleStepThatFailsSaysTheTablesWereMade) {
     const CutRun cut = createCutAfter(total - 1); // the role's last grant
     EXPECT_FALSE(cut.ok);
     ASSERT_FALSE(cut.messages.isEmpty());
-    EXPECT_TRUE(cut.messages.last().startsWith(EnglishLanText("DBCreateRoleFail").replace("ROLEPAPERWELL", RoleName()) +
-                                               "\r\n"))
+    EXPECT_TRUE(cut.messages.last().startsWith(
+        EnglishLanText("DBCreateRoleFail").replace("ROLEPAPERWELL", databaseRole()) + "\r\n"))
         << cut.messages.join(" | ").toStdString();
-    EXPECT_TRUE(cut.messages.last().contains(RoleName()));
+    EXPECT_TRUE(cut.messages.last().contains(databaseRole()));
     for (const QString& message : cut.messages)
         EXPECT_NE(message, EnglishLanText("DBCreateSuccess"));
 }

@@ -191,7 +191,7 @@ TEST_P(DBCreateTest, AWholeProductDatabaseWithItsRoleInOneReport) {
     OpenSQLText(query,
                 "select count(distinct TABLE_NAME) as n from information_schema.TABLE_PRIVILEGES "
                 "where GRANTEE=? and TABLE_SCHEMA=? and PRIVILEGE_TYPE='DELETE'",
-                false, {"'" + RoleName() + "'@''", dbInfo().DBName});
+                false, {"'" + databaseRole() + "'@''", dbInfo().DBName});
     EXPECT_EQ(query.asInteger("n"), 14);
 }
 
