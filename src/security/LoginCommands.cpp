@@ -98,14 +98,18 @@ std::optional<QString> LoginRightsRefusal(TConnInfo& c) {
 TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, TAccountOwner owner) {
     const QString db = c.DBInfo.DBName;
     const QString password = EncryptPassword(typedPassword);
-    if (owner == TAccountOwner::Owned)
+    if (owner == TAccountOwner::Owned) {
+        // The account is the database's already: it needs the password, and its default role once more.
         ChangeLoginPassword(c, login, QString(), false, password);
-    else
-        AddLogin(c, login, password);
+        CompleteDBAccess(c, login);
+        UseDatabase(c, db);
+        return TLoginMade::TakenOver;
+    }
+    AddLogin(c, login, password);
     UseDatabase(c, db);
     GrantDBAccess(c, login, db);
     UseDatabase(c, db);
-    return owner == TAccountOwner::Owned ? TLoginMade::TakenOver : TLoginMade::Created;
+    return TLoginMade::Created;
 }
 
 void UndoUserLogin(TConnInfo& c, const QString& login, TCommandResult& result) {

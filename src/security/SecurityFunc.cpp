@@ -257,6 +257,14 @@ void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName) {
     }
 }
 
+void CompleteDBAccess(TConnInfo& c, const QString& login) {
+    if (c.engine() != TDbEngine::MySql)
+        return;
+    requireNoTransaction(c);
+    requireNotReserved(c, login);
+    Maria::RefreshDefaultRole(c, login);
+}
+
 void RevokeDBAccess(TConnInfo& c, const QString& login) {
     const TDbEngine engine = c.engine();
     if (!c.DBInfo.hasLogins())

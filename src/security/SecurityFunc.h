@@ -85,6 +85,9 @@ void DropServerLogin(TConnInfo& c, const QString& login);
 // Gives the login a user in the database and makes it a member of the role (MariaDB: grants the database's role
 // and makes the account's default role give it every product database it belongs to).
 void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName);
+// Makes a login that holds the database's role reach the database as it logs in: MariaDB sets its default role
+// (GrantDBAccess without the grant); nothing on SQL Server, where membership in the role is enough.
+void CompleteDBAccess(TConnInfo& c, const QString& login);
 // Takes the login's user out of the database (MariaDB: revokes the database's role, and the default role gives the
 // account what it still belongs to).
 void RevokeDBAccess(TConnInfo& c, const QString& login);

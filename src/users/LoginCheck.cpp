@@ -159,7 +159,7 @@ TCommandResultWith<QList<TLoginFinding>> RepairLogins(TConnInfo& c, const TConfi
         }
         for (TLoginFinding& f : all)
             if (f.Kind == TLoginFindingKind::NoDefaultRole) {
-                GrantDBAccess(c, f.Login, c.DBInfo.DBName);
+                CompleteDBAccess(c, f.Login);
                 f.Action = TLoginAction::Repaired;
             } else if (f.Kind == TLoginFindingKind::MissingLogin || f.Kind == TLoginFindingKind::ForeignLogin) {
                 f.Action = TLoginAction::Left;
