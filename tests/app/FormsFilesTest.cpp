@@ -16,6 +16,7 @@
 #include "users/ui/pas_ChangePassword.h"
 #include "users/ui/pas_ChangeUserPassword.h"
 #include "users/ui/pas_EditUser.h"
+#include "users/ui/pas_LoginCheck.h"
 #include "users/ui/pas_UnitManager.h"
 
 #include <QListWidget>
@@ -50,6 +51,7 @@ const WindowCase Windows[] = {
     {"FrmEditUser", [](TConnInfo& c) { return std::make_unique<TFrmEditUser>(c, TUserInfo{}); }},
     {"FrmChangeUserPassword", [](TConnInfo& c) { return std::make_unique<TFrmChangeUserPassword>(c, TUserInfo{}); }},
     {"FrmChangePassword", [](TConnInfo& c) { return std::make_unique<TFrmChangePassword>(c); }},
+    {"FrmLoginCheck", [](TConnInfo& c) { return std::make_unique<TFrmLoginCheck>(c); }},
     {"Form_DBCreate", [](TConnInfo&) { return std::make_unique<TForm_DBCreate>(); }},
     {"Form_DBUpdate", [](TConnInfo&) { return std::make_unique<TForm_DBUpdate>(); }},
 };

@@ -14,6 +14,7 @@
 #include "permissions/FolderFunc.h"
 #include "permissions/QxFunc.h"
 #include "security/LoginCommands.h"
+#include "security/SecurityFunc.h"
 #include "support/StrFunc.h"
 #include "support/Theme.h"
 #include "support/ui/QtTheme.h"
@@ -22,6 +23,7 @@
 #include "users/ui/pas_AddUser.h"
 #include "users/ui/pas_ChangeUserPassword.h"
 #include "users/ui/pas_EditUser.h"
+#include "users/ui/pas_LoginCheck.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -62,6 +64,7 @@ TFrmPersonManager::TFrmPersonManager(TConnInfoPtr c, TPersonManagerSettings sett
     hint.setColor(QPalette::WindowText, Qt::black); // readable on yellow in every skin, dark ones too
     ui->lblLoginHint->setPalette(hint);
     buildMenus();
+    enableLoginCommands();
     connectCommands();
     ui->tvUsers->installEventFilter(this);
     ui->tvFolders->installEventFilter(this);
@@ -91,7 +94,7 @@ void TFrmPersonManager::buildMenus() {
     pmUsers->setObjectName(QStringLiteral("pmUsers"));
     pmUsers->addActions({ui->pmRefresh, ui->pmAddUser, ui->pmDeleteUser, ui->pmEditUser, ui->pmChangePassword});
     pmUsers->addSeparator();
-    pmUsers->addActions({ui->pmRecreateLogin, ui->pmDeleteLogin});
+    pmUsers->addActions({ui->pmRecreateLogin, ui->pmDeleteLogin, ui->pmCheckLogins});
     pmUsers->addSeparator();
     pmUsers->addAction(ui->pmUserReport);
     // The keys belong to the trees (see eventFilter); the menus only name them.
@@ -104,6 +107,13 @@ void TFrmPersonManager::buildMenus() {
     ui->pmEditUser->setShortcut(Qt::Key_F2);
     for (QAction* a : pmtvFolders->actions() + pmUsers->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
+}
+
+// A file has no logins, and so no passwords: the commands that work on them are not offered there.
+void TFrmPersonManager::enableLoginCommands() {
+    const bool logins = FConn && HasServerLogins(*FConn);
+    for (QAction* command : {ui->pmChangePassword, ui->pmRecreateLogin, ui->pmDeleteLogin, ui->pmCheckLogins})
+        command->setEnabled(logins);
 }
 
 void TFrmPersonManager::connectCommands() {
@@ -128,6 +138,7 @@ void TFrmPersonManager::connectCommands() {
     on(ui->pmChangePassword, &TFrmPersonManager::changeUserPassword);
     on(ui->pmRecreateLogin, &TFrmPersonManager::recreateLogin);
     on(ui->pmDeleteLogin, &TFrmPersonManager::deleteLogin);
+    on(ui->pmCheckLogins, &TFrmPersonManager::checkLogins);
     on(ui->pmUserReport, &TFrmPersonManager::userReport);
 
     connect(ui->btnSave, &QPushButton::clicked, this, [this] { save(); });
@@ -486,6 +497,14 @@ void TFrmPersonManager::deleteLogin() {
     if (!user)
         return;
     ShowCommandResult(DropUserLogin(*FConn, user->LoginName, confirm));
+}
+
+// The logins of the whole database, not only the selected user's. The user list shows no login state: a repair
+// leaves it as it is.
+void TFrmPersonManager::checkLogins() {
+    TFrmLoginCheck dialog(*FConn, this);
+    if (dialog.Check())
+        dialog.exec();
 }
 
 // ---- folders and levels ----

@@ -30,9 +30,10 @@ struct TPersonManagerSettings {
 // "User Manager", the console's main working window: the users of one group or of all on the left, the folder tree
 // with the selected user's level on every folder on the right, and the five permission boxes below. The
 // administrator edits one user's levels folder by folder and saves them at once, opens a folder's permission list,
-// and adds, edits and deletes users, their logins and folders. Every write runs in a transaction of its own and is
-// undone whole when it fails; the window then shows what the database holds, or keeps the unsaved edits to try
-// again. The window holds the connection for its life: the main window closes it before the database goes.
+// and adds, edits and deletes users, their logins and folders, and checks the logins of the whole database. Every write
+// runs in a transaction of its own and is undone whole when it fails; the window then shows what the database holds, or
+// keeps the unsaved edits to try again. The window holds the connection for its life: the main window closes it before
+// the database goes.
 class TFrmPersonManager : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +76,7 @@ protected:
 private:
     void connectCommands();
     void buildMenus();
+    void enableLoginCommands();
     void loadWindow();
     void applyColours();
 
@@ -90,6 +92,7 @@ private:
     void changeUserPassword();
     void recreateLogin();
     void deleteLogin();
+    void checkLogins();
     void userNameEdited(QTreeWidgetItem* node);
     void removeUserNode(QTreeWidgetItem* node);
 

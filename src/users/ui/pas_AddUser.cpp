@@ -30,6 +30,7 @@ TFrmAddUser::TFrmAddUser(TConnInfo& c, QWidget* parent)
         ui->qt_lblNoLogins->setText(NoLoginsText());
         ui->qt_lblNoLogins->setVisible(true);
     }
+    connect(ui->cbCreateDBUser, &QCheckBox::toggled, this, &TFrmAddUser::enablePasswords);
     connect(ui->BtnOk, &QPushButton::clicked, this, &TFrmAddUser::BtnOkClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormsLanguage(this);
@@ -45,8 +46,19 @@ void TFrmAddUser::showEvent(QShowEvent* event) {
         return;
     ui->EdtLoginName->setText(QString());
     ui->EdtName->setText(QString());
-    if (FUnits.Offer({ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry, ui->cbDW, ui->BtnOk}))
+    FOffered =
+        FUnits.Offer({ui->EdtLoginName, ui->EdtName, ui->EdtPassword, ui->EdtPasswordRetry, ui->cbDW, ui->BtnOk});
+    enablePasswords();
+    if (FOffered)
         ui->EdtLoginName->edit()->setFocus();
+}
+
+// The password is the login's: without a login to make (a file has none, or the administrator chose none) it is not
+// asked for.
+void TFrmAddUser::enablePasswords() {
+    const bool asked = FOffered && ui->cbCreateDBUser->isChecked();
+    for (TLabeledEdit* password : {ui->EdtPassword, ui->EdtPasswordRetry})
+        password->setEnabled(asked);
 }
 
 void TFrmAddUser::BtnOkClick() {

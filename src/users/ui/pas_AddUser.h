@@ -13,7 +13,8 @@ class FrmAddUser;
 
 // "New User": a login, a name, a password typed twice, a group, and whether the user gets a server login. Each user
 // added stays in the database and the dialog empties its fields for the next one, until Cancel. Without groups
-// nothing can be added ("NoUnitDefined"). A file database has no logins: the check box is off and says so.
+// nothing can be added ("NoUnitDefined"). The password boxes are enabled only while a login is to be made: a file
+// database has none (the check box is off and a line below it says why), and the administrator may choose none.
 class TFrmAddUser : public QDialog {
     Q_OBJECT
 public:
@@ -25,8 +26,10 @@ protected:
 
 private:
     void BtnOkClick();
+    void enablePasswords();
 
     std::unique_ptr<Ui::FrmAddUser> ui;
     TConnInfo& FConn;
     TUnitChoice FUnits;
+    bool FOffered = false; // there are groups: a user can be added
 };
