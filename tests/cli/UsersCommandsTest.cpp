@@ -21,17 +21,9 @@ protected:
         AdminCommandsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FSuffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
         const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     }
-    void TearDown() override {
-        if (isMariaDB() && MariaDbServer())
-            for (const QString& login : std::as_const(FLogins))
-                MariaDbAdmin({"DROP USER IF EXISTS '" + login + "'@'%'"});
-        AdminCommandsTest::TearDown();
-    }
-
     // A command on the test's database; the administrator's password comes from the environment.
     RunResult run(const QStringList& words, const QByteArray& input = {}) {
         return admin(words + connection(), input, password());
@@ -39,11 +31,7 @@ protected:
     QJsonArray groups() { return JsonList(run({"groups", "list", "--json"})); }
     QJsonArray users() { return JsonList(run({"users", "list", "--json"})); }
 
-    // A login of this test: MariaDB accounts are server-wide, and dropped when the test ends.
-    QString login(const QString& base) {
-        FLogins.append(base + FSuffix);
-        return FLogins.last();
-    }
+    QString login(const QString& base) { return ownLogin(base); }
     int count(const QString& from, const QVariantList& params = {}) {
         TConnInfoPtr c = openDatabase();
         int n = -1;
@@ -63,10 +51,6 @@ protected:
     QString logIn(const QString& login, const QString& typed, int* rows = nullptr) {
         return RunAs(dbInfo(), login, EncryptPassword(typed), "select count(*) as n from czy", rows);
     }
-
-private:
-    QString FSuffix;
-    QStringList FLogins;
 };
 
 // The plain listing is the JSON listing as tab-separated lines, in the same order (by name).
