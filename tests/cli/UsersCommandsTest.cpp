@@ -265,6 +265,26 @@ TEST_P(UsersCommandsTest, AUserWithALoginReadsTheProductTablesUntilDeleted) {
     EXPECT_EQ(users().size(), 1);
 }
 
+// The new password is asked for only where a login is made: an SQLite file has no logins, so there users add writes
+// the user without one and says nothing of logins or passwords; on MariaDB its absence is a usage error before
+// anything is made.
+TEST_P(UsersCommandsTest, TheNewPasswordIsAskedForOnlyWhereALoginIsMade) {
+    const QString ann = login("ann");
+    const RunResult r = run({"users", "add", ann, "--name", "Ann", "--group", "1"});
+    if (isMariaDB()) {
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains("QPW_NEW_PASSWORD")) << qPrintable(r.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(accounts(ann), 0);
+        EXPECT_EQ(count("czy"), 0);
+        return;
+    }
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QString("1\t%1\tAnn\t1\n").arg(ann));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(users(), QJsonArray{User(1, ann, "Ann", 1)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UsersCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
 class UsersUsageTest : public AdminUsageTest {
@@ -306,8 +326,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UsersAddGroupNoNumber",
                   {"users", "add", "bo", "--name", "Bo", "--group", "sales", "--no-login"},
                   "--group must be a whole number"},
-        UsageCase{
-            "UsersAddWithoutNewPassword", {"users", "add", "bo", "--name", "Bo", "--group", "1"}, "QPW_NEW_PASSWORD"},
         UsageCase{"UsersAddNoLoginWithAPassword",
                   {"users", "add", "bo", "--name", "Bo", "--group", "1", "--no-login", "--new-password-stdin"},
                   "--no-login"},
