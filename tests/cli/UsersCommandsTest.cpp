@@ -348,8 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 using UsersHelpTest = TestEnv;
 
-// Each command's help says what its plain listing holds and where the new password comes from; the overview keeps
-// every summary in its column, also beside a long usage.
+// Each command's help says what its plain listing holds, where the new password comes from and which server logins
+// it touches; the overview keeps every summary in its column, also beside a long usage.
 TEST_F(UsersHelpTest, TheHelpNamesTheColumnsAndThePasswordSources) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QPW_REGISTRY_FILE", registryFile());
@@ -360,8 +360,12 @@ TEST_F(UsersHelpTest, TheHelpNamesTheColumnsAndThePasswordSources) {
     const QList<std::pair<QStringList, QStringList>> helps = {
         {{"groups", "list"}, {"the id and the name, separated by a tab", "--json"}},
         {{"users", "list"}, {"the id, the login, the name and the group id", "--json"}},
-        {{"users", "add"}, {"QPW_NEW_PASSWORD", "--new-password-stdin", "--no-login"}},
-        {{"users", "passwd"}, {"QPW_NEW_PASSWORD", "the second when --password-stdin"}},
+        {{"users", "add"},
+         {"QPW_NEW_PASSWORD", "--new-password-stdin", "--no-login", "no password is asked for",
+          "holds this database's role"}},
+        {{"users", "passwd"},
+         {"QPW_NEW_PASSWORD", "the second when --password-stdin", "holds its role", "refused and left as it is"}},
+        {{"users", "delete"}, {"holds this database's role", "is left as it is and only the user is deleted"}},
     };
     for (const auto& [words, says] : helps) {
         r = RunAdmin(words + QStringList{"--help"}, env);
