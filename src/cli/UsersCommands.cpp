@@ -185,17 +185,23 @@ QList<Command> UsersCommands() {
         {QStringLiteral("users passwd"),
          QStringLiteral("users passwd ID [--new-password-stdin] [connection options]"),
          QStringLiteral("set the password of a user's login"),
-         withNewPasswordHelp(QStringLiteral("Sets the password of the server login of the user of the id (SQL Server "
-                                            "and MariaDB; an SQLite file has no logins).")),
+         withNewPasswordHelp(QStringLiteral(
+             "Sets the password of the server login of the user of the id (SQL Server and MariaDB; an SQLite file "
+             "has no logins). Only a login of this database, one that holds its role, is changed; any other "
+             "(another program's or another database's, the administrator's own, a reserved one) is refused and "
+             "left as it is.")),
          1,
          1,
          runUsersPasswd,
          {newPassword}},
         {QStringLiteral("users delete"), QStringLiteral("users delete ID [connection options]"),
          QStringLiteral("delete a user, its permissions and its login"),
-         QStringLiteral("Deletes the user of the id without asking: first its server login (reserved logins are "
-                        "kept), then its folder permissions and the user itself. When the server keeps the login, "
-                        "the user stays as well (exit code 1), so that no login is left without its user."),
+         QStringLiteral("Deletes the user of the id without asking: first its server login, when that holds this "
+                        "database's role (one that holds other rights on the server only loses the role), then its "
+                        "folder permissions and the user itself. Any other login (another program's or another "
+                        "database's, the administrator's own, a reserved one) is left as it is and only the user is "
+                        "deleted. When the server keeps a login it was asked to drop, the user stays as well (exit "
+                        "code 1), so that no login is left without its user."),
          1, 1, runUsersDelete},
     };
 }

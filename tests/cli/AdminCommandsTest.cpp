@@ -16,44 +16,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
 
 namespace {
-
-// The sessions that the test's MariaDB server holds in the database. A client's session lasts until the statement it
-// runs is done, also when the client has died meanwhile.
-int SessionsIn(const QString& database) {
-    const auto server = MariaDbServer();
-    EXPECT_TRUE(server);
-    if (!server)
-        return -1;
-    const QString name = QStringLiteral("qpw_sessions_%1").arg(QRandomGenerator::global()->generate());
-    int sessions = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(server->Host);
-        db.setPort(server->Port);
-        db.setUserName(server->User);
-        db.setPassword(server->Password);
-        EXPECT_TRUE(db.open()) << qPrintable(db.lastError().text());
-        QSqlQuery q(db);
-        q.prepare("select count(*) from information_schema.PROCESSLIST where DB=?");
-        q.addBindValue(database);
-        if (q.exec() && q.next())
-            sessions = q.value(0).toInt();
-        else
-            ADD_FAILURE() << qPrintable(q.lastError().text());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return sessions;
-}
 
 // End to end: the real program makes the database, reads its version and fails with exit code 1.
 TEST_P(AdminCommandsTest, CreatesADatabaseAndReadsItsVersion) {

@@ -175,6 +175,12 @@ RunResult RunAdminProgram(const QStringList& args, const QProcessEnvironment& en
     return RunProgram(program, args, env, input, folder);
 }
 
+int SessionsIn(const QString& database) {
+    return MariaDbColumn("select count(*) from information_schema.PROCESSLIST where DB=?", {database})
+        .value(0, "-1")
+        .toInt();
+}
+
 QJsonArray JsonList(const RunResult& r) {
     EXPECT_EQ(r.code, 0) << qPrintable(r.err);
     QJsonParseError error;
@@ -231,8 +237,16 @@ QStringList AdminCommandsTest::connection(const QString& database) const {
             "--user",     d.UserName};
 }
 
+QString AdminCommandsTest::ownLogin(const QString& base) {
+    FOwnLogins.append(base + FLoginSuffix);
+    return FOwnLogins.last();
+}
+
 void AdminCommandsTest::TearDown() {
-    if (isMariaDB() && MariaDbServer())
+    if (isMariaDB() && MariaDbServer()) {
+        for (const QString& login : std::as_const(FOwnLogins))
+            MariaDbAdmin({"DROP USER IF EXISTS '" + login + "'@'%'"});
         DropProductRoles(roleName);
+    }
     DbTestEnv::TearDown();
 }

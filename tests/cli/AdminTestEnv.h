@@ -22,6 +22,10 @@ RunResult RunAdmin(const QStringList& args, const QProcessEnvironment& env, cons
 RunResult RunAdminProgram(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input = {},
                           const QString& program = ADMIN_PATH, const QString& folder = QString());
 
+// The sessions that the test's MariaDB server holds in the database. A client's session lasts until the statement it
+// runs is done, also when the client has died meanwhile.
+int SessionsIn(const QString& database);
+
 // The JSON array that a listing printed; a failure of the test when the command failed or printed something else.
 QJsonArray JsonList(const RunResult& r);
 
@@ -56,11 +60,19 @@ protected:
     QString password() const { return isMariaDB() ? dbInfo().UserPassword : QString(""); }
     void TearDown() override;
 
+    // The environment of a run: the test's registry, temporary folder and role, the password as QPW_PASSWORD, and
+    // the variables of environment.
+    QProcessEnvironment runEnvironment(const QString& password) const;
+    // A login of this test: the base with a suffix of the test's own (MariaDB accounts are server-wide, and tests run
+    // at the same time). The account of that name, if one is made, is dropped when the test ends. Adds 6 characters.
+    QString ownLogin(const QString& base);
+
     // The test's own role: the server is shared with tests running at the same time.
     QString roleName = QString("ROLEPW_%1").arg(QRandomGenerator::global()->bounded(1 << 30));
     QMap<QString, QString> environment;
 
 private:
-    // The environment of a run: the test's registry, temporary folder and role, the password as QPW_PASSWORD.
-    QProcessEnvironment runEnvironment(const QString& password) const;
+    const QString FLoginSuffix =
+        QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
+    QStringList FOwnLogins;
 };

@@ -21,17 +21,9 @@ protected:
         AdminCommandsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FSuffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
         const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     }
-    void TearDown() override {
-        if (isMariaDB() && MariaDbServer())
-            for (const QString& login : std::as_const(FLogins))
-                MariaDbAdmin({"DROP USER IF EXISTS '" + login + "'@'%'"});
-        AdminCommandsTest::TearDown();
-    }
-
     // A command on the test's database; the administrator's password comes from the environment.
     RunResult run(const QStringList& words, const QByteArray& input = {}) {
         return admin(words + connection(), input, password());
@@ -39,11 +31,7 @@ protected:
     QJsonArray groups() { return JsonList(run({"groups", "list", "--json"})); }
     QJsonArray users() { return JsonList(run({"users", "list", "--json"})); }
 
-    // A login of this test: MariaDB accounts are server-wide, and dropped when the test ends.
-    QString login(const QString& base) {
-        FLogins.append(base + FSuffix);
-        return FLogins.last();
-    }
+    QString login(const QString& base) { return ownLogin(base); }
     int count(const QString& from, const QVariantList& params = {}) {
         TConnInfoPtr c = openDatabase();
         int n = -1;
@@ -63,10 +51,6 @@ protected:
     QString logIn(const QString& login, const QString& typed, int* rows = nullptr) {
         return RunAs(dbInfo(), login, EncryptPassword(typed), "select count(*) as n from czy", rows);
     }
-
-private:
-    QString FSuffix;
-    QStringList FLogins;
 };
 
 // The plain listing is the JSON listing as tab-separated lines, in the same order (by name).
@@ -281,6 +265,26 @@ TEST_P(UsersCommandsTest, AUserWithALoginReadsTheProductTablesUntilDeleted) {
     EXPECT_EQ(users().size(), 1);
 }
 
+// The new password is asked for only where a login is made: an SQLite file has no logins, so there users add writes
+// the user without one and says nothing of logins or passwords; on MariaDB its absence is a usage error before
+// anything is made.
+TEST_P(UsersCommandsTest, TheNewPasswordIsAskedForOnlyWhereALoginIsMade) {
+    const QString ann = login("ann");
+    const RunResult r = run({"users", "add", ann, "--name", "Ann", "--group", "1"});
+    if (isMariaDB()) {
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains("QPW_NEW_PASSWORD")) << qPrintable(r.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(accounts(ann), 0);
+        EXPECT_EQ(count("czy"), 0);
+        return;
+    }
+    EXPECT_EQ(r.code, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QString("1\t%1\tAnn\t1\n").arg(ann));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(users(), QJsonArray{User(1, ann, "Ann", 1)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UsersCommandsTest, ::testing::Values(TEngine::SQLite, TEngine::MariaDB), EngineName);
 
 class UsersUsageTest : public AdminUsageTest {
@@ -322,8 +326,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UsersAddGroupNoNumber",
                   {"users", "add", "bo", "--name", "Bo", "--group", "sales", "--no-login"},
                   "--group must be a whole number"},
-        UsageCase{
-            "UsersAddWithoutNewPassword", {"users", "add", "bo", "--name", "Bo", "--group", "1"}, "QPW_NEW_PASSWORD"},
         UsageCase{"UsersAddNoLoginWithAPassword",
                   {"users", "add", "bo", "--name", "Bo", "--group", "1", "--no-login", "--new-password-stdin"},
                   "--no-login"},
@@ -346,8 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 using UsersHelpTest = TestEnv;
 
-// Each command's help says what its plain listing holds and where the new password comes from; the overview keeps
-// every summary in its column, also beside a long usage.
+// Each command's help says what its plain listing holds, where the new password comes from and which server logins
+// it touches; the overview keeps every summary in its column, also beside a long usage.
 TEST_F(UsersHelpTest, TheHelpNamesTheColumnsAndThePasswordSources) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QPW_REGISTRY_FILE", registryFile());
@@ -358,8 +360,12 @@ TEST_F(UsersHelpTest, TheHelpNamesTheColumnsAndThePasswordSources) {
     const QList<std::pair<QStringList, QStringList>> helps = {
         {{"groups", "list"}, {"the id and the name, separated by a tab", "--json"}},
         {{"users", "list"}, {"the id, the login, the name and the group id", "--json"}},
-        {{"users", "add"}, {"QPW_NEW_PASSWORD", "--new-password-stdin", "--no-login"}},
-        {{"users", "passwd"}, {"QPW_NEW_PASSWORD", "the second when --password-stdin"}},
+        {{"users", "add"},
+         {"QPW_NEW_PASSWORD", "--new-password-stdin", "--no-login", "no password is asked for",
+          "holds this database's role"}},
+        {{"users", "passwd"},
+         {"QPW_NEW_PASSWORD", "the second when --password-stdin", "holds its role", "refused and left as it is"}},
+        {{"users", "delete"}, {"holds this database's role", "is left as it is and only the user is deleted"}},
     };
     for (const auto& [words, says] : helps) {
         r = RunAdmin(words + QStringList{"--help"}, env);
