@@ -14,22 +14,12 @@ protected:
         AdminCommandsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FSuffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
         const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
         ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     }
-    void TearDown() override {
-        if (isMariaDB() && MariaDbServer())
-            for (const QString& login : std::as_const(FLogins))
-                MariaDbAdmin({"DROP USER IF EXISTS '" + login + "'@'%'"});
-        AdminCommandsTest::TearDown();
-    }
 
     RunResult run(const QStringList& words) { return admin(words + connection(), {}, password()); }
-    QString login(const QString& base) {
-        FLogins.append(base + FSuffix);
-        return FLogins.last();
-    }
+    QString login(const QString& base) { return ownLogin(base); }
     QString account(const QString& login) const { return "'" + login + "'@'%'"; }
     // The role of the test's database, as the command line names it.
     QString databaseRole() const { return roleName + "_" + dbInfo().DBName; }
@@ -52,10 +42,6 @@ protected:
             out.append(line.section('\t', 0, 3).replace('\t', ' '));
         return out;
     }
-
-private:
-    QString FSuffix;
-    QStringList FLogins;
 };
 
 TEST_P(LoginsCommandsTest, AFileHasNoLoginsToCheck) {
