@@ -155,7 +155,7 @@ bool RoleExists(TConnInfo& c, const QString& role) {
 bool HoldsRole(TConnInfo& c, const QString& login, const QString& role) {
     return rowExists(c,
                      QStringLiteral("select Role from mysql.roles_mapping where binary User=? and Host='%' and "
-                                    "binary Role=?"),
+                                    "binary Role=? and Admin_option='N'"),
                      {login, role});
 }
 
@@ -163,7 +163,7 @@ QStringList RoleHolders(TConnInfo& c, const QString& role) {
     return column(c,
                   QStringLiteral("select m.User from mysql.roles_mapping m join mysql.user u on binary u.User=binary "
                                  "m.User and u.Host=m.Host where m.Host='%' and u.is_role='N' and binary m.Role=? "
-                                 "order by m.User"),
+                                 "and m.Admin_option='N' order by m.User"),
                   {role}, QStringLiteral("User"));
 }
 
