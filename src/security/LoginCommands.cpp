@@ -129,11 +129,15 @@ void UndoUserLogin(TConnInfo& c, const QString& login, TCommandResult& result) {
 
 TCommandResult RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
     return withLogins(c, [&](TCommandResult& result) {
+        // A reserved login is known by its name; the rights come before the question whose the account is, which an
+        // administrator who may not read the server's accounts cannot have answered.
+        if (IsReservedLogin(login, c.DBInfo.DBType))
+            return result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, TAccountOwner::Reserved));
+        if (const std::optional<QString> refusal = LoginRightsRefusal(c))
+            return result.refuse(TMessageKind::Error, *refusal);
         const TAccountOwner owner = AccountOwner(c, login);
         if (owner != TAccountOwner::Missing && owner != TAccountOwner::Owned)
             return result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, owner));
-        if (const std::optional<QString> refusal = LoginRightsRefusal(c))
-            return result.refuse(TMessageKind::Error, *refusal);
         MakeUserLogin(c, login, defaultPassword, owner);
         result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login,
                                                     QStringLiteral("The login \"%s\" has been created with the "

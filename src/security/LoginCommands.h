@@ -41,9 +41,9 @@ void UndoUserLogin(TConnInfo& c, const QString& login, TCommandResult& result);
 // The user manager's "Recreate Login in Database": a login that the server does not have is made with the
 // EncryptPassword result of defaultPassword (the options' default login password, which the caller passes), with
 // access to the database and the role; this database's own login is given that password and the role as its
-// default again. Done with the notice "LoginCreatedWithDefPwd" naming the login. Any other account is refused with
-// AccountLeftAloneText, a missing right with LoginRightsRefusal, a file with "SQLiteHasNoLogins". Failed (no
-// notice) when the server refuses.
+// default again. Done with the notice "LoginCreatedWithDefPwd" naming the login. A missing right is refused with
+// LoginRightsRefusal before the server is asked whose the account is; any other account is refused with
+// AccountLeftAloneText, a file with "SQLiteHasNoLogins". Failed (no notice) when the server refuses.
 TCommandResult RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword);
 
 // The user manager's "Delete Login from Database": asks confirm "DropLogin" (cancelled on no); then, when the login is
