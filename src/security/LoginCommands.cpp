@@ -103,7 +103,10 @@ TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& type
     else
         AddLogin(c, login, password);
     UseDatabase(c, db);
-    GrantDBAccess(c, login, db);
+    // An owned login's user is in the role already, and SQL Server refuses to map a login to a second user
+    // (sp_grantdbaccess); what such an account may lack is MariaDB's default role.
+    if (owner != TAccountOwner::Owned || LacksDefaultRole(c, login))
+        GrantDBAccess(c, login, db);
     UseDatabase(c, db);
     return owner == TAccountOwner::Owned ? TLoginMade::TakenOver : TLoginMade::Created;
 }

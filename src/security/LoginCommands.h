@@ -30,8 +30,8 @@ enum class TLoginMade {
 
 // Makes the login of a new user, once the caller has checked that the account is Missing or Owned and that the
 // administrator has the rights: a missing account is created with the role in one statement; an owned one gets the
-// password. Either way it then gets the database's role as its default. The password is the EncryptPassword result
-// of the typed one. Failures propagate.
+// password. Either way it then gets the database's role as its default (an owned one only where it lacks it: it has
+// its user and the role already). The password is the EncryptPassword result of the typed one. Failures propagate.
 TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, TAccountOwner owner);
 // Takes back a login that MakeUserLogin made for a user whose row could not be written: the notice
 // "LoginRemovedAgain", or, when the server refuses, the error "LoginLeftBehind" with its message (a rerun of the same
