@@ -107,7 +107,10 @@ TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& type
     }
     AddLogin(c, login, password);
     UseDatabase(c, db);
-    GrantDBAccess(c, login, db);
+    // An owned login's user is in the role already, and SQL Server refuses to map a login to a second user
+    // (sp_grantdbaccess); what such an account may lack is MariaDB's default role.
+    if (owner != TAccountOwner::Owned || LacksDefaultRole(c, login))
+        GrantDBAccess(c, login, db);
     UseDatabase(c, db);
     return TLoginMade::Created;
 }
@@ -133,11 +136,15 @@ void UndoUserLogin(TConnInfo& c, const QString& login, TCommandResult& result) {
 
 TCommandResult RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword) {
     return withLogins(c, [&](TCommandResult& result) {
+        // A reserved login is known by its name; the rights come before the question whose the account is, which an
+        // administrator who may not read the server's accounts cannot have answered.
+        if (IsReservedLogin(login, c.DBInfo.DBType))
+            return result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, TAccountOwner::Reserved));
+        if (const std::optional<QString> refusal = LoginRightsRefusal(c))
+            return result.refuse(TMessageKind::Error, *refusal);
         const TAccountOwner owner = AccountOwner(c, login);
         if (owner != TAccountOwner::Missing && owner != TAccountOwner::Owned)
             return result.refuse(TMessageKind::Warning, AccountLeftAloneText(c, login, owner));
-        if (const std::optional<QString> refusal = LoginRightsRefusal(c))
-            return result.refuse(TMessageKind::Error, *refusal);
         MakeUserLogin(c, login, defaultPassword, owner);
         result.tell(TMessageKind::Notice, formatLan(QStringLiteral("LoginCreatedWithDefPwd"), login,
                                                     QStringLiteral("The login \"%s\" has been created with the "

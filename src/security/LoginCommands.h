@@ -35,8 +35,8 @@ enum class TLoginMade {
 
 // Makes the login of a new user, once the caller has checked that the account is Missing or Owned and that the
 // administrator has the rights: a missing account is created with the role in one statement; an owned one gets the
-// password. Either way it then gets the database's role as its default. The password is the EncryptPassword result
-// of the typed one. Failures propagate.
+// password. Either way it then gets the database's role as its default (an owned one only where it lacks it: it has
+// its user and the role already). The password is the EncryptPassword result of the typed one. Failures propagate.
 TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& typedPassword, TAccountOwner owner);
 // Takes back a login that MakeUserLogin made for a user whose row could not be written: the notice
 // "LoginRemovedAgain", or, when the server refuses, the error "LoginLeftBehind" with its message (a rerun of the same
@@ -46,9 +46,9 @@ void UndoUserLogin(TConnInfo& c, const QString& login, TCommandResult& result);
 // The user manager's "Recreate Login in Database": a login that the server does not have is made with the
 // EncryptPassword result of defaultPassword (the options' default login password, which the caller passes), with
 // access to the database and the role; this database's own login is given that password and the role as its
-// default again. Done with the notice "LoginCreatedWithDefPwd" naming the login. Any other account is refused with
-// AccountLeftAloneText, a missing right with LoginRightsRefusal, a file with "SQLiteHasNoLogins". Failed (no
-// notice) when the server refuses.
+// default again. Done with the notice "LoginCreatedWithDefPwd" naming the login. A missing right is refused with
+// LoginRightsRefusal before the server is asked whose the account is; any other account is refused with
+// AccountLeftAloneText, a file with "SQLiteHasNoLogins". Failed (no notice) when the server refuses.
 TCommandResult RecreateUserLogin(TConnInfo& c, const QString& login, const QString& defaultPassword);
 
 // The user manager's "Delete Login from Database": asks confirm "DropLogin" (cancelled on no); then, when the login is

@@ -159,13 +159,6 @@ bool RoleExists(TConnInfo& c, const QString& role) {
 bool HoldsRole(TConnInfo& c, const QString& login, const QString& role) {
     return rowExists(c,
                      QStringLiteral("select Role from mysql.roles_mapping where binary User=? and Host='%' and "
-                                    "binary Role=?"),
-                     {login, role});
-}
-
-bool IsMember(TConnInfo& c, const QString& login, const QString& role) {
-    return rowExists(c,
-                     QStringLiteral("select Role from mysql.roles_mapping where binary User=? and Host='%' and "
                                     "binary Role=? and Admin_option='N'"),
                      {login, role});
 }
@@ -284,7 +277,7 @@ void DropDatabaseRole(TConnInfo& c) {
 
 bool LacksDefaultRole(TConnInfo& c, const QString& login) {
     const QString role = DatabaseRole(c.DBInfo.DBName);
-    if (!IsMember(c, login, role))
+    if (!HoldsRole(c, login, role))
         return false;
     const QString current = DefaultRole(c, login);
     return current != role && !(current == PersonalRole(login) && rolesOfRole(c, current).contains(role));

@@ -40,12 +40,12 @@ bool IsProductRole(const QString& role);
 
 bool AccountExists(TConnInfo& c, const QString& login);
 bool RoleExists(TConnInfo& c, const QString& role);
-// The account 'login'@'%' has been granted the role itself (not through another role).
+// The account 'login'@'%' has been granted the role itself (not through another role) as its user. An account that
+// holds it WITH ADMIN OPTION administers it (MariaDB grants a new role so to whoever creates it): the administrator
+// who made the database's role, another one the server's administrator chose; the console leaves such an account
+// alone, and its default role as well.
 bool HoldsRole(TConnInfo& c, const QString& login, const QString& role);
-// The account 'login'@'%' is a member of the role: granted it without the admin option. An account that may grant
-// the role (its creator, the server's administrators) administers the product; it is not one of its users.
-bool IsMember(TConnInfo& c, const QString& login, const QString& role);
-// The logins whose accounts 'login'@'%' are members of the role.
+// The logins whose accounts 'login'@'%' have been granted the role as its users (not its administrators, above).
 QStringList RoleHolders(TConnInfo& c, const QString& role);
 // The role of the account that is active when it logs in; empty for none.
 QString DefaultRole(TConnInfo& c, const QString& login);

@@ -142,7 +142,7 @@ TAccountOwner AccountOwner(TConnInfo& c, const QString& login) {
     } else {
         // A name that MariaDB would keep as another one names no account.
         exists = Maria::IsAccountName(login) && Maria::AccountExists(c, login);
-        member = exists && Maria::IsMember(c, login, DatabaseRoleName(c));
+        member = exists && Maria::HoldsRole(c, login, DatabaseRoleName(c));
     }
     if (!exists)
         return TAccountOwner::Missing;
@@ -192,7 +192,7 @@ bool DBUserExists(TConnInfo& c, const QString& login) {
     case TDbEngine::SqlServer:
         return procAnswers(c, QStringLiteral("sp_helpuser;1"), {{QStringLiteral("@name_in_db"), login}});
     case TDbEngine::MySql:
-        return Maria::AccountExists(c, login) && Maria::IsMember(c, login, DatabaseRoleName(c));
+        return Maria::AccountExists(c, login) && Maria::HoldsRole(c, login, DatabaseRoleName(c));
     default:
         return false;
     }

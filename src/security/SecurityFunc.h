@@ -53,7 +53,8 @@ bool IsReservedLogin(const QString& login, qint8 dbType);
 enum class TAccountOwner {
     Missing,       // the server has no such login
     Owned,         // this database's: the account holds its role (SQL Server: the login's user is in the role)
-    Foreign,       // another program's, another database's or the server administrator's
+    Foreign,       // another program's, another database's or the server administrator's (on MariaDB also an
+                   // account that holds the role WITH ADMIN OPTION, as whoever created it does: it administers it)
     Reserved,      // one of IsReservedLogin's
     Administrator, // the account of the connection itself
 };
@@ -98,8 +99,8 @@ void SetAccountPassword(TConnInfo& c, const QString& login, const QString& passw
 // account loses this database's role but stays. Always false on SQL Server, whose sp_droplogin itself refuses a
 // login that other databases still use, and for files.
 bool AccountHoldsOtherRights(TConnInfo& c, const QString& login);
-// The logins whose accounts hold this database's role (SQL Server: whose users are members of the role). Empty for
-// files.
+// The logins whose accounts hold this database's role (SQL Server: whose users are members of the role; MariaDB: not
+// as its administrators, see Foreign). Empty for files.
 QStringList DatabaseRoleMembers(TConnInfo& c);
 // MariaDB: the account holds the database's role but its default role does not give it the database, so it does
 // not reach the tables when it logs in. False elsewhere.

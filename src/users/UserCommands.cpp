@@ -66,13 +66,19 @@ QString deleteLoginErrorText(const QString& login, const EDatabaseError& e) {
            QStringLiteral("\r\n") + e.message();
 }
 
-// Whether the new user's login may be made, before anything is: the account must be missing, or be this database's
-// and be left without a user (an addition that was interrupted), and the administrator must have the rights. A
-// reserved login is left alone and the row written, as without a login. A refusal says why.
+// Whether the new user's login may be made, before anything is: the administrator must have the rights, and the
+// account must be missing, or be this database's and be left without a user (an addition that was interrupted). The
+// rights come first: an administrator who may not read the server's accounts learns what it lacks, not the server's
+// refusal to tell whose the account is. A reserved login is left alone and the row written, as without a login. A
+// refusal says why.
 std::optional<TAccountOwner> loginToMake(TConnInfo& c, const QString& login, TUserResult& result) {
-    const TAccountOwner owner = AccountOwner(c, login);
-    if (owner == TAccountOwner::Reserved)
+    if (IsReservedLogin(login, c.DBInfo.DBType))
         return std::nullopt;
+    if (const std::optional<QString> refusal = LoginRightsRefusal(c)) {
+        result.refuse(TMessageKind::Error, *refusal);
+        return std::nullopt;
+    }
+    const TAccountOwner owner = AccountOwner(c, login);
     if (owner == TAccountOwner::Owned)
         if (const std::optional<TUserInfo> user = ReadUserByLogin(c, login)) {
             result.refuse(TMessageKind::Error,
@@ -83,10 +89,6 @@ std::optional<TAccountOwner> loginToMake(TConnInfo& c, const QString& login, TUs
         }
     if (owner != TAccountOwner::Missing && owner != TAccountOwner::Owned) {
         result.refuse(TMessageKind::Error, AccountLeftAloneText(c, login, owner));
-        return std::nullopt;
-    }
-    if (const std::optional<QString> refusal = LoginRightsRefusal(c)) {
-        result.refuse(TMessageKind::Error, *refusal);
         return std::nullopt;
     }
     return owner;

@@ -41,9 +41,12 @@ struct TNewUser {
 // Adds a user. The login, the name, the password and its confirmation are trimmed alike (the dialog shows the
 // trimmed texts); the lengths are checked before any server work. With CreateLogin the login is made with the
 // EncryptPassword result of the password, given the database and the role (a reserved login is left alone and the
-// row still written; a file has no logins). Should the row then fail, the login made for it is dropped again, so
-// that no login is ever left without its user (an error "DeleteLoginError" when that fails too). Done says nothing:
-// the caller tells of the new user.
+// row still written; a file has no logins, and there the password is not compared). Before anything is made the
+// administrator's rights are checked (LoginRightsRefusal), then whose the account is: a missing one is made, this
+// database's own without a user is taken over ("LoginTakenOver"), any other is refused ("LoginHasUser",
+// AccountLeftAloneText). Should the row then fail, the login made for it is dropped again ("LoginRemovedAgain"), so
+// that no login is left without its user, or the error "LoginLeftBehind" says it could not be. Done says nothing
+// else: the caller tells of the new user.
 TUserResult AddUserCommand(TConnInfo& c, TNewUser& user);
 
 // Saves a user's name and group. The name is trimmed (userName receives it). "SaveUserInfoFail" with the

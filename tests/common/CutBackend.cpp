@@ -3,6 +3,8 @@
 #include <new>
 
 TDbResult TCutBackend::exec(const QString& sql, const QVariantList& params) {
+    if (!FCut->cutAt.isEmpty() && sql.contains(FCut->cutAt))
+        FCut->callsLeft = 0;
     call();
     if (!FCut->failOn.isEmpty() && sql.contains(FCut->failOn))
         throw EDatabaseError(QStringLiteral("the engine refused: ") + sql);

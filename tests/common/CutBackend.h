@@ -15,6 +15,9 @@ struct TCut {
     QString failOn;
     // A statement containing this text runs out of memory (std::bad_alloc), as one whose value is too large to hold.
     QString exhaustOn;
+    // The connection is cut at the first statement containing this text: it fails, and so does every call after it,
+    // as when the server goes away just then. Empty: nowhere.
+    QString cutAt;
 };
 
 // A real engine's connection that fails as its TCut says. What the engine committed stays; closing it lets the

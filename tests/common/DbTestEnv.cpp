@@ -213,6 +213,58 @@ TRecordingScope::TRecordingScope() {
 
 TRecordingScope::~TRecordingScope() { SetBackendFactory(FPrevious); }
 
+TDbResult OneRow(const QStringList& columns, const QVariantList& values) {
+    TDbResult r;
+    r.Columns = columns;
+    r.Rows.append(values);
+    return r;
+}
+
+void Answer(TRecordingBackend::Log& log, const QString& statement, const TDbResult& result) {
+    for (auto& [text, answer] : log.rules)
+        if (text == statement) {
+            answer = result;
+            return;
+        }
+    log.rules.append({statement, result});
+}
+
+namespace {
+
+// As functions: the test programs' own constants use them while they are being made.
+QString ownershipSql() {
+    return QStringLiteral(
+        "select (select count(*) from sys.server_principals where name=?) as logins, (select count(*) from "
+        "sys.database_role_members m join sys.database_principals r on r.principal_id=m.role_principal_id join "
+        "sys.database_principals u on u.principal_id=m.member_principal_id join sys.server_principals l on "
+        "l.sid=u.sid where r.name=? and l.name=?) as members");
+}
+
+QString rightsSql() {
+    return QStringLiteral("select HAS_PERMS_BY_NAME(null,null,'ALTER ANY LOGIN') as alter_any_login, "
+                          "HAS_PERMS_BY_NAME(db_name(),'DATABASE','ALTER ANY USER') as alter_any_user, "
+                          "HAS_PERMS_BY_NAME(?,'ROLE','ALTER') as alter_role");
+}
+
+} // namespace
+
+QString SqlServerOwnershipCall(const QString& login) {
+    return ownershipSql() + QStringLiteral(" <- ") + login + QStringLiteral(" | ") + RoleName() +
+           QStringLiteral(" | ") + login;
+}
+
+QString SqlServerRightsCall() { return rightsSql() + QStringLiteral(" <- ") + RoleName(); }
+
+void AnswerOwnership(TRecordingBackend::Log& log, bool loginExists, bool inRole) {
+    Answer(log, ownershipSql(), OneRow({"logins", "members"}, {int(loginExists), int(inRole)}));
+}
+
+void AnswerLoginRights(TRecordingBackend::Log& log, bool alterAnyLogin, bool alterAnyUser, bool alterRole) {
+    Answer(log, rightsSql(),
+           OneRow({"alter_any_login", "alter_any_user", "alter_role"},
+                  {int(alterAnyLogin), int(alterAnyUser), int(alterRole)}));
+}
+
 void SqlServerTestEnv::SetUp() {
     PoolTestEnv::SetUp();
     TDBInfo d;
@@ -237,8 +289,5 @@ QStringList SqlServerTestEnv::calls() const {
 }
 
 void SqlServerTestEnv::answer(const QString& statement, const QString& column, const QVariant& value) {
-    TDbResult r;
-    r.Columns = QStringList{column};
-    r.Rows.append(QVariantList{value});
-    scope.log->rules.append({statement, r});
+    scope.log->rules.append({statement, OneRow({column}, {value})});
 }

@@ -123,6 +123,18 @@ private:
     TBackendFactory FPrevious;
 };
 
+// The stand-in's answer to a statement: one row of the columns.
+TDbResult OneRow(const QStringList& columns, const QVariantList& values);
+// Puts the answer in place of an earlier one to the same statement (the rule of that text), or adds it.
+void Answer(TRecordingBackend::Log& log, const QString& statement, const TDbResult& result);
+// SQL Server's two questions before a login is made or touched, as the stand-in records them and as it answers:
+// whose the login's account is (AccountOwner: the server has the login, its user is in the role) and what the session
+// lacks to make one (MissingLoginRights: ALTER ANY LOGIN, ALTER ANY USER, ALTER on the role).
+QString SqlServerOwnershipCall(const QString& login);
+QString SqlServerRightsCall();
+void AnswerOwnership(TRecordingBackend::Log& log, bool loginExists, bool inRole);
+void AnswerLoginRights(TRecordingBackend::Log& log, bool alterAnyLogin, bool alterAnyUser, bool alterRole);
+
 // A SQL Server database "paperwell" on server "sql01", opened on the recording stand-in with nothing recorded yet.
 class SqlServerTestEnv : public PoolTestEnv {
 protected:

@@ -41,13 +41,13 @@ protected:
     void TearDown() override {
         if (c && c->Connected()) {
             RollbackTrans(*c);
-            // The test's accounts (whatever their names) and its role.
+            // The test's accounts (whatever their names) and its roles: the database's and the accounts' own.
             TMyQuery q(*c->Conn);
             OpenSQLText(q, "select User from mysql.user where Host='%' and is_role='N' and User like ?", false,
                         {u'%' + FSuffix + u'%'});
             for (; !q.eof(); q.next())
                 ExecSQLText(*c, "DROP USER " + account(q.asString("User")), false);
-            ExecSQLText(*c, "DROP ROLE IF EXISTS " + RoleName(), false);
+            DropProductRoles(RoleName());
         }
         c.reset();
         FLog.reset();
@@ -64,6 +64,16 @@ protected:
         return u'\'' + QString(login).replace(u'\'', QLatin1String("''")) + QStringLiteral("'@'%'");
     }
     QStringList& log() { return FLog->statements(); }
+    // The statements of the log that change something: the reads left out.
+    QStringList changes() {
+        QStringList out;
+        for (const QString& statement : log())
+            if (!statement.startsWith("select ", Qt::CaseInsensitive))
+                out.append(statement);
+        return out;
+    }
+    // The database's role as statements name it.
+    QString quotedRole() const { return '`' + DatabaseRoleName(*c) + '`'; }
 
     // Logs in as the login (to the test's database, or another) and runs the query through that session; empty when
     // it worked, else the error. rows receives the count the query gives as "n".
@@ -87,6 +97,12 @@ protected:
         OpenSQLText(q, sql, false, params);
         return int(q.recordCount());
     }
+    // The role the account has when it logs in; empty for none.
+    QString defaultRole(const QString& login) {
+        TMyQuery q(*c->Conn);
+        OpenSQLText(q, "select default_role from mysql.user where binary User=? and Host='%'", false, {login});
+        return q.asString("default_role");
+    }
     int accounts(const QString& login) {
         return count("select User from mysql.user where Host='%' and is_role='N' and binary User=?", {login});
     }
@@ -107,7 +123,7 @@ protected:
         std::sort(tables.begin(), tables.end());
         QStringList out;
         for (const QString& t : tables)
-            out.append(RoleName() + u' ' + t);
+            out.append(DatabaseRoleName(*c) + u' ' + t);
         return out;
     }
 
@@ -126,14 +142,20 @@ TEST_P(SecurityMariaDbTest, ANewUserLogsInWithTheTransformedPasswordAndReachesOn
     const QString typed = "Se'cr\\et;";
     const QString hash = serverHash(EncryptPassword(typed));
     log().clear();
-    EXPECT_EQ(CreateUserLogin(*c, login, typed, true), TLoginOutcome::Done);
-    const QString role = '`' + RoleName() + '`';
+    EXPECT_EQ(AccountOwner(*c, login), TAccountOwner::Missing);
+    EXPECT_EQ(MakeUserLogin(*c, login, typed, TAccountOwner::Missing), TLoginMade::Created);
+    // The account is made with the database's role in one statement, so that it never exists without it; then the
+    // role becomes what it has when it logs in.
     const QString useDb = "USE `" + c->DBInfo.DBName + '`';
-    EXPECT_EQ(log(), (QStringList{"CREATE USER " + account(login) + " IDENTIFIED BY PASSWORD '" + hash + "'", useDb,
-                                  "GRANT " + role + " TO " + account(login), useDb,
-                                  "SET DEFAULT ROLE " + role + " FOR " + account(login), useDb, useDb}));
+    EXPECT_EQ(changes(),
+              (QStringList{"GRANT " + quotedRole() + " TO " + account(login) + " IDENTIFIED BY PASSWORD '" + hash + "'",
+                           useDb, useDb, "SET DEFAULT ROLE " + quotedRole() + " FOR " + account(login), useDb}));
     EXPECT_TRUE(LoginExists(*c, login));
     EXPECT_TRUE(DBUserExists(*c, login));
+    EXPECT_EQ(AccountOwner(*c, login), TAccountOwner::Owned);
+    EXPECT_FALSE(LacksDefaultRole(*c, login));
+    EXPECT_EQ(DatabaseRoleMembers(*c), QStringList{login});
+    EXPECT_FALSE(AccountHoldsOtherRights(*c, login));
 
     int rows = -1;
     EXPECT_EQ(runAs(login, EncryptPassword(typed), "select count(*) as n from czy", &rows), "");
@@ -170,19 +192,25 @@ TEST_P(SecurityMariaDbTest, ARecreatedLoginHasTheTransformedDefaultPassword) {
     EXPECT_EQ(made.Status, TCommandResult::Done);
     EXPECT_EQ(made.texts(), QStringList{Marker("LoginCreatedWithDefPwd", login)});
     EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
-    // A login that exists already: the server refuses, its message is the error, and no notice says otherwise.
+    // The database's own login, with another password and without its default role: recreating gives it the default
+    // password and the role it logs in with again.
+    ASSERT_TRUE(SetUserPassword(*c, login, "other").done());
+    ExecSQLText(*c, "SET DEFAULT ROLE NONE FOR " + account(login), false);
+    ASSERT_TRUE(LacksDefaultRole(*c, login));
     const TCommandResult again = RecreateUserLogin(*c, login, defPwd);
-    EXPECT_EQ(again.Status, TCommandResult::Failed);
-    EXPECT_FALSE(again.EngineMessage.isEmpty());
-    EXPECT_EQ(again.texts(), QStringList{again.EngineMessage});
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(again.Status, TCommandResult::Done);
+    EXPECT_EQ(again.texts(), QStringList{Marker("LoginCreatedWithDefPwd", login)});
+    EXPECT_FALSE(LacksDefaultRole(*c, login));
     EXPECT_EQ(runAs(login, EncryptPassword(defPwd)), "");
+    EXPECT_TRUE(runAs(login, EncryptPassword("other")).contains("Access denied"));
+    EXPECT_EQ(accounts(login), 1);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_P(SecurityMariaDbTest, PasswordsChangeForUsersAndForTheOwnLogin) {
     CreateRole(*c, RoleTableNames());
     const QString login = name("eve");
-    CreateUserLogin(*c, login, "one", true);
+    MakeUserLogin(*c, login, "one", TAccountOwner::Missing);
     MsgRecorder boxes;
     const TCommandResult set = SetUserPassword(*c, login, "tw'o\\");
     EXPECT_EQ(set.Status, TCommandResult::Done);
@@ -225,11 +253,14 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
         EXPECT_TRUE(IsReservedLogin(login, dbtMySQL));
         log().clear();
         MsgRecorder boxes;
-        EXPECT_EQ(CreateUserLogin(*c, login, "x", true), TLoginOutcome::Reserved);
+        EXPECT_EQ(AccountOwner(*c, login), TAccountOwner::Reserved);
         const TCommandResult recreated = RecreateUserLogin(*c, login, "x");
         QStringList asked;
         const TCommandResult dropped = DropUserLogin(*c, login, Answering(true, &asked));
-        EXPECT_TRUE(DeleteUserServerSide(*c, login).done());
+        const TCommandResult set = SetUserPassword(*c, login, "x");
+        const TCommandResult deleted = DeleteUserServerSide(*c, login);
+        EXPECT_TRUE(deleted.done());
+        EXPECT_TRUE(deleted.Messages.isEmpty());
         for (const auto& change : QList<std::function<void()>>{
                  [&] { AddLogin(*c, login, "x"); }, [&] { DropServerLogin(*c, login); },
                  [&] { GrantDBAccess(*c, login, c->DBInfo.DBName); }, [&] { RevokeDBAccess(*c, login); }}) {
@@ -240,9 +271,9 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
                 EXPECT_EQ(e.message(), Marker("ReservedLoginsLeftAlone", login));
             }
         }
-        // Only the database is made current again; no login statement runs.
-        EXPECT_EQ(log(), QStringList{"USE `" + c->DBInfo.DBName + '`'}) << qPrintable(login);
-        for (const TCommandResult& left : {recreated, dropped}) {
+        // Not even a question to the server: a reserved login is known by its name.
+        EXPECT_EQ(log(), QStringList()) << qPrintable(login);
+        for (const TCommandResult& left : {recreated, dropped, set}) {
             EXPECT_EQ(left.Status, TCommandResult::Refused);
             EXPECT_EQ(left.texts(), QStringList{Marker("ReservedLoginsLeftAlone", login)});
         }
@@ -257,7 +288,7 @@ TEST_P(SecurityMariaDbTest, ReservedLoginsAreLeftAlone) {
 TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
     CreateRole(*c, RoleTableNames());
     const QString victim = name("victim");
-    CreateUserLogin(*c, victim, "v", true);
+    MakeUserLogin(*c, victim, "v", TAccountOwner::Missing);
     const QStringList hostile = {
         name("o'h"),
         name("a\\'b"),
@@ -269,8 +300,10 @@ TEST_P(SecurityMariaDbTest, HostileNamesOnlyEverNameTheirOwnAccount) {
     };
     for (const QString& login : hostile) {
         MsgRecorder boxes;
-        EXPECT_EQ(CreateUserLogin(*c, login, "p'w", true), TLoginOutcome::Done) << qPrintable(login);
+        EXPECT_EQ(AccountOwner(*c, login), TAccountOwner::Missing) << qPrintable(login);
+        EXPECT_EQ(MakeUserLogin(*c, login, "p'w", TAccountOwner::Missing), TLoginMade::Created) << qPrintable(login);
         EXPECT_EQ(accounts(login), 1) << qPrintable(login);
+        EXPECT_EQ(AccountOwner(*c, login), TAccountOwner::Owned) << qPrintable(login);
         EXPECT_TRUE(LoginExists(*c, login)) << qPrintable(login);
         EXPECT_TRUE(DBUserExists(*c, login)) << qPrintable(login);
         EXPECT_EQ(runAs(login, EncryptPassword("p'w")), "") << qPrintable(login);
@@ -298,41 +331,86 @@ TEST_P(SecurityMariaDbTest, NamesThatMariaDbWouldChangeAreRefusedBeforeAnyStatem
     };
     for (const QString& login : refused) {
         log().clear();
-        EXPECT_THROW(CreateUserLogin(*c, login, "x", true), EDatabaseError);
+        EXPECT_THROW(MakeUserLogin(*c, login, "x", TAccountOwner::Missing), EDatabaseError);
         EXPECT_THROW(DropServerLogin(*c, login), EDatabaseError);
         EXPECT_THROW(ChangeLoginPassword(*c, login, "", true, "x"), EDatabaseError);
-        EXPECT_FALSE(LoginExists(*c, login));
-        EXPECT_FALSE(DBUserExists(*c, login));
+        // Nor is the server asked about it: an answer would be about another account.
+        EXPECT_THROW(LoginExists(*c, login), EDatabaseError);
+        EXPECT_THROW(DBUserExists(*c, login), EDatabaseError);
+        EXPECT_THROW(AccountOwner(*c, login), EDatabaseError);
         EXPECT_TRUE(log().isEmpty()) << qPrintable(log().join('\n'));
     }
     EXPECT_EQ(count("select User from mysql.user where is_role='N' and User like ?", {"%" + name("") + "%"}), 0);
     EXPECT_EQ(count("select User from mysql.user where User=''"), 0);
 }
 
-TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsServerSideAlong) {
+// Deleting a user takes its login along when it is the database's; an account that no longer holds the role is not
+// the database's, and stays with the reason.
+TEST_P(SecurityMariaDbTest, DeletingAUserTakesItsOwnLoginAlongAndLeavesOthers) {
     CreateRole(*c, RoleTableNames());
-    const QString withRole = name("fay");
+    const QString owned = name("fay");
     const QString withoutRole = name("gus");
-    CreateUserLogin(*c, withRole, "f", true);
-    CreateUserLogin(*c, withoutRole, "g", true);
+    MakeUserLogin(*c, owned, "f", TAccountOwner::Missing);
+    MakeUserLogin(*c, withoutRole, "g", TAccountOwner::Missing);
     RevokeDBAccess(*c, withoutRole);
     EXPECT_FALSE(DBUserExists(*c, withoutRole));
     EXPECT_TRUE(LoginExists(*c, withoutRole));
+    EXPECT_EQ(AccountOwner(*c, withoutRole), TAccountOwner::Foreign);
 
     MsgRecorder boxes;
-    for (const QString& login : {withRole, withoutRole}) {
-        const TCommandResult deleted = DeleteUserServerSide(*c, login);
-        EXPECT_EQ(deleted.Status, TCommandResult::Done);
-        EXPECT_TRUE(deleted.Messages.isEmpty()) << qPrintable(deleted.texts().join(" | "));
-        EXPECT_FALSE(LoginExists(*c, login));
-        EXPECT_TRUE(runAs(login, EncryptPassword(login == withRole ? "f" : "g")).contains("Access denied"));
-    }
-    // A user whose login is gone already: the two lookups, nothing else, no message.
+    const TCommandResult deleted = DeleteUserServerSide(*c, owned);
+    EXPECT_EQ(deleted.Status, TCommandResult::Done);
+    EXPECT_TRUE(deleted.Messages.isEmpty()) << qPrintable(deleted.texts().join(" | "));
+    EXPECT_FALSE(LoginExists(*c, owned));
+    EXPECT_TRUE(runAs(owned, EncryptPassword("f")).contains("Access denied"));
+
+    const TCommandResult left = DeleteUserServerSide(*c, withoutRole);
+    EXPECT_EQ(left.Status, TCommandResult::Done);
+    EXPECT_EQ(left.texts(), QStringList{Marker("LoginNotOwned", withoutRole, DatabaseRoleName(*c))});
+    EXPECT_TRUE(LoginExists(*c, withoutRole));
+    EXPECT_EQ(runAs(withoutRole, EncryptPassword("g"), "select 1 as n", nullptr, "information_schema"), "");
+
+    // A user whose login is gone already: one look-up, nothing else, no message.
     log().clear();
-    const TCommandResult gone = DeleteUserServerSide(*c, withRole);
+    const TCommandResult gone = DeleteUserServerSide(*c, owned);
     EXPECT_TRUE(gone.done());
     EXPECT_TRUE(gone.Messages.isEmpty());
-    EXPECT_EQ(log().size(), 2);
+    EXPECT_EQ(log().size(), 1) << qPrintable(log().join('\n'));
+    EXPECT_TRUE(changes().isEmpty());
+    // Nor is there a password to set or a login to drop.
+    for (const TCommandResult& refused : {SetUserPassword(*c, owned, "x"), DropUserLogin(*c, owned, Answering(true))}) {
+        EXPECT_EQ(refused.Status, TCommandResult::Refused);
+        EXPECT_EQ(refused.texts(), QStringList{Marker("LoginNotOnServer", owned)});
+    }
+    EXPECT_TRUE(changes().isEmpty());
+    EXPECT_EQ(accounts(owned), 0);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// A login of the database that holds a right beyond it, which the server's administrator granted, loses the
+// database's role and stays with that right, whether its login is dropped or its user deleted.
+TEST_P(SecurityMariaDbTest, ALoginWithOtherRightsLosesOnlyTheRole) {
+    CreateRole(*c, RoleTableNames());
+    const QString dropped = name("pat");
+    const QString deleted = name("quinn");
+    for (const QString& login : {dropped, deleted}) {
+        MakeUserLogin(*c, login, "p", TAccountOwner::Missing);
+        ExecSQLText(*c, "GRANT SELECT ON `" + c->DBInfo.DBName + "`.other TO " + account(login), false);
+        EXPECT_TRUE(AccountHoldsOtherRights(*c, login));
+    }
+    MsgRecorder boxes;
+    const std::pair<QString, TCommandResult> results[] = {{dropped, DropUserLogin(*c, dropped, Answering(true))},
+                                                          {deleted, DeleteUserServerSide(*c, deleted)}};
+    for (const auto& [login, result] : results) {
+        SCOPED_TRACE(qPrintable(login));
+        EXPECT_EQ(result.Status, TCommandResult::Done);
+        EXPECT_EQ(result.texts(), QStringList{Marker("LoginKeptOtherRights", login)});
+        EXPECT_EQ(accounts(login), 1);
+        EXPECT_FALSE(DBUserExists(*c, login));
+        EXPECT_EQ(defaultRole(login), "");
+        EXPECT_EQ(runAs(login, EncryptPassword("p"), "select count(*) as n from other"), "");
+        EXPECT_TRUE(runAs(login, EncryptPassword("p")).contains("denied"));
+    }
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -340,15 +418,16 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     MsgRecorder boxes;
     const TCommandResult created = CreateRoleCommand(*c, RoleTableNames());
     EXPECT_EQ(created.Status, TCommandResult::Done);
-    EXPECT_EQ(created.texts(), QStringList{RoleMarker("CreatePWRole")});
-    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
-    EXPECT_EQ(log().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO `" + RoleName() + '`');
+    EXPECT_EQ(created.texts(), QStringList{RoleMarker(*c, "CreatePWRole")});
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {DatabaseRoleName(*c)}), 1);
+    EXPECT_EQ(changes().at(0), "CREATE ROLE " + quotedRole());
+    EXPECT_EQ(changes().at(1), "GRANT ALL ON `" + c->DBInfo.DBName + "`.`documents` TO " + quotedRole());
     EXPECT_EQ(tableGrants(), roleGrants());
 
     // Running it again on a database whose role lost a right: the server's complaint, and the rights are back. The
     // single operation hands the complaint to its caller...
     auto grantsAfterLosingARight = [&] {
-        ExecSQLText(*c, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + RoleName(), false);
+        ExecSQLText(*c, "REVOKE ALL ON `" + c->DBInfo.DBName + "`.czy FROM " + quotedRole(), false);
         return tableGrants().size();
     };
     ASSERT_EQ(grantsAfterLosingARight(), 13);
@@ -360,18 +439,19 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     ASSERT_EQ(grantsAfterLosingARight(), 13);
     const TCommandResult again = CreateRoleCommand(*c, RoleTableNames());
     EXPECT_EQ(again.Status, TCommandResult::Done);
-    EXPECT_EQ(again.texts(), (QStringList{*refusal, RoleMarker("CreatePWRole")}));
+    EXPECT_EQ(again.texts(), (QStringList{*refusal, RoleMarker(*c, "CreatePWRole")}));
     EXPECT_EQ(tableGrants(), roleGrants());
 
     const QString login = name("hal");
-    CreateUserLogin(*c, login, "h", true);
+    MakeUserLogin(*c, login, "h", TAccountOwner::Missing);
     const TCommandResult dropped = DropRoleCommand(*c);
     EXPECT_EQ(dropped.Status, TCommandResult::Done);
-    EXPECT_EQ(dropped.texts(), QStringList{RoleMarker("DropPWRole")});
-    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
+    EXPECT_EQ(dropped.texts(), QStringList{RoleMarker(*c, "DropPWRole")});
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {DatabaseRoleName(*c)}), 0);
     EXPECT_TRUE(tableGrants().isEmpty());
     EXPECT_FALSE(DBUserExists(*c, login));
     EXPECT_TRUE(runAs(login, EncryptPassword("h"), "select count(*) as n from czy").contains("denied"));
+    EXPECT_EQ(count("select User from mysql.user where binary User=? and default_role<>''", {login}), 0);
 
     const TCommandResult noRole = DropRoleCommand(*c); // no role left: the server's error, no notice
     EXPECT_EQ(noRole.Status, TCommandResult::Failed);
@@ -379,40 +459,54 @@ TEST_P(SecurityMariaDbTest, TheRoleIsMadeOnceAndItsGrantsRenewed) {
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
-// A MariaDB role is server-wide and may serve other product databases on the server: dropping it from one database
-// takes only that database's rights, and the role goes once nothing else needs it.
-TEST_P(SecurityMariaDbTest, DroppingTheRoleFromOneDatabaseLeavesTheOthersTheirAccess) {
+// Each product database has a role of its own: dropping one database's role takes its users' access to it and nothing
+// else. An account of both databases logs in with a role of its own that holds both; once one of them is gone, the
+// other database's role is the one it logs in with.
+TEST_P(SecurityMariaDbTest, DroppingOneDatabasesRoleLeavesTheOtherDatabaseItsAccess) {
     const QString other = c->DBInfo.DBName + "_other";
-    MariaDbAdmin({"CREATE DATABASE " + other, "CREATE TABLE " + other + ".czy (userid int)"});
+    MariaDbAdmin({"CREATE DATABASE " + other});
     struct DropOther {
         QString name;
         ~DropOther() { MariaDbAdmin({"DROP DATABASE IF EXISTS " + name}); }
     } dropOther{other};
+    TDBInfo d = dbInfo();
+    d.DBName = other;
+    TConnInfoPtr o = AddConnInfo(d, true);
+    QString error;
+    ASSERT_TRUE(OpenDB(o, d, {.SkipLookups = true}, error)) << qPrintable(error);
+    for (const TTableDef& table : ProductTables())
+        ExecSQLText(*o, CreateTableStatement(table, *o), false);
     CreateRole(*c, RoleTableNames());
-    MariaDbAdmin({"GRANT SELECT ON " + other + ".czy TO " + RoleName()});
-    const QString login = name("kim");
-    CreateUserLogin(*c, login, "k", true);
+    CreateRole(*o, RoleTableNames());
+    ASSERT_NE(DatabaseRoleName(*o), DatabaseRoleName(*c));
+
+    const QString both = name("kim");
+    const QString mine = name("lee");
+    MakeUserLogin(*c, both, "k", TAccountOwner::Missing);
+    GrantDBAccess(*o, both, other);
+    MakeUserLogin(*c, mine, "l", TAccountOwner::Missing);
     const QString password = EncryptPassword("k");
-    ASSERT_EQ(runAs(login, password), "");
-    ASSERT_EQ(runAs(login, password, "select count(*) as n from czy", nullptr, other), "");
+    EXPECT_EQ(runAs(both, password), "");
+    EXPECT_EQ(runAs(both, password, "select count(*) as n from czy", nullptr, other), "");
+    EXPECT_EQ(defaultRole(both), RoleName() + '#' + both);
+    EXPECT_TRUE(runAs(mine, EncryptPassword("l"), "select count(*) as n from czy", nullptr, other).contains("denied"));
 
-    const TCommandResult kept = DropRoleCommand(*c);
-    EXPECT_EQ(kept.Status, TCommandResult::Done);
-    EXPECT_EQ(kept.texts(), QStringList{RoleMarker("PWRoleKept")});
+    const TCommandResult dropped = DropRoleCommand(*c);
+    EXPECT_EQ(dropped.Status, TCommandResult::Done);
+    EXPECT_EQ(dropped.texts(), QStringList{RoleMarker(*c, "DropPWRole")});
     EXPECT_TRUE(tableGrants().isEmpty());
-    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 1);
-    EXPECT_EQ(runAs(login, password, "select count(*) as n from czy", nullptr, other), "");
-    EXPECT_TRUE(runAs(login, password).contains("denied"));
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {DatabaseRoleName(*c)}), 0);
+    EXPECT_EQ(runAs(both, password, "select count(*) as n from czy", nullptr, other), "");
+    EXPECT_TRUE(runAs(both, password).contains("denied"));
+    EXPECT_EQ(defaultRole(both), DatabaseRoleName(*o));
+    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName() + '#' + both}), 0);
+    EXPECT_TRUE(runAs(mine, EncryptPassword("l")).contains("denied"));
+    EXPECT_EQ(defaultRole(mine), "");
 
-    // Creating the role again gives this database its rights back.
-    EXPECT_TRUE(CreateRoleCommand(*c, RoleTableNames()).done());
-    EXPECT_EQ(tableGrants(), roleGrants());
-    EXPECT_EQ(runAs(login, password), "");
-
-    // Once the other database no longer needs it, the role itself goes.
-    MariaDbAdmin({"REVOKE SELECT ON " + other + ".czy FROM " + RoleName()});
-    EXPECT_EQ(DropRoleCommand(*c).texts(), QStringList{RoleMarker("DropPWRole")});
-    EXPECT_EQ(count("select User from mysql.user where is_role='Y' and User=?", {RoleName()}), 0);
+    EXPECT_EQ(DropRoleCommand(*o).texts(), QStringList{RoleMarker(*o, "DropPWRole")});
+    EXPECT_TRUE(runAs(both, password, "select count(*) as n from czy", nullptr, other).contains("denied"));
+    EXPECT_EQ(defaultRole(both), "");
+    o->Close();
 }
 
 TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {
@@ -420,7 +514,7 @@ TEST_P(SecurityMariaDbTest, NoLoginIsMadeInsideAnOpenTransaction) {
     const QString login = name("ivy");
     log().clear();
     StartTrans(*c);
-    EXPECT_THROW(CreateUserLogin(*c, login, "i", true), EDatabaseError);
+    EXPECT_THROW(MakeUserLogin(*c, login, "i", TAccountOwner::Missing), EDatabaseError);
     EXPECT_THROW(CreateRole(*c, RoleTableNames()), EDatabaseError);
     EXPECT_TRUE(c->Conn->inTransaction()); // nothing committed the caller's transaction
     RollbackTrans(*c);
@@ -513,7 +607,11 @@ TEST_P(SecurityMariaDbTest, TheServersLogNeverHoldsAPasswordAndEachPasswordLogsI
         const QString who = account(logins[i]);
         const QStringList hashes = {serverHash(passwords[3 * i]), serverHash(passwords[3 * i + 1]),
                                     serverHash(passwords[3 * i + 2])};
-        EXPECT_EQ(serverLog.containing("CREATE USER " + who + " IDENTIFIED BY PASSWORD '" + hashes[0] + "'").size(), 1);
+        EXPECT_EQ(serverLog
+                      .containing("GRANT `" + DatabaseRoleName(*c) + "` TO " + who + " IDENTIFIED BY PASSWORD '" +
+                                  hashes[0] + "'")
+                      .size(),
+                  1);
         EXPECT_EQ(serverLog.containing("ALTER USER " + who + " IDENTIFIED BY PASSWORD '" + hashes[1] + "'").size(), 1);
         EXPECT_EQ(serverLog.containing("SET PASSWORD = '" + hashes[2] + "'").size(), 1);
     }
@@ -596,7 +694,17 @@ TEST_P(SecurityFileTest, NothingRunsAndTheCommandsSaySo) {
     ChangeLoginPassword(*c, "ann", "", true, "x");
     EXPECT_FALSE(DBUserExists(*c, "ann"));
     EXPECT_FALSE(LoginExists(*c, "ann"));
-    EXPECT_EQ(CreateUserLogin(*c, "ann", "x", true), TLoginOutcome::NoServerLogins);
+    // Every account is missing, nothing is lacking, and no role is in use.
+    EXPECT_EQ(AccountOwner(*c, "ann"), TAccountOwner::Missing);
+    EXPECT_EQ(MissingLoginRights(*c), QStringList());
+    EXPECT_EQ(LoginRightsRefusal(*c), std::nullopt);
+    EXPECT_EQ(DatabaseRoleName(*c), "");
+    EXPECT_EQ(DatabaseRoleMembers(*c), QStringList());
+    EXPECT_FALSE(AccountHoldsOtherRights(*c, "ann"));
+    EXPECT_FALSE(LacksDefaultRole(*c, "ann"));
+    EXPECT_FALSE(UsesSharedRole(*c));
+    MoveFromSharedRole(*c);
+    EXPECT_EQ(SharedRoleNotice(*c), std::nullopt);
     const TCommandResult deleted = DeleteUserServerSide(*c, "ann");
     EXPECT_TRUE(deleted.done());
     EXPECT_TRUE(deleted.Messages.isEmpty());

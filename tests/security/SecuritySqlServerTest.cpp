@@ -39,6 +39,9 @@ protected:
         QString error;
         ASSERT_TRUE(OpenDB(c, d, {.SkipLookups = true}, error)) << qPrintable(error);
         scope.log->calls.clear();
+        // Unless a test says otherwise: the server has no such login, and the session may make one.
+        AnswerOwnership(*scope.log, false, false);
+        AnswerLoginRights(*scope.log, true, true, true);
     }
     void TearDown() override {
         SetLanguageStrs({});
@@ -93,58 +96,96 @@ QString Enc(const char* typed) { return EncryptPassword(QString::fromUtf8(typed)
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, SqlServerOperationTest,
-    ::testing::Values(
-        OperationCase{"UseDatabase", [](TConnInfo& c) { UseDatabase(c, "a]b[c"); }, {Call("Use [a]]b[c]")}},
-        OperationCase{"AddLogin",
-                      [](TConnInfo& c) { AddLogin(c, Hostile, "p'w\""); },
-                      {Call("EXEC sp_addlogin;1 @loginame, @passwd", {Hostile, "p'w\""})}},
-        OperationCase{"DropServerLogin",
-                      [](TConnInfo& c) { DropServerLogin(c, Hostile); },
-                      {Call("EXEC sp_droplogin;1 @loginame", {Hostile})}},
-        OperationCase{"GrantDBAccess",
-                      [](TConnInfo& c) { GrantDBAccess(c, Hostile, c.DBInfo.DBName); },
-                      {Call("EXEC sp_grantdbaccess;1 @loginame", {Hostile}), UseDb,
-                       Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {Hostile})}},
-        OperationCase{"RevokeDBAccess",
-                      [](TConnInfo& c) { RevokeDBAccess(c, Hostile); },
-                      {Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile})}},
-        OperationCase{"CreateRoleGrantsToTheRoleOnly",
-                      [](TConnInfo& c) { EXPECT_EQ(CreateRole(c, RoleTableNames()), std::nullopt); },
-                      QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants()},
-        OperationCase{"DropRole", [](TConnInfo& c) { DropRole(c); }, {Call("exec sp_DropRole ROLEPAPERWELL")}},
-        OperationCase{"SetAPasswordTransformed",
-                      [](TConnInfo& c) { ChangeLoginPassword(c, Hostile, "", true, "n\"1"); },
-                      {Call("exec sp_password null,?,?", {Enc("n\"1"), Hostile})}},
-        OperationCase{"SetAPasswordAsTyped",
-                      [](TConnInfo& c) { ChangeLoginPassword(c, "ann", "", false, "n\"1"); },
-                      {Call("exec sp_password null,?,?", {"n\"1", "ann"})}},
-        OperationCase{"SetAReservedPasswordAsTyped",
-                      [](TConnInfo& c) { ChangeLoginPassword(c, "SA", "", true, "n1"); },
-                      {Call("exec sp_password null,?,?", {"n1", "SA"})}},
-        OperationCase{"ChangeOwnTransformed",
-                      [](TConnInfo& c) { ChangeLoginPassword(c, "ann", "o\"1", true, "n1"); },
-                      {Call("exec sp_password ?,?", {Enc("o\"1"), Enc("n1")})}},
-        OperationCase{"ChangeOwnReservedAsTyped",
-                      [](TConnInfo& c) { ChangeLoginPassword(c, "Administrator", "o1", true, "n1"); },
-                      {Call("exec sp_password ?,?", {"o1", "n1"})}},
-        OperationCase{"NewUserLogin",
-                      [](TConnInfo& c) { EXPECT_EQ(CreateUserLogin(c, Hostile, "s1", true), TLoginOutcome::Done); },
-                      {Call("EXEC sp_addlogin;1 @loginame, @passwd", {Hostile, Enc("s1")}), UseDb,
-                       Call("EXEC sp_grantdbaccess;1 @loginame", {Hostile}), UseDb,
-                       Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {Hostile}), UseDb, UseDb}},
-        OperationCase{"NewUserWithoutLogin",
-                      [](TConnInfo& c) { EXPECT_EQ(CreateUserLogin(c, "ann", "s1", false), TLoginOutcome::Done); },
-                      {UseDb}},
-        OperationCase{"NewUserWithAReservedLogin",
-                      [](TConnInfo& c) { EXPECT_EQ(CreateUserLogin(c, "sA", "s1", true), TLoginOutcome::Reserved); },
-                      {UseDb}},
-        OperationCase{"DeleteAReservedUser", [](TConnInfo& c) { DeleteUserServerSide(c, "ADMINISTRATOR"); }, {}},
-        OperationCase{"DeleteAUserWithoutLogin",
-                      [](TConnInfo& c) { DeleteUserServerSide(c, Hostile); },
-                      {Call("EXEC sp_helpuser;1 @name_in_db", {Hostile}),
-                       Call("EXEC sp_helplogins;1 @LoginNamePattern", {Hostile})}}),
+    ::testing::
+        Values(OperationCase{"UseDatabase", [](TConnInfo& c) { UseDatabase(c, "a]b[c"); }, {Call("Use [a]]b[c]")}},
+               OperationCase{"AddLogin",
+                             [](TConnInfo& c) { AddLogin(c, Hostile, "p'w\""); },
+                             {Call("EXEC sp_addlogin;1 @loginame, @passwd", {Hostile, "p'w\""})}},
+               OperationCase{"DropServerLogin",
+                             [](TConnInfo& c) { DropServerLogin(c, Hostile); },
+                             {Call("EXEC sp_droplogin;1 @loginame", {Hostile})}},
+               OperationCase{"GrantDBAccess",
+                             [](TConnInfo& c) { GrantDBAccess(c, Hostile, c.DBInfo.DBName); },
+                             {Call("EXEC sp_grantdbaccess;1 @loginame", {Hostile}), UseDb,
+                              Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {Hostile})}},
+               OperationCase{"RevokeDBAccess",
+                             [](TConnInfo& c) { RevokeDBAccess(c, Hostile); },
+                             {Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile})}},
+               OperationCase{"CreateRoleGrantsToTheRoleOnly",
+                             [](TConnInfo& c) { EXPECT_EQ(CreateRole(c, RoleTableNames()), std::nullopt); },
+                             QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants()},
+               OperationCase{"DropRole", [](TConnInfo& c) { DropRole(c); }, {Call("exec sp_DropRole ROLEPAPERWELL")}},
+               OperationCase{"SetAPasswordTransformed",
+                             [](TConnInfo& c) { ChangeLoginPassword(c, Hostile, "", true, "n\"1"); },
+                             {Call("exec sp_password null,?,?", {Enc("n\"1"), Hostile})}},
+               OperationCase{"SetAPasswordAsTyped",
+                             [](TConnInfo& c) { ChangeLoginPassword(c, "ann", "", false, "n\"1"); },
+                             {Call("exec sp_password null,?,?", {"n\"1", "ann"})}},
+               OperationCase{"SetAReservedPasswordAsTyped",
+                             [](TConnInfo& c) { ChangeLoginPassword(c, "SA", "", true, "n1"); },
+                             {Call("exec sp_password null,?,?", {"n1", "SA"})}},
+               OperationCase{"ChangeOwnTransformed",
+                             [](TConnInfo& c) { ChangeLoginPassword(c, "ann", "o\"1", true, "n1"); },
+                             {Call("exec sp_password ?,?", {Enc("o\"1"), Enc("n1")})}},
+               OperationCase{"ChangeOwnReservedAsTyped",
+                             [](TConnInfo& c) { ChangeLoginPassword(c, "Administrator", "o1", true, "n1"); },
+                             {Call("exec sp_password ?,?", {"o1", "n1"})}},
+               OperationCase{"MakeANewUsersLogin",
+                             [](TConnInfo& c) {
+                                 EXPECT_EQ(MakeUserLogin(c, Hostile, "s1", TAccountOwner::Missing),
+                                           TLoginMade::Created);
+                             },
+                             {Call("EXEC sp_addlogin;1 @loginame, @passwd", {Hostile, Enc("s1")}), UseDb,
+                              Call("EXEC sp_grantdbaccess;1 @loginame", {Hostile}), UseDb,
+                              Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {Hostile}), UseDb}},
+               OperationCase{
+                   "TakeOverTheDatabasesOwnLogin",
+                   [](TConnInfo& c) {
+                       EXPECT_EQ(MakeUserLogin(c, Hostile, "s1", TAccountOwner::Owned), TLoginMade::TakenOver);
+                   },
+                   // Its user is in the role already: no second sp_grantdbaccess, which the server refuses.
+                   {Call("exec sp_password null,?,?", {Enc("s1"), Hostile}), UseDb, UseDb}},
+               OperationCase{"AskWhoseALoginIs",
+                             [](TConnInfo& c) { EXPECT_EQ(AccountOwner(c, Hostile), TAccountOwner::Missing); },
+                             {SqlServerOwnershipCall(Hostile)}},
+               // The connection's own login ("admin") in any letter case, and the reserved ones, are told without
+               // asking.
+               OperationCase{"TheOwnLoginIsKnownWithoutAsking",
+                             [](TConnInfo& c) { EXPECT_EQ(AccountOwner(c, "ADMIN"), TAccountOwner::Administrator); },
+                             {}},
+               OperationCase{"AReservedLoginIsKnownWithoutAsking",
+                             [](TConnInfo& c) { EXPECT_EQ(AccountOwner(c, "Sa"), TAccountOwner::Reserved); },
+                             {}},
+               OperationCase{"AskTheRightsToMakeALogin",
+                             [](TConnInfo& c) { EXPECT_EQ(MissingLoginRights(c), QStringList()); },
+                             {SqlServerRightsCall()}},
+               OperationCase{
+                   "ListTheRolesMembers",
+                   [](TConnInfo& c) { EXPECT_EQ(DatabaseRoleMembers(c), QStringList()); },
+                   {Call("select l.name as login from sys.database_role_members m join sys.database_principals r "
+                         "on r.principal_id=m.role_principal_id join sys.database_principals u on "
+                         "u.principal_id=m.member_principal_id join sys.server_principals l on l.sid=u.sid where "
+                         "r.name=?",
+                         {"ROLEPAPERWELL"})}},
+               // What only MariaDB has: other rights of an account, default roles, the shared role of earlier builds.
+               OperationCase{
+                   "NothingOfMariaDbsOwn",
+                   [](TConnInfo& c) {
+                       EXPECT_FALSE(AccountHoldsOtherRights(c, "ann"));
+                       EXPECT_FALSE(LacksDefaultRole(c, "ann"));
+                       EXPECT_FALSE(UsesSharedRole(c));
+                       MoveFromSharedRole(c);
+                       EXPECT_EQ(SharedRoleNotice(c), std::nullopt);
+                       EXPECT_EQ(DatabaseRoleName(c), "ROLEPAPERWELL");
+                   },
+                   {}},
+               OperationCase{"DeleteAReservedUser", [](TConnInfo& c) { DeleteUserServerSide(c, "ADMINISTRATOR"); }, {}},
+               OperationCase{"DeleteAUserWithoutLogin",
+                             [](TConnInfo& c) { EXPECT_TRUE(DeleteUserServerSide(c, Hostile).Messages.isEmpty()); },
+                             {SqlServerOwnershipCall(Hostile)}}),
     [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.label); });
 
+// A check answers from the procedure's first result; a check that the server refuses is no answer at all.
 TEST_F(SecuritySqlServerTest, ExistenceFollowsTheProceduresFirstResult) {
     EXPECT_FALSE(DBUserExists(*c, "ann"));
     EXPECT_FALSE(LoginExists(*c, "ann"));
@@ -154,10 +195,52 @@ TEST_F(SecuritySqlServerTest, ExistenceFollowsTheProceduresFirstResult) {
     answers("sp_helplogins");
     EXPECT_TRUE(LoginExists(*c, "ann"));
     scope.log->failOn = "sp_help";
-    EXPECT_FALSE(DBUserExists(*c, "ann"));
-    EXPECT_FALSE(LoginExists(*c, "ann"));
+    EXPECT_THROW(DBUserExists(*c, "ann"), EDatabaseError);
+    EXPECT_THROW(LoginExists(*c, "ann"), EDatabaseError);
     EXPECT_EQ(calls().size(), 7);
     EXPECT_EQ(calls().last(), Call("EXEC sp_helplogins;1 @LoginNamePattern", {"ann"}));
+}
+
+// Whose a login is comes from one statement: the server's logins of that name, and whether its user is in the role.
+TEST_F(SecuritySqlServerTest, TheOwnerIsToldByTheLoginAndItsMembershipInTheRole) {
+    const struct {
+        bool exists;
+        bool member;
+        TAccountOwner owner;
+    } cases[] = {{false, false, TAccountOwner::Missing},
+                 {true, false, TAccountOwner::Foreign},
+                 {true, true, TAccountOwner::Owned}};
+    for (const auto& each : cases) {
+        AnswerOwnership(*scope.log, each.exists, each.member);
+        scope.log->calls.clear();
+        EXPECT_EQ(AccountOwner(*c, Hostile), each.owner) << each.exists << each.member;
+        EXPECT_EQ(calls(), QStringList{SqlServerOwnershipCall(Hostile)});
+    }
+    scope.log->failOn = "sys.server_principals";
+    EXPECT_THROW(AccountOwner(*c, "ann"), EDatabaseError);
+}
+
+// Each right that the session lacks is named as the server's administrator would grant it, in one statement.
+TEST_F(SecuritySqlServerTest, TheMissingRightsToMakeALoginAreNamed) {
+    const struct {
+        bool login, user, role;
+        QStringList missing;
+    } cases[] = {
+        {true, true, true, {}},
+        {false, true, true, {"ALTER ANY LOGIN"}},
+        {true, false, true, {"ALTER ANY USER"}},
+        {true, true, false, {"ALTER ON ROLE::[ROLEPAPERWELL]"}},
+        {false, false, false, {"ALTER ANY LOGIN", "ALTER ANY USER", "ALTER ON ROLE::[ROLEPAPERWELL]"}},
+    };
+    for (const auto& each : cases) {
+        AnswerLoginRights(*scope.log, each.login, each.user, each.role);
+        scope.log->calls.clear();
+        EXPECT_EQ(MissingLoginRights(*c), each.missing);
+        EXPECT_EQ(calls(), QStringList{SqlServerRightsCall()});
+    }
+    AnswerLoginRights(*scope.log, false, true, false);
+    EXPECT_EQ(LoginRightsRefusal(*c),
+              std::optional<QString>(Marker("LoginRightsMissing", "ALTER ANY LOGIN; ALTER ON ROLE::[ROLEPAPERWELL]")));
 }
 
 TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
@@ -171,7 +254,7 @@ TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
     scope.log->calls.clear();
     const TCommandResult created = CreateRoleCommand(*c, RoleTableNames());
     EXPECT_EQ(created.Status, TCommandResult::Done);
-    EXPECT_EQ(created.texts(), (QStringList{refusal, RoleMarker("CreatePWRole")}));
+    EXPECT_EQ(created.texts(), (QStringList{refusal, RoleMarker(*c, "CreatePWRole")}));
     EXPECT_EQ(created.Messages[0].Kind, TMessageKind::Notice);
     EXPECT_EQ(calls(), QStringList{"exec sp_AddRole ROLEPAPERWELL"} + grants());
     // The refusal is told as it happened, also when a grant fails afterwards; the grant's failure follows it.
@@ -187,8 +270,8 @@ TEST_F(SecuritySqlServerTest, AnExistingRoleIsReportedAndItsGrantsStillRun) {
 
 TEST_F(SecuritySqlServerTest, TheRoleCommandsConfirmOnlyWhatHappened) {
     MsgRecorder boxes;
-    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()).texts(), QStringList{RoleMarker("CreatePWRole")});
-    EXPECT_EQ(DropRoleCommand(*c).texts(), QStringList{RoleMarker("DropPWRole")});
+    EXPECT_EQ(CreateRoleCommand(*c, RoleTableNames()).texts(), QStringList{RoleMarker(*c, "CreatePWRole")});
+    EXPECT_EQ(DropRoleCommand(*c).texts(), QStringList{RoleMarker(*c, "DropPWRole")});
 
     scope.log->calls.clear();
     scope.log->failOn = "grant all on DW ";
@@ -208,7 +291,8 @@ TEST_F(SecuritySqlServerTest, RecreatingALoginUsesTheTransformedDefaultPassword)
     MsgRecorder boxes;
     const TCommandResult made = RecreateUserLogin(*c, "ann", "Def'1");
     EXPECT_EQ(made.Status, TCommandResult::Done);
-    EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_addlogin;1 @loginame, @passwd", {"ann", Enc("Def'1")}), UseDb,
+    EXPECT_EQ(calls(), (QStringList{SqlServerRightsCall(), SqlServerOwnershipCall("ann"),
+                                    Call("EXEC sp_addlogin;1 @loginame, @passwd", {"ann", Enc("Def'1")}), UseDb,
                                     Call("EXEC sp_grantdbaccess;1 @loginame", {"ann"}), UseDb,
                                     Call("Exec sp_addrolemember 'ROLEPAPERWELL',?", {"ann"}), UseDb}));
     EXPECT_EQ(made.texts(), QStringList{Marker("LoginCreatedWithDefPwd", "ann")});
@@ -219,7 +303,16 @@ TEST_F(SecuritySqlServerTest, RecreatingALoginUsesTheTransformedDefaultPassword)
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(reserved.texts(), QStringList{Marker("ReservedLoginsLeftAlone", "Sa")});
 
-    // A login that exists already: the server's error, and no notice.
+    // A session that may not make logins is refused before anything is made, or asked.
+    scope.log->calls.clear();
+    AnswerLoginRights(*scope.log, true, false, true);
+    const TCommandResult noRights = RecreateUserLogin(*c, "ann", "Def'1");
+    EXPECT_EQ(noRights.Status, TCommandResult::Refused);
+    EXPECT_EQ(noRights.texts(), QStringList{Marker("LoginRightsMissing", "ALTER ANY USER")});
+    EXPECT_EQ(calls(), QStringList{SqlServerRightsCall()});
+    AnswerLoginRights(*scope.log, true, true, true);
+
+    // The server refuses the login (one made meanwhile, say): its error, and no notice.
     scope.log->failOn = "sp_addlogin";
     const TCommandResult failed = RecreateUserLogin(*c, "ann", "Def'1");
     EXPECT_EQ(failed.Status, TCommandResult::Failed);
@@ -228,7 +321,10 @@ TEST_F(SecuritySqlServerTest, RecreatingALoginUsesTheTransformedDefaultPassword)
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
-TEST_F(SecuritySqlServerTest, DroppingALoginAsksAndIgnoresAMissingDatabaseUser) {
+// The database's own login goes: out of the database, then off the server. A refusal of either fails the command
+// and no later step runs.
+TEST_F(SecuritySqlServerTest, DroppingALoginAsksThenDropsTheDatabasesOwn) {
+    AnswerOwnership(*scope.log, true, true);
     MsgRecorder boxes;
     QStringList asked;
     const TCommandResult declined = DropUserLogin(*c, Hostile, Answering(false, &asked));
@@ -237,18 +333,22 @@ TEST_F(SecuritySqlServerTest, DroppingALoginAsksAndIgnoresAMissingDatabaseUser) 
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(asked, QStringList{Marker("DropLogin", Hostile)});
 
-    scope.log->failOn = "sp_revokedbaccess";
     const TCommandResult dropped = DropUserLogin(*c, Hostile, Answering(true));
     EXPECT_EQ(dropped.Status, TCommandResult::Done);
-    EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile}),
-                                    Call("EXEC sp_droplogin;1 @loginame", {Hostile}), UseDb}));
+    EXPECT_EQ(calls(),
+              (QStringList{SqlServerOwnershipCall(Hostile), Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile}),
+                           UseDb, Call("EXEC sp_droplogin;1 @loginame", {Hostile}), UseDb}));
     EXPECT_EQ(dropped.texts(), QStringList{Marker("LoginDropped", Hostile)});
 
-    scope.log->failOn = "sp_droplogin";
-    const TCommandResult failed = DropUserLogin(*c, "ann", Answering(true));
-    EXPECT_EQ(failed.Status, TCommandResult::Failed);
-    EXPECT_EQ(failed.texts(), QStringList{failed.EngineMessage}); // no "LoginDropped"
-    EXPECT_TRUE(failed.EngineMessage.contains("sp_droplogin")) << qPrintable(failed.EngineMessage);
+    for (const char* failing : {"sp_revokedbaccess", "sp_droplogin"}) {
+        scope.log->calls.clear();
+        scope.log->failOn = failing;
+        const TCommandResult failed = DropUserLogin(*c, "ann", Answering(true));
+        EXPECT_EQ(failed.Status, TCommandResult::Failed);
+        EXPECT_EQ(failed.texts(), QStringList{failed.EngineMessage}); // no "LoginDropped"
+        EXPECT_TRUE(failed.EngineMessage.contains(failing)) << qPrintable(failed.EngineMessage);
+        EXPECT_TRUE(calls().last().startsWith("EXEC " + QString(failing))) << qPrintable(calls().join('\n'));
+    }
 
     scope.log->calls.clear();
     const TCommandResult reserved = DropUserLogin(*c, "sa", Answering(true));
@@ -258,7 +358,43 @@ TEST_F(SecuritySqlServerTest, DroppingALoginAsksAndIgnoresAMissingDatabaseUser) 
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
+// A login whose user is not in the role, and the connection's own, get no statement that changes anything: the
+// commands that would change them refuse, and deleting the user leaves them with the reason.
+TEST_F(SecuritySqlServerTest, ALoginThatIsNotTheDatabasesGetsNoChangingStatement) {
+    AnswerOwnership(*scope.log, true, false);
+    const struct {
+        const char* login;
+        QString leftAlone;
+        QStringList asked;
+    } logins[] = {
+        {"backup", Marker("LoginNotOwned", "backup", "ROLEPAPERWELL"), {SqlServerOwnershipCall("backup")}},
+        {"Admin", Marker("LoginIsYours", "Admin"), {}},
+    };
+    for (const auto& each : logins) {
+        SCOPED_TRACE(each.login);
+        // Making a login asks for the rights first.
+        const QList<std::pair<QStringList, std::function<TCommandResult()>>> refusing = {
+            {each.asked, [&] { return SetUserPassword(*c, each.login, "x"); }},
+            {QStringList{SqlServerRightsCall()} + each.asked, [&] { return RecreateUserLogin(*c, each.login, "x"); }},
+            {each.asked, [&] { return DropUserLogin(*c, each.login, Answering(true)); }},
+        };
+        for (const auto& [asked, command] : refusing) {
+            scope.log->calls.clear();
+            const TCommandResult refused = command();
+            EXPECT_EQ(refused.Status, TCommandResult::Refused);
+            EXPECT_EQ(refused.texts(), QStringList{each.leftAlone});
+            EXPECT_EQ(calls(), asked);
+        }
+        scope.log->calls.clear();
+        const TCommandResult deleted = DeleteUserServerSide(*c, each.login);
+        EXPECT_EQ(deleted.Status, TCommandResult::Done);
+        EXPECT_EQ(deleted.texts(), QStringList{each.leftAlone});
+        EXPECT_EQ(calls(), each.asked);
+    }
+}
+
 TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
+    AnswerOwnership(*scope.log, true, true);
     answers("sp_helpuser");
     answers("sp_helplogins");
     {
@@ -266,7 +402,7 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
         const TCommandResult deleted = DeleteUserServerSide(*c, "ann");
         EXPECT_EQ(deleted.Status, TCommandResult::Done);
         EXPECT_TRUE(deleted.Messages.isEmpty());
-        EXPECT_EQ(calls(), (QStringList{Call("EXEC sp_helpuser;1 @name_in_db", {"ann"}),
+        EXPECT_EQ(calls(), (QStringList{SqlServerOwnershipCall("ann"), Call("EXEC sp_helpuser;1 @name_in_db", {"ann"}),
                                         Call("EXEC sp_revokedbaccess;1 @name_in_db", {"ann"}), UseDb,
                                         Call("EXEC sp_helplogins;1 @LoginNamePattern", {"ann"}),
                                         Call("EXEC sp_droplogin;1 @loginame", {"ann"}), UseDb}));
@@ -287,15 +423,24 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
         ASSERT_EQ(deleted.Messages.size(), 1);
         EXPECT_EQ(deleted.Messages[0].Kind, TMessageKind::Error);
         EXPECT_TRUE(boxes.boxes().isEmpty());
-        EXPECT_EQ(calls().size(), 5) << failing; // the step after the failure still runs
+        EXPECT_EQ(calls().size(), 6) << failing; // the step after the failure still runs
     }
+    // Whose the login is cannot be told: nothing is touched, and the caller keeps the rows.
+    scope.log->calls.clear();
+    scope.log->failOn = "sys.server_principals";
+    const TCommandResult unknown = DeleteUserServerSide(*c, "ann");
+    EXPECT_EQ(unknown.Status, TCommandResult::Failed);
+    EXPECT_EQ(unknown.texts(), QStringList{unknown.EngineMessage});
+    EXPECT_EQ(calls(), QStringList{SqlServerOwnershipCall("ann")});
 }
 
 TEST_F(SecuritySqlServerTest, PasswordsAreChangedAndTheConnectionKeepsTheNewOne) {
+    AnswerOwnership(*scope.log, true, true);
     MsgRecorder boxes;
     const TCommandResult set = SetUserPassword(*c, "ann", "n'1");
     EXPECT_EQ(set.texts(), QStringList{Marker("PasswordChanged")});
-    EXPECT_EQ(calls(), (QStringList{Call("exec sp_password null,?,?", {Enc("n'1"), "ann"}), UseDb}));
+    EXPECT_EQ(calls(), (QStringList{SqlServerOwnershipCall("ann"),
+                                    Call("exec sp_password null,?,?", {Enc("n'1"), "ann"}), UseDb}));
 
     scope.log->calls.clear();
     const TCommandResult changed = ChangeOwnPassword(*c, "old pw", "new\"pw");

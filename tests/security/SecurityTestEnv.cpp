@@ -5,10 +5,18 @@
 
 namespace {
 
-const QStringList KeysWithLogin = {"LoginCreatedWithDefPwd", "DropLogin",        "LoginDropped",
-                                   "DeleteDBUserError",      "DeleteLoginError", "ReservedLoginsLeftAlone"};
-const QStringList PlainKeys = {"SQLiteHasNoLogins", "PasswordChanged"};
-const QStringList RoleKeys = {"CreatePWRole", "DropPWRole", "PWRoleKept"};
+// The keys whose text names one thing: a login, the missing rights ("LoginRightsMissing") or the shared role
+// ("SharedRoleInUse").
+const QStringList KeysWithOne = {"LoginCreatedWithDefPwd", "DropLogin",        "LoginDropped",
+                                 "DeleteDBUserError",      "DeleteLoginError", "ReservedLoginsLeftAlone",
+                                 "LoginIsYours",           "LoginNotOnServer", "LoginRightsMissing",
+                                 "LoginRemovedAgain",      "LoginLeftBehind",  "LoginKeptOtherRights",
+                                 "LoginTakenOver",         "SharedRoleInUse"};
+// Two things: the login and the database's role, the login and the user's id, the shared role and the database's.
+const QStringList KeysWithTwo = {"LoginNotOwned", "LoginHasUser", "SharedRoleMoved"};
+// "AddUserFail" is the user command's text that a failed addition begins with.
+const QStringList PlainKeys = {"SQLiteHasNoLogins", "PasswordChanged", "AddUserFail"};
+const QStringList RoleKeys = {"CreatePWRole", "DropPWRole"};
 
 QString describe(const QString& sql, const QVariantList& params) {
     QStringList values;
@@ -59,8 +67,10 @@ private:
 
 void LoadSecurityMarkers() {
     QList<TLanguageStr> strs;
-    for (const QString& key : KeysWithLogin)
+    for (const QString& key : KeysWithOne)
         strs.append({key, key.toLower(), Marker(key, QStringLiteral("%s"))});
+    for (const QString& key : KeysWithTwo)
+        strs.append({key, key.toLower(), Marker(key, QStringLiteral("%s"), QStringLiteral("%s"))});
     for (const QString& key : PlainKeys)
         strs.append({key, key.toLower(), Marker(key)});
     for (const QString& key : RoleKeys)
@@ -68,10 +78,16 @@ void LoadSecurityMarkers() {
     SetLanguageStrs(strs);
 }
 
-QString RoleMarker(const QString& key) { return Marker(key, RoleName()); }
+QString RoleMarker(const TConnInfo& c, const QString& key) {
+    return Marker(key, HasServerLogins(c) ? DatabaseRoleName(c) : RoleName());
+}
 
 QString Marker(const QString& key, const QString& arg) {
     return arg.isEmpty() ? u'<' + key + u'>' : u'<' + key + u':' + arg + u'>';
+}
+
+QString Marker(const QString& key, const QString& first, const QString& second) {
+    return Marker(key, first + u':' + second);
 }
 
 QStringList BoxTexts(const MsgRecorder& boxes) { return boxes.texts(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/MsgRecorder.h"
+#include "db/ConnInfo.h"
 #include "db/DbBackend.h"
 #include "support/CommandResult.h"
 
@@ -9,12 +10,14 @@
 
 #include <memory>
 
-// The texts of the security messages as markers that name their key and argument: "<DropLogin:ann>",
-// "<PasswordChanged>". A box's text then shows which message it is and whom it names.
+// The texts of the security messages as markers that name their key and arguments: "<DropLogin:ann>",
+// "<LoginNotOwned:ann:qpwrole_1a2b3c_docs>", "<PasswordChanged>". A box's text then shows which message it is and
+// whom it names.
 void LoadSecurityMarkers();
 QString Marker(const QString& key, const QString& arg = QString());
-// The marker of a notice about the role: it names the role in use ("<DropPWRole:qpwrole_1a2b3c>").
-QString RoleMarker(const QString& key);
+QString Marker(const QString& key, const QString& first, const QString& second);
+// The marker of a notice about the role: it names the connection's role ("<DropPWRole:qpwrole_1a2b3c_docs>").
+QString RoleMarker(const TConnInfo& c, const QString& key);
 
 // The texts of the boxes a recorder saw, in order.
 QStringList BoxTexts(const MsgRecorder& boxes);

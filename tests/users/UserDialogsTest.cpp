@@ -117,11 +117,18 @@ TEST_P(UserDialogsTest, UsersAreAddedOneAfterAnother) {
     }
 }
 
+// Where a login is made of the password, two that differ keep the dialog as it was; a file makes no login, so there
+// they do not matter and the user is added.
 TEST_P(UserDialogsTest, DifferentPasswordsKeepTheFieldsAndGoBackToThePassword) {
     MsgRecorder boxes;
     show();
     fill(login, " Kim ", "one", "two");
     ok();
+    if (!isMariaDB()) {
+        EXPECT_EQ(boxes.texts(), QStringList{"Added"});
+        EXPECT_EQ(ReadUsers(*c, 0).size(), 1);
+        return;
+    }
     EXPECT_EQ(boxes.texts(), QStringList{"Not equal"});
     EXPECT_EQ(field("EdtName")->text(), "Kim");
     EXPECT_EQ(field("EdtPasswordRetry")->text(), "two");

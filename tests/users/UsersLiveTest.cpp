@@ -13,9 +13,10 @@
 
 namespace {
 
-// The messages as their keys, so that a box shows which message it is.
+// The messages as their keys, so that a box shows which message it is, and whom it names where it names a login.
 const char* const MessageKeys[] = {"IncompleteInfo", "PasswordNotEqual", "UserInfoTooLong",  "UnitNotValid",
                                    "AddUserFail",    "AddUserSuccess",   "SaveUserInfoFail", "UnitNotEmpty"};
+const char* const KeysWithLogin[] = {"LoginRemovedAgain"};
 
 class UsersLiveTest : public DbTestEnv {
 protected:
@@ -26,6 +27,8 @@ protected:
         QList<TLanguageStr> strs;
         for (const char* key : MessageKeys)
             strs.append({key, QString(key).toLower(), QString("<%1>").arg(key)});
+        for (const char* key : KeysWithLogin)
+            strs.append({key, QString(key).toLower(), QString("<%1:%s>").arg(key)});
         SetLanguageStrs(strs);
         FSuffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
         c = openDatabase();
@@ -160,7 +163,8 @@ struct RefusalCase {
     TMessageKind kind; // the icon of the window's box
 };
 
-// Every refusal comes before anything is written or made on the server.
+// Every refusal comes before anything is written or made on the server. Passwords that differ are a reason only where
+// a login is made of them (not on a file: see below).
 TEST_P(UsersLiveTest, ANewUserIsRefusedBeforeAnythingIsMade) {
     const QString login = name("bo");
     const RefusalCase cases[] = {
@@ -186,6 +190,8 @@ TEST_P(UsersLiveTest, ANewUserIsRefusedBeforeAnythingIsMade) {
     };
     for (RefusalCase r : cases) {
         SCOPED_TRACE(r.label);
+        if (r.outcome == TUserOutcome::PasswordsDiffer && !isMariaDB())
+            continue;
         MsgRecorder boxes;
         const TUserResult refused = AddUserCommand(*c, r.user);
         EXPECT_EQ(refused.Outcome, r.outcome);
@@ -197,6 +203,21 @@ TEST_P(UsersLiveTest, ANewUserIsRefusedBeforeAnythingIsMade) {
         EXPECT_EQ(count("czy"), 0);
         EXPECT_EQ(accounts(r.user.LoginName), 0);
     }
+}
+
+// Where no login is made, nothing is made of the password: passwords that differ are no reason to refuse the user.
+TEST_P(UsersLiveTest, DifferingPasswordsMatterOnlyWhereALoginIsMade) {
+    TNewUser noLogin{name("jo"), "Jo", "pw", "pW", 1, false};
+    const TUserResult added = AddUserCommand(*c, noLogin);
+    EXPECT_EQ(added.Outcome, TUserOutcome::Done);
+    EXPECT_TRUE(added.Messages.isEmpty());
+    EXPECT_EQ(accounts(noLogin.LoginName), 0);
+    // A file makes no login, whatever is asked.
+    TNewUser asked{name("ki"), "Ki", "pw", "pW", 1, true};
+    const TUserResult second = AddUserCommand(*c, asked);
+    EXPECT_EQ(second.Outcome, isMariaDB() ? TUserOutcome::PasswordsDiffer : TUserOutcome::Done);
+    EXPECT_EQ(count("czy"), isMariaDB() ? 1 : 2);
+    EXPECT_EQ(accounts(asked.LoginName), 0);
 }
 
 // A password and its confirmation are trimmed alike: the same text with a trailing blank is the same password.
@@ -226,7 +247,7 @@ TEST_P(UsersLiveTest, ANewUserGetsTheNextIdAndALoginThatReachesTheProductTables)
     EXPECT_EQ(accounts(second.LoginName), 0); // no login asked for
 }
 
-// A row that cannot be written after its login was made takes the login with it.
+// A row that cannot be written after its login was made takes the login with it, and says so.
 TEST_P(UsersLiveTest, NoLoginIsLeftWithoutItsRow) {
     const QString login = name("ed");
     ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(9,?,'Old',1)", false, {login});
@@ -235,9 +256,11 @@ TEST_P(UsersLiveTest, NoLoginIsLeftWithoutItsRow) {
     const TUserResult failed = AddUserCommand(*c, user);
     EXPECT_EQ(failed.Outcome, TUserOutcome::Failed);
     EXPECT_EQ(failed.Status, TCommandResult::Failed);
-    ASSERT_EQ(failed.texts().size(), 1);
     EXPECT_FALSE(failed.EngineMessage.isEmpty());
-    EXPECT_EQ(failed.texts()[0], "<AddUserFail>\r\n" + failed.EngineMessage);
+    QStringList expected{"<AddUserFail>\r\n" + failed.EngineMessage};
+    if (isMariaDB())
+        expected.append("<LoginRemovedAgain:" + login + '>');
+    EXPECT_EQ(failed.texts(), expected);
     EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(accounts(login), 0);
     EXPECT_EQ(count("czy"), 1);
