@@ -99,7 +99,8 @@ TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& type
     const QString db = c.DBInfo.DBName;
     const QString password = EncryptPassword(typedPassword);
     if (owner == TAccountOwner::Owned) {
-        // The account is the database's already: it needs the password, and its default role once more.
+        // The account is the database's already: it needs the password, and on MariaDB its default role once more.
+        // Its user is in the role, and SQL Server refuses to map a login to a second user (sp_grantdbaccess).
         ChangeLoginPassword(c, login, QString(), false, password);
         CompleteDBAccess(c, login);
         UseDatabase(c, db);
@@ -107,10 +108,7 @@ TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& type
     }
     AddLogin(c, login, password);
     UseDatabase(c, db);
-    // An owned login's user is in the role already, and SQL Server refuses to map a login to a second user
-    // (sp_grantdbaccess); what such an account may lack is MariaDB's default role.
-    if (owner != TAccountOwner::Owned || LacksDefaultRole(c, login))
-        GrantDBAccess(c, login, db);
+    GrantDBAccess(c, login, db);
     UseDatabase(c, db);
     return TLoginMade::Created;
 }

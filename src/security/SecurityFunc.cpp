@@ -98,6 +98,10 @@ QString SetRoleName(const QString& name) {
 
 bool HasServerLogins(const TConnInfo& c) { return c.DBInfo.hasLogins(); }
 
+bool CanBeLogin(const TConnInfo& c, const QString& login) {
+    return c.engine() == TDbEngine::MySql ? Maria::IsAccountName(login) : !login.isEmpty();
+}
+
 bool IsReservedLogin(const QString& login, qint8 dbType) {
     const QString l = login.toLower();
     switch (dbType) {
@@ -140,8 +144,7 @@ TAccountOwner AccountOwner(TConnInfo& c, const QString& login) {
         exists = q.asInteger(QStringLiteral("logins")) > 0;
         member = q.asInteger(QStringLiteral("members")) > 0;
     } else {
-        // A name that MariaDB would keep as another one names no account.
-        exists = Maria::IsAccountName(login) && Maria::AccountExists(c, login);
+        exists = Maria::AccountExists(c, login);
         member = exists && Maria::HoldsRole(c, login, DatabaseRoleName(c));
     }
     if (!exists)

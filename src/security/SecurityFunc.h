@@ -44,6 +44,10 @@ QString DatabaseRoleName(const TConnInfo& c);
 
 // True when the connection's engine has server logins and roles (SQL Server, MariaDB); false for SQLite files.
 bool HasServerLogins(const TConnInfo& c);
+// The login can name a server login as it is. MariaDB keeps account names in a three-byte character set without
+// trailing blanks, so an empty name, a trailing blank or a character beyond the Basic Multilingual Plane would name
+// another account: every operation on such a login throws before any statement.
+bool CanBeLogin(const TConnInfo& c, const QString& login);
 // A login that the console never creates, drops, grants or revokes: on SQL Server "sa" and "administrator", on
 // MariaDB "root", "mariadb.sys" and "mysql" (the accounts of the server itself), letter case aside. Always false
 // for files.

@@ -22,7 +22,10 @@ QString loginKey(const TConnInfo& c, const QString& login) {
 
 // What is wrong with a user's login, if anything.
 std::optional<TLoginFinding> userFinding(TConnInfo& c, const TUserInfo& user, bool member) {
-    const TAccountOwner owner = member ? TAccountOwner::Owned : AccountOwner(c, user.LoginName);
+    // A row that another program wrote with a login no server account can have: there is none to ask about.
+    const TAccountOwner owner = member                           ? TAccountOwner::Owned
+                                : !CanBeLogin(c, user.LoginName) ? TAccountOwner::Missing
+                                                                 : AccountOwner(c, user.LoginName);
     switch (owner) {
     case TAccountOwner::Reserved:
         return std::nullopt;

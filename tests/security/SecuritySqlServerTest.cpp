@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(MakeUserLogin(c, Hostile, "s1", TAccountOwner::Owned), TLoginMade::TakenOver);
                    },
                    // Its user is in the role already: no second sp_grantdbaccess, which the server refuses.
-                   {Call("exec sp_password null,?,?", {Enc("s1"), Hostile}), UseDb, UseDb}},
+                   {Call("exec sp_password null,?,?", {Enc("s1"), Hostile}), UseDb}},
                OperationCase{"AskWhoseALoginIs",
                              [](TConnInfo& c) { EXPECT_EQ(AccountOwner(c, Hostile), TAccountOwner::Missing); },
                              {SqlServerOwnershipCall(Hostile)}},
@@ -335,9 +335,9 @@ TEST_F(SecuritySqlServerTest, DroppingALoginAsksThenDropsTheDatabasesOwn) {
 
     const TCommandResult dropped = DropUserLogin(*c, Hostile, Answering(true));
     EXPECT_EQ(dropped.Status, TCommandResult::Done);
-    EXPECT_EQ(calls(),
-              (QStringList{SqlServerOwnershipCall(Hostile), Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile}),
-                           UseDb, Call("EXEC sp_droplogin;1 @loginame", {Hostile}), UseDb}));
+    EXPECT_EQ(calls(), (QStringList{SqlServerOwnershipCall(Hostile), SqlServerRightsCall(),
+                                    Call("EXEC sp_revokedbaccess;1 @name_in_db", {Hostile}), UseDb,
+                                    Call("EXEC sp_droplogin;1 @loginame", {Hostile}), UseDb}));
     EXPECT_EQ(dropped.texts(), QStringList{Marker("LoginDropped", Hostile)});
 
     for (const char* failing : {"sp_revokedbaccess", "sp_droplogin"}) {
@@ -402,7 +402,8 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
         const TCommandResult deleted = DeleteUserServerSide(*c, "ann");
         EXPECT_EQ(deleted.Status, TCommandResult::Done);
         EXPECT_TRUE(deleted.Messages.isEmpty());
-        EXPECT_EQ(calls(), (QStringList{SqlServerOwnershipCall("ann"), Call("EXEC sp_helpuser;1 @name_in_db", {"ann"}),
+        EXPECT_EQ(calls(), (QStringList{SqlServerOwnershipCall("ann"), SqlServerRightsCall(),
+                                        Call("EXEC sp_helpuser;1 @name_in_db", {"ann"}),
                                         Call("EXEC sp_revokedbaccess;1 @name_in_db", {"ann"}), UseDb,
                                         Call("EXEC sp_helplogins;1 @LoginNamePattern", {"ann"}),
                                         Call("EXEC sp_droplogin;1 @loginame", {"ann"}), UseDb}));
@@ -423,7 +424,7 @@ TEST_F(SecuritySqlServerTest, DeletingAUserReportsEachFailureAndGoesOn) {
         ASSERT_EQ(deleted.Messages.size(), 1);
         EXPECT_EQ(deleted.Messages[0].Kind, TMessageKind::Error);
         EXPECT_TRUE(boxes.boxes().isEmpty());
-        EXPECT_EQ(calls().size(), 6) << failing; // the step after the failure still runs
+        EXPECT_EQ(calls().size(), 7) << failing; // the step after the failure still runs
     }
     // Whose the login is cannot be told: nothing is touched, and the caller keeps the rows.
     scope.log->calls.clear();

@@ -80,8 +80,10 @@ protected:
 TEST_P(UserDialogsTest, EnterMovesFromFieldToField) {
     show();
     EXPECT_EQ(QApplication::focusWidget(), field("EdtLoginName")->edit());
-    const QList<QWidget*> order = {field("EdtName")->edit(), field("EdtPassword")->edit(),
-                                   field("EdtPasswordRetry")->edit(), groups()};
+    // A file makes no login, so its dialog asks for no password: Enter passes the disabled boxes by.
+    const QList<QWidget*> order = isMariaDB() ? QList<QWidget*>{field("EdtName")->edit(), field("EdtPassword")->edit(),
+                                                                field("EdtPasswordRetry")->edit(), groups()}
+                                              : QList<QWidget*>{field("EdtName")->edit(), groups()};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();

@@ -81,11 +81,12 @@ TEST_F(UsersSqlServerTest, DeletingAUserDropsItsLoginThenItsRows) {
     const TUserResult deleted = DeleteUserCommand(*c, ann, DeleteUserQx);
     ASSERT_EQ(deleted.Outcome, TUserOutcome::Done);
     EXPECT_TRUE(deleted.Messages.isEmpty());
-    EXPECT_EQ(calls(), QStringList({SqlServerOwnershipCall("ann"), "EXEC sp_helpuser;1 @name_in_db <- ann",
-                                    "EXEC sp_revokedbaccess;1 @name_in_db <- ann", UseDb,
-                                    "EXEC sp_helplogins;1 @LoginNamePattern <- ann",
-                                    "EXEC sp_droplogin;1 @loginame <- ann", UseDb}) +
-                           RowsOfSeven);
+    EXPECT_EQ(
+        calls(),
+        QStringList({SqlServerOwnershipCall("ann"), SqlServerRightsCall(), "EXEC sp_helpuser;1 @name_in_db <- ann",
+                     "EXEC sp_revokedbaccess;1 @name_in_db <- ann", UseDb,
+                     "EXEC sp_helplogins;1 @LoginNamePattern <- ann", "EXEC sp_droplogin;1 @loginame <- ann", UseDb}) +
+            RowsOfSeven);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TCommandResult::Done,
                      {"<LoginTakenOver:ann>"},
                      {Rights, Ownership, UserOfLogin,
-                      "exec sp_password null,?,? <- " + EncryptPassword("pw") + " | ann", UseDb, UseDb, UseDb}},
+                      "exec sp_password null,?,? <- " + EncryptPassword("pw") + " | ann", UseDb, UseDb}},
         AdditionCase{"OwnedWithAUser",
                      true,
                      true,
