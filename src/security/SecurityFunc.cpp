@@ -125,14 +125,21 @@ QString DatabaseRoleName(const TConnInfo& c) {
     }
 }
 
+bool IsConnectionLogin(const TConnInfo& c, const QString& login) {
+    // SQL Server compares login names without regard to letter case; MariaDB account names are exact.
+    const bool sqlServer = c.engine() == TDbEngine::SqlServer;
+    return c.DBInfo.hasLogins() &&
+           login.compare(c.DBInfo.UserName, sqlServer ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+}
+
 TAccountOwner AccountOwner(TConnInfo& c, const QString& login) {
     if (!c.DBInfo.hasLogins())
         return TAccountOwner::Missing;
     if (IsReservedLogin(login, c.DBInfo.DBType))
         return TAccountOwner::Reserved;
-    const bool sqlServer = c.engine() == TDbEngine::SqlServer;
-    if (login.compare(c.DBInfo.UserName, sqlServer ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+    if (IsConnectionLogin(c, login))
         return TAccountOwner::Administrator;
+    const bool sqlServer = c.engine() == TDbEngine::SqlServer;
     bool exists = false;
     bool member = false;
     if (sqlServer) {

@@ -62,6 +62,8 @@ enum class TAccountOwner {
     Reserved,      // one of IsReservedLogin's
     Administrator, // the account of the connection itself
 };
+// The login is the one the connection logged in with (the administrator's own), which needs no question to the server.
+bool IsConnectionLogin(const TConnInfo& c, const QString& login);
 // Asks the server whose the login's account is (reserved logins and the connection's own are told without asking).
 // SQL Server: one statement counting the login and its membership in the role. Missing for files.
 TAccountOwner AccountOwner(TConnInfo& c, const QString& login);

@@ -74,6 +74,11 @@ QString deleteLoginErrorText(const QString& login, const EDatabaseError& e) {
 std::optional<TAccountOwner> loginToMake(TConnInfo& c, const QString& login, TUserResult& result) {
     if (IsReservedLogin(login, c.DBInfo.DBType))
         return std::nullopt;
+    // What is known without asking the server comes first: the administrator's own login is never a user's.
+    if (IsConnectionLogin(c, login)) {
+        result.refuse(TMessageKind::Error, AccountLeftAloneText(c, login, TAccountOwner::Administrator));
+        return std::nullopt;
+    }
     if (const std::optional<QString> refusal = LoginRightsRefusal(c)) {
         result.refuse(TMessageKind::Error, *refusal);
         return std::nullopt;
