@@ -250,3 +250,11 @@ void AdminCommandsTest::TearDown() {
     }
     DbTestEnv::TearDown();
 }
+
+void AdminProductTest::SetUp() {
+    AdminCommandsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
+    ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+}

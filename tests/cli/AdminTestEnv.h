@@ -76,3 +76,9 @@ private:
         QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 0x1000000, 16).right(6);
     QStringList FOwnLogins;
 };
+
+// The command line on a product database of the test's own, made with "create" before each test.
+class AdminProductTest : public AdminCommandsTest {
+protected:
+    void SetUp() override;
+};

@@ -21,14 +21,12 @@ QJsonObject Qx(int folder, const char* own, const char* effective, int from) {
 // The English text of a message that names an id.
 QString SaysWithId(const char* key, int id) { return EnglishLanText(key).replace("%d", QString::number(id)) + "\n"; }
 
-class FoldersCommandsTest : public AdminCommandsTest {
+class FoldersCommandsTest : public AdminProductTest {
 protected:
     void SetUp() override {
-        AdminCommandsTest::SetUp();
+        AdminProductTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
-        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
         withDatabase([](TConnInfo& c) {
             WriteFolderFixture(c);
             // A marker of another user id on a top-level folder, and a level that the console never writes.

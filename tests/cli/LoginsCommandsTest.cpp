@@ -8,16 +8,8 @@
 
 namespace {
 
-class LoginsCommandsTest : public AdminCommandsTest {
+class LoginsCommandsTest : public AdminProductTest {
 protected:
-    void SetUp() override {
-        AdminCommandsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
-        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
-    }
-
     RunResult run(const QStringList& words) { return admin(words + connection(), {}, password()); }
     QString login(const QString& base) { return ownLogin(base); }
     QString account(const QString& login) const { return "'" + login + "'@'%'"; }

@@ -23,15 +23,11 @@ QStringList AccountState(const QString& login) {
     return state;
 }
 
-class SharedServerTest : public AdminCommandsTest {
+class SharedServerTest : public AdminProductTest {
 protected:
     void SetUp() override {
-        AdminCommandsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        AdminProductTest::SetUp();
         environment["QPW_NEW_PASSWORD"] = NewPassword;
-        const RunResult r = run({"create"});
-        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     }
     void TearDown() override {
         if (!FOtherDatabase.isEmpty())

@@ -27,15 +27,11 @@ QStringList Sorted(QStringList list) {
     return list;
 }
 
-class UsersAddKillTest : public AdminCommandsTest {
+class UsersAddKillTest : public AdminProductTest {
 protected:
     void SetUp() override {
-        AdminCommandsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        AdminProductTest::SetUp();
         environment["QPW_NEW_PASSWORD"] = NewPassword;
-        const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
-        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
     }
 
     QStringList addUser(const QString& login) const {

@@ -15,15 +15,8 @@ QJsonObject User(int id, const QString& login, const QString& name, int groupId)
     return {{"id", id}, {"login", login}, {"name", name}, {"groupId", groupId}};
 }
 
-class UsersCommandsTest : public AdminCommandsTest {
+class UsersCommandsTest : public AdminProductTest {
 protected:
-    void SetUp() override {
-        AdminCommandsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        const RunResult r = admin(QStringList{"create"} + connection(), {}, password());
-        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
-    }
     // A command on the test's database; the administrator's password comes from the environment.
     RunResult run(const QStringList& words, const QByteArray& input = {}) {
         return admin(words + connection(), input, password());
