@@ -712,6 +712,33 @@ TEST_P(UpgradeTest, ARunThatStartsAfterTheLastRoleStepMakesTheRoleWithItsRights)
     EXPECT_EQ(outcome.Notices, QStringList());
 }
 
+// A database of an earlier version that used the role shared by all databases of the server: after the upgrade its
+// users hold the database's own role, and the shared role, which no other database uses here, is gone.
+TEST_P(UpgradeTest, AnUpgradeMovesTheDatabaseOffTheSharedRole) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a file has no roles";
+    TConnInfoPtr c = makeOld("9.2");
+    const QString login = QStringLiteral("old%1").arg(QRandomGenerator::global()->bounded(1 << 24));
+    const QString account = "'" + login + "'@'%'";
+    struct DropAccount {
+        QString account;
+        ~DropAccount() { MariaDbAdmin({"DROP USER IF EXISTS " + account}); }
+    } dropAccount{account};
+    MariaDbAdmin({"CREATE ROLE " + RoleName(), "GRANT ALL ON `" + dbInfo().DBName + "`.czy TO " + RoleName(),
+                  "GRANT " + RoleName() + " TO " + account + " IDENTIFIED BY 'pw'",
+                  "SET DEFAULT ROLE " + RoleName() + " FOR " + account});
+    ExecSQLText(*c, "insert into czy(userid,loginname,username,unitid) values(50,?,'Old',1)", false, {login});
+    ASSERT_TRUE(UsesSharedRole(*c));
+
+    const TUpgradeOutcome outcome = upgrade(*c);
+    ASSERT_EQ(outcome.Result, TUpgradeResult::Done) << describe(outcome);
+    EXPECT_FALSE(UsesSharedRole(*c));
+    EXPECT_EQ(MariaDbColumn("select default_role from mysql.user where Host='%' and User=?", {login}),
+              QStringList{databaseRole()});
+    EXPECT_TRUE(MariaDbColumn("select User from mysql.user where is_role='Y' and User=?", {RoleName()}).isEmpty());
+    EXPECT_EQ(RunAs(dbInfo(), login, "pw", "select count(*) as n from czy"), "");
+}
+
 // Rights that the server refuses at the end undo no step: the upgrade is done, and the administrator is told to make
 // the role again.
 TEST_P(UpgradeTest, ARoleRefusedAtTheEndLeavesTheUpgradeDoneWithANoticeToMakeItAgain) {
