@@ -193,6 +193,12 @@ void RefreshDefaultRole(TConnInfo& c, const QString& login) {
         exec(c, QStringLiteral("DROP ROLE ") + QuotedName(PersonalRole(login)));
 }
 
+void LeaveCombiningRole(TConnInfo& c, const QString& login, const QString& role) {
+    const QString personal = PersonalRole(login);
+    if (RoleExists(c, personal) && rolesOfRole(c, personal).contains(role))
+        exec(c, QStringLiteral("REVOKE %1 FROM %2").arg(QuotedName(role), QuotedName(personal)));
+}
+
 bool HoldsOtherRights(TConnInfo& c, const QString& login) {
     const QString personalGrant = QStringLiteral("GRANT %1 TO ").arg(QuotedName(PersonalRole(login)));
     const QString ownGrant = QStringLiteral("GRANT %1 TO ").arg(QuotedName(DatabaseRole(c.DBInfo.DBName)));

@@ -53,6 +53,8 @@ QString DefaultRole(TConnInfo& c, const QString& login);
 // Makes the account's default role the one that gives it every product database it belongs to: none, that
 // database's role, or its own role holding them all. A default role that the product did not set is left as it is.
 void RefreshDefaultRole(TConnInfo& c, const QString& login);
+// Takes the role out of the account's own combining role, where that holds it.
+void LeaveCombiningRole(TConnInfo& c, const QString& login, const QString& role);
 // The account holds some right beyond logging in and the connection's database: a privilege, or a role that is
 // neither the database's nor its own combining role.
 bool HoldsOtherRights(TConnInfo& c, const QString& login);

@@ -285,7 +285,11 @@ void RevokeDBAccess(TConnInfo& c, const QString& login) {
         // sp_revokedbaccess names its one parameter @name_in_db.
         execProc(c, QStringLiteral("sp_revokedbaccess;1"), {{QStringLiteral("@name_in_db"), login}});
     } else {
+        // The account's own role lets go of the database first: should the work stop between the two, the account
+        // still holds the role itself, is still this database's, and a rerun finishes. The other way round it would
+        // reach the database through its own role while no longer counting as the database's.
         const QString role = DatabaseRoleName(c);
+        Maria::LeaveCombiningRole(c, login, role);
         if (Maria::HoldsRole(c, login, role))
             exec(c, QStringLiteral("REVOKE %1 FROM %2").arg(Maria::QuotedName(role), Maria::Account(c, login)));
         Maria::RefreshDefaultRole(c, login);

@@ -95,8 +95,8 @@ void GrantDBAccess(TConnInfo& c, const QString& login, const QString& dbName);
 // Makes a login that holds the database's role reach the database as it logs in: MariaDB sets its default role
 // (GrantDBAccess without the grant); nothing on SQL Server, where membership in the role is enough.
 void CompleteDBAccess(TConnInfo& c, const QString& login);
-// Takes the login's user out of the database (MariaDB: revokes the database's role, and the default role gives the
-// account what it still belongs to).
+// Takes the login's user out of the database (MariaDB: revokes the database's role, from the account's own combining
+// role first and then from the account, and the default role gives the account what it still belongs to).
 void RevokeDBAccess(TConnInfo& c, const QString& login);
 // Sets the password of an account that the caller has found to be this database's (the EncryptPassword result for
 // a product user). Nothing for files.

@@ -12,6 +12,7 @@
 #include "security/LoginCommands.h"
 #include "security/SecurityFunc.h"
 #include "support/Cipher.h"
+#include "users/LoginCheck.h"
 #include "users/UserCommands.h"
 #include "users/UserFunc.h"
 
@@ -305,6 +306,47 @@ TEST_P(SharedServerTest, ALoginOfTwoDatabasesGoesWithItsLastUser) {
     EXPECT_TRUE(reach(login, password, dbB).contains("Access denied"));
     EXPECT_EQ(roles(RoleName() + '#' + login), 0); // its own role, which held both, went before
     EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// A login of two databases, whose own role holds both, deleted from one database with the connection cut at each
+// statement in turn, then deleted again where its row stayed: whatever the cut left, the user ends gone from that
+// database, its account out of it, and the other database's user as it was.
+TEST_P(SharedServerTest, ADeletionCutAnywhereLeavesTheLoginOutOfTheDatabase) {
+    const QString password = EncryptPassword("pw");
+    for (int calls = 0;; ++calls) {
+        SCOPED_TRACE(calls);
+        const QString login = name(QString("cut%1_").arg(calls));
+        ASSERT_TRUE(addUser(*a, login, "pw").done());
+        GrantDBAccess(*b, login, dbB);
+        ASSERT_TRUE(addUser(*b, login, "", false).done());
+        ASSERT_EQ(defaultRole(login), RoleName() + '#' + login);
+        const std::optional<TUserInfo> user = ReadUserByLogin(*a, login);
+        ASSERT_TRUE(user);
+
+        auto cut = std::make_shared<TCut>();
+        TUserResult first;
+        int made = 0;
+        {
+            TCutScope scope(cut);
+            TConnInfoPtr c = open(dbA);
+            cut->callsLeft = calls;
+            const int before = cut->callsMade;
+            first = DeleteUserCommand(*c, *user, DeleteUserQx);
+            made = cut->callsMade - before;
+            c->Close();
+        }
+        if (userRows(dbA, login) > 0) {
+            EXPECT_FALSE(first.done());
+            const TUserResult rerun = deleteUser(*a, login);
+            EXPECT_EQ(rerun.Status, TCommandResult::Done) << qPrintable(rerun.texts().join(" | "));
+        }
+        EXPECT_EQ(userRows(dbA, login), 0);
+        EXPECT_TRUE(reach(login, password, dbA).contains("denied"));
+        EXPECT_TRUE(reachesRows(login, password, dbB));
+        EXPECT_TRUE(CheckLogins(*b).Value.isEmpty());
+        if (made < calls) // the deletion ran to its end before the cut
+            break;
+    }
 }
 
 // An administrator whose account may make logins but lacks a right that making one for the database needs: making a
