@@ -70,7 +70,8 @@ QList<Command> LoginsCommands() {
              "logs in), orphan-account (a login holds the database's role but no user has it). What was done: found, "
              "or with --repair repaired (the move off the shared role, the default role), dropped, kept (the logins "
              "without a user, unless --yes is given) or left (a missing login is made again with \"Recreate Login in "
-             "Database\"; an account that is not the database's is never touched). With --json a JSON array of "
+             "Database\"; an account that is not the database's is never touched; a default role that the server's "
+             "administrator chose stays). With --json a JSON array of "
              "objects with \"kind\", \"login\", \"userId\", \"action\" and \"detail\". Exit code 0 when nothing is out "
              "of order or everything was mended, 1 otherwise.") +
              QLatin1String(PlainFieldHelp),

@@ -163,7 +163,8 @@ TCommandResultWith<QList<TLoginFinding>> RepairLogins(TConnInfo& c, const TConfi
         for (TLoginFinding& f : all)
             if (f.Kind == TLoginFindingKind::NoDefaultRole) {
                 CompleteDBAccess(c, f.Login);
-                f.Action = TLoginAction::Repaired;
+                // A default role that the server's administrator chose stays: the login is then as it was found.
+                f.Action = LacksDefaultRole(c, f.Login) ? TLoginAction::Left : TLoginAction::Repaired;
             } else if (f.Kind == TLoginFindingKind::MissingLogin || f.Kind == TLoginFindingKind::ForeignLogin) {
                 f.Action = TLoginAction::Left;
             }

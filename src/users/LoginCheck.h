@@ -26,7 +26,8 @@ enum class TLoginAction {
     Dropped,  // the login without a user is gone
     Kept,     // a login without a user that the administrator chose to keep
     Left,     // nothing the console may do: a missing login is made again with "Recreate Login in Database", an
-              // account that is not this database's is never touched
+              // account that is not this database's is never touched, a default role that the server's
+              // administrator chose stays
 };
 
 struct TLoginFinding {
@@ -50,5 +51,6 @@ TCommandResultWith<QList<TLoginFinding>> CheckLogins(TConnInfo& c);
 // Checks, then repairs what the console may: the move off the shared role (whose users then hold the database's
 // role), the default role of logins that lack it, and, when dropOrphans says yes to the question naming them, the
 // logins without a user (each checked again just before, so that a user added meanwhile keeps its login). Accounts
-// that are not this database's and missing logins are left. Value holds every finding with what was done.
+// that are not this database's, missing logins and default roles that the server's administrator chose are left. Value
+// holds every finding with what was done.
 TCommandResultWith<QList<TLoginFinding>> RepairLogins(TConnInfo& c, const TConfirm& dropOrphans);

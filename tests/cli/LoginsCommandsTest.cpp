@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -128,6 +129,28 @@ TEST_P(LoginsCommandsTest, TheRepairMovesTheDatabaseOffTheSharedRole) {
     EXPECT_EQ(defaultRole(old), databaseRole());
     EXPECT_TRUE(MariaDbColumn("select User from mysql.user where is_role='Y' and User=?", {roleName}).isEmpty());
     EXPECT_TRUE(findings(run({"logins", "check"})).isEmpty());
+}
+
+// A default role that the server's administrator chose is theirs: the repair leaves it, says so rather than that it
+// repaired it, and ends with 1, as something is still out of order.
+TEST_P(LoginsCommandsTest, ADefaultRoleTheAdministratorChoseIsLeftAndSaidToBe) {
+    if (!isMariaDB())
+        GTEST_SKIP() << "a server's case";
+    const QString user = login("theirs"), chosen = login("chosen");
+    const auto dropRole = qScopeGuard([&] { MariaDbAdmin({"DROP ROLE IF EXISTS `" + chosen + "`"}); });
+    environment["QPW_NEW_PASSWORD"] = "pw";
+    const RunResult added = run({"users", "add", user, "--name", "Theirs", "--group", "1"});
+    ASSERT_EQ(added.code, 0);
+    const QString id = added.out.section('\t', 0, 0);
+    MariaDbAdmin({"CREATE ROLE `" + chosen + "`", "GRANT `" + chosen + "` TO " + account(user),
+                  "SET DEFAULT ROLE `" + chosen + "` FOR " + account(user)});
+
+    const RunResult repaired = run({"logins", "check", "--repair", "--yes"});
+    EXPECT_EQ(repaired.code, 1);
+    EXPECT_EQ(findings(repaired), QStringList{"no-default-role " + user + " " + id + " left"})
+        << qPrintable(repaired.out);
+    EXPECT_EQ(defaultRole(user), chosen);
+    EXPECT_EQ(findings(run({"logins", "check"})), QStringList{"no-default-role " + user + " " + id + " found"});
 }
 
 TEST_P(LoginsCommandsTest, YesWithoutRepairIsAUsageError) {

@@ -53,10 +53,11 @@ QString actionText(TLoginAction action) {
 }
 
 // The kinds that the repair mends (a missing login is made again with "Recreate Login in Database"; an account that
-// is not this database's is never touched), as long as it has not mended them yet. A login without a user that was
-// kept may still be dropped by another run.
+// is not this database's is never touched, nor a default role that the server's administrator chose), as long as it
+// has not mended or left them yet. A login without a user that was kept may still be dropped by another run.
 bool repairable(const TLoginFinding& f) {
-    const bool mended = f.Action == TLoginAction::Repaired || f.Action == TLoginAction::Dropped;
+    const bool mended =
+        f.Action == TLoginAction::Repaired || f.Action == TLoginAction::Dropped || f.Action == TLoginAction::Left;
     return !mended && (f.Kind == TLoginFindingKind::SharedRole || f.Kind == TLoginFindingKind::NoDefaultRole ||
                        f.Kind == TLoginFindingKind::OrphanAccount);
 }
