@@ -6,6 +6,7 @@
 #include "support/Cipher.h"
 #include "support/StrFunc.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -181,6 +182,29 @@ QStringList MissingLoginRights(TConnInfo& c) {
     }
     default:
         return {};
+    }
+}
+
+TLoginLock::TLoginLock(TConnInfo& c, const QString& login) : FConn(c) {
+    if (c.engine() != TDbEngine::MySql)
+        return;
+    // A login is the server's, not a database's, and so is its lock. The server keeps lock names short: the name
+    // holds a digest of the login.
+    const QString name =
+        QStringLiteral("paperwell login ") +
+        QString::fromLatin1(QCryptographicHash::hash(login.toUtf8(), QCryptographicHash::Sha1).toHex());
+    FHeld = OpenQuery(c, QStringLiteral("select get_lock(?, 0) as got"), {name}).asInteger(QStringLiteral("got")) == 1;
+    if (FHeld)
+        FName = name;
+}
+
+TLoginLock::~TLoginLock() {
+    if (FName.isEmpty())
+        return;
+    try {
+        OpenQuery(FConn, QStringLiteral("select release_lock(?) as released"), {FName});
+    } catch (const EDatabaseError&) {
+        // A connection that is gone has let go of the lock with its session.
     }
 }
 

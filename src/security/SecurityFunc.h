@@ -73,6 +73,26 @@ TAccountOwner AccountOwner(TConnInfo& c, const QString& login);
 // LOGIN, ALTER ANY USER and ALTER on the role (one statement).
 QStringList MissingLoginRights(TConnInfo& c);
 
+// The server's lock on a login for the session, taken without waiting, so that two sessions of the console never
+// work on one login at once: an addition holds it from its first question about the account until its user's row is
+// written, and the repair of logins takes it before it drops a login without a user, which may be an addition's that
+// has not written its row yet. MariaDB: a named lock of the server (GET_LOCK), let go when the lock goes out of scope
+// or when the session ends. Always held on other engines.
+class TLoginLock {
+public:
+    TLoginLock(TConnInfo& c, const QString& login);
+    ~TLoginLock();
+    TLoginLock(const TLoginLock&) = delete;
+    TLoginLock& operator=(const TLoginLock&) = delete;
+    // False when another session holds the login's lock.
+    bool held() const { return FHeld; }
+
+private:
+    TConnInfo& FConn;
+    QString FName; // empty where no lock was taken
+    bool FHeld = true;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 // Single operations
 

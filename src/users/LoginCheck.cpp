@@ -89,8 +89,9 @@ void dropOrphans(TConnInfo& c, QList<TLoginFinding>& all, TCommandResult& result
         if (f.Kind != TLoginFindingKind::OrphanAccount)
             continue;
         f.Action = TLoginAction::Kept;
-        if (ReadUserByLogin(c, f.Login) || AccountOwner(c, f.Login) != TAccountOwner::Owned)
-            continue; // a user was added meanwhile, or the account changed hands
+        const TLoginLock lock(c, f.Login);
+        if (!lock.held() || ReadUserByLogin(c, f.Login) || AccountOwner(c, f.Login) != TAccountOwner::Owned)
+            continue; // an addition of it is running, a user was added meanwhile, or the account changed hands
         TCommandResult dropped;
         f.Action = DropOwnedLogin(c, f.Login, dropped) ? TLoginAction::Dropped : TLoginAction::Repaired;
         if (f.Action == TLoginAction::Repaired)

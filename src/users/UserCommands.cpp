@@ -118,7 +118,19 @@ TUserResult AddUserCommand(TConnInfo& c, TNewUser& user) {
         if (outcome != TUserOutcome::Done)
             return refuse(result, outcome);
         bool loginMade = false;
+        // Held until the row is written: until then the login looks like one that an addition left without its
+        // user, which another session would take over or drop.
+        std::optional<TLoginLock> lock;
         if (withLogin) {
+            lock.emplace(c, user.LoginName);
+            if (!lock->held())
+                return result.refuse(TMessageKind::Error,
+                                     FormatText(text("LoginBusy", QStringLiteral("Another session is adding the "
+                                                                                 "server login \"%s\" or dropping it "
+                                                                                 "at this moment; nothing was "
+                                                                                 "changed. Try again once it has "
+                                                                                 "finished.")),
+                                                {user.LoginName}));
             const std::optional<TAccountOwner> owner = loginToMake(c, user.LoginName, result);
             if (!result.done())
                 return;

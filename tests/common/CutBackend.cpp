@@ -1,8 +1,11 @@
 #include "CutBackend.h"
 
 #include <new>
+#include <utility>
 
 TDbResult TCutBackend::exec(const QString& sql, const QVariantList& params) {
+    if (FCut->meanwhile && !FCut->pauseOn.isEmpty() && sql.contains(FCut->pauseOn))
+        std::exchange(FCut->meanwhile, {})();
     if (!FCut->cutAt.isEmpty() && sql.contains(FCut->cutAt))
         FCut->callsLeft = 0;
     call();

@@ -2,6 +2,7 @@
 
 #include "db/DbBackend.h"
 
+#include <functional>
 #include <memory>
 
 // When the connection of a real engine fails, shared with the test that arms it.
@@ -18,6 +19,10 @@ struct TCut {
     // The connection is cut at the first statement containing this text: it fails, and so does every call after it,
     // as when the server goes away just then. Empty: nowhere.
     QString cutAt;
+    // Just before the first statement containing pauseOn, meanwhile runs, once: what another session does while this
+    // one has come that far. Empty: nowhere.
+    QString pauseOn;
+    std::function<void()> meanwhile;
 };
 
 // A real engine's connection that fails as its TCut says. What the engine committed stays; closing it lets the

@@ -11,7 +11,7 @@ const QStringList KeysWithOne = {"LoginCreatedWithDefPwd", "DropLogin",        "
                                  "DeleteDBUserError",      "DeleteLoginError", "ReservedLoginsLeftAlone",
                                  "LoginIsYours",           "LoginNotOnServer", "LoginRightsMissing",
                                  "LoginRemovedAgain",      "LoginLeftBehind",  "LoginKeptOtherRights",
-                                 "LoginTakenOver",         "SharedRoleInUse"};
+                                 "LoginTakenOver",         "SharedRoleInUse",  "LoginBusy"};
 // Two things: the login and the database's role, the login and the user's id, the shared role and the database's.
 const QStringList KeysWithTwo = {"LoginNotOwned", "LoginHasUser", "SharedRoleMoved"};
 // "AddUserFail" is the user command's text that a failed addition begins with.

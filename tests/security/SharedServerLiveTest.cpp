@@ -496,6 +496,52 @@ TEST_P(SharedServerTest, ALoginLeftByAFailedRowIsRemovedOrCompletedByARerun) {
     }
 }
 
+// What another session does to a login while an addition has made it and not yet written its user's row: it may
+// neither take the login over for a user of its own nor drop it as a login without a user. The addition ends with
+// its user, whose login logs in with the addition's password.
+TEST_P(SharedServerTest, ALoginBeingAddedIsLeftToItsAddition) {
+    other = open(dbA);
+    const struct {
+        const char* label;
+        std::function<void(const QString& login)> meanwhile;
+    } cases[] = {
+        {"AddedAgain",
+         [&](const QString& login) {
+             const TUserResult again = addUser(*other, login, "theirs");
+             EXPECT_EQ(again.Status, TCommandResult::Refused);
+             EXPECT_EQ(again.texts(), QStringList{Marker("LoginBusy", login)});
+         }},
+        {"RepairedWithTheLoginsWithoutUserDropped",
+         [&](const QString& login) {
+             const TCommandResultWith<QList<TLoginFinding>> repaired = RepairLogins(*other, Answering(true));
+             EXPECT_TRUE(repaired.done());
+             ASSERT_EQ(repaired.Value.size(), 1);
+             EXPECT_EQ(repaired.Value[0].Kind, TLoginFindingKind::OrphanAccount);
+             EXPECT_EQ(repaired.Value[0].Login, login);
+             EXPECT_EQ(repaired.Value[0].Action, TLoginAction::Kept);
+         }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        const QString login = name(QString("busy%1_").arg(&each - cases));
+        auto cut = std::make_shared<TCut>();
+        cut->pauseOn = "insert into czy";
+        cut->meanwhile = [&] { each.meanwhile(login); };
+        TUserResult added;
+        {
+            TCutScope scope(cut);
+            TConnInfoPtr c = open(dbA);
+            added = addUser(*c, login, "pw");
+            c->Close();
+        }
+        EXPECT_FALSE(cut->meanwhile); // it ran
+        EXPECT_EQ(added.Status, TCommandResult::Done) << qPrintable(added.texts().join(" | "));
+        EXPECT_EQ(userRows(dbA, login), 1);
+        EXPECT_TRUE(reachesRows(login, EncryptPassword("pw"), dbA));
+        EXPECT_TRUE(CheckLogins(*a).Value.isEmpty());
+    }
+}
+
 // Two databases as earlier builds left them: one role, RoleName() itself, with rights on both, every user's default
 // role, so that each database's users reached the other. Creating the role moves one database at a time to its own;
 // the shared role stays while the other database still uses it and goes with the last.
