@@ -267,8 +267,9 @@ TEST_P(SharedServerTest, AnAccountThatIsNotTheDatabasesIsLeftAsItWas) {
         EXPECT_EQ(deleted.texts(), each.leftAlone.isEmpty() ? QStringList() : QStringList{each.leftAlone});
         EXPECT_EQ(userRows(dbA, each.login), 0);
         EXPECT_EQ(accountState(each.login), before);
-        if (!each.reaches.isEmpty())
+        if (!each.reaches.isEmpty()) {
             EXPECT_EQ(reach(each.login, each.password, each.reaches, "select 1 as n"), "");
+        }
         EXPECT_TRUE(boxes.boxes().isEmpty());
     }
 }
