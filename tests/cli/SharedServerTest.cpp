@@ -10,19 +10,6 @@ namespace {
 
 const QString NewPassword = QStringLiteral("n3w 'pw");
 
-// Everything the server keeps of the accounts of the name, on every host: the password, its plugin, the default role
-// (mysql.global_priv) and every privilege and role granted (SHOW GRANTS). Empty when the server has no such account.
-QStringList AccountState(const QString& login) {
-    QStringList state;
-    for (const QString& host :
-         MariaDbColumn("select Host from mysql.global_priv where binary User=? order by Host", {login})) {
-        state += MariaDbColumn("select concat(Host, ' ', Priv) from mysql.global_priv where binary User=? and Host=?",
-                               {login, host});
-        state += MariaDbColumn(QString("SHOW GRANTS FOR '%1'@'%2'").arg(login, host));
-    }
-    return state;
-}
-
 class SharedServerTest : public AdminProductTest {
 protected:
     void SetUp() override {
@@ -114,7 +101,7 @@ TEST_P(SharedServerTest, AnAccountThatIsNotThisDatabasesIsNeverChanged) {
         const auto command = [&](const QStringList& words) {
             return c.admin.isEmpty() ? run(words) : runAs(c.admin, c.adminPassword, words);
         };
-        const QStringList before = AccountState(c.login);
+        const QStringList before = MariaDbAccountState(c.login);
         if (!c.reserved) {
             ASSERT_FALSE(before.isEmpty());
             const RunResult r = command({"users", "add", c.login, "--name", "Taken", "--group", "1"});
@@ -138,7 +125,7 @@ TEST_P(SharedServerTest, AnAccountThatIsNotThisDatabasesIsNeverChanged) {
         EXPECT_EQ(r.code, 0) << qPrintable(r.err);
         EXPECT_EQ(r.out + r.err, c.reserved ? QString() : c.says + "\n");
         EXPECT_EQ(usersWithLogin(c.login), 0);
-        EXPECT_EQ(AccountState(c.login), before);
+        EXPECT_EQ(MariaDbAccountState(c.login), before);
     }
     // Each still logs in as before, and the other database's user still reaches its own database.
     EXPECT_EQ(RunAs(dbInfo(), backup, "dba pw"), "");
@@ -158,7 +145,7 @@ TEST_P(SharedServerTest, TheRightsToMakeALoginAreCheckedBeforeAnythingIsMade) {
     EXPECT_EQ(r.err,
               FormatText(EnglishLanText("LoginRightsMissing"), {"`" + roleOf(db) + "` WITH ADMIN OPTION"}) + "\n");
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(AccountState(dora), QStringList());
+    EXPECT_EQ(MariaDbAccountState(dora), QStringList());
     EXPECT_EQ(usersWithLogin(dora), 0);
 }
 

@@ -69,6 +69,21 @@ QStringList MariaDbColumn(const QString& sql, const QVariantList& params) {
     return values;
 }
 
+QStringList MariaDbAccountState(const QString& login) {
+    QStringList state;
+    for (const QString& host : MariaDbColumn(
+             QStringLiteral("select Host from mysql.global_priv where binary User=? order by Host"), {login})) {
+        state += MariaDbColumn(
+            QStringLiteral("select concat(Host, ' ', Priv) from mysql.global_priv where binary User=? and Host=?"),
+            {login, host});
+        const auto literal = [](QString text) { return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\''; };
+        QStringList grants = MariaDbColumn(QStringLiteral("SHOW GRANTS FOR ") + literal(login) + u'@' + literal(host));
+        grants.sort();
+        state += grants;
+    }
+    return state;
+}
+
 void DropProductRoles(const QString& roleName) {
     QStringList drops;
     for (const QString& role :

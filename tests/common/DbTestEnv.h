@@ -76,6 +76,10 @@ QString RunAs(TDBInfo database, const QString& login, const QString& password,
 void MariaDbAdmin(const QStringList& statements, const QString& database = QString());
 // The first column of a query's rows, read the same way.
 QStringList MariaDbColumn(const QString& sql, const QVariantList& params = {});
+// Everything the server keeps of the accounts of the name, on every host: the password, its plugin, the default role
+// (mysql.global_priv) and every privilege and role granted (SHOW GRANTS, sorted: the server lists roles in no fixed
+// order). Empty when the server has no such account.
+QStringList MariaDbAccountState(const QString& login);
 // Drops the roles of the product named after roleName: the shared one, the databases' and the accounts' own.
 void DropProductRoles(const QString& roleName);
 

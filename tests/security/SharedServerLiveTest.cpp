@@ -103,18 +103,6 @@ protected:
                reach(login, password, db, "update czy set username=username where userid<0").isEmpty();
     }
 
-    // What the server keeps of an account, whatever its hosts: its password hash, its default role, its grants.
-    static QStringList accountState(const QString& login) {
-        QStringList state;
-        for (const QString& host :
-             MariaDbColumn("select Host from mysql.user where binary User=? and is_role='N' order by Host", {login})) {
-            state += MariaDbColumn("select concat(authentication_string, ' / ', default_role) from mysql.user where "
-                                   "binary User=? and Host=?",
-                                   {login, host});
-            state += MariaDbColumn("SHOW GRANTS FOR " + literal(login) + '@' + literal(host));
-        }
-        return state;
-    }
     static int accounts(const QString& login) {
         return MariaDbColumn("select Host from mysql.user where binary User=? and is_role='N'", {login}).size();
     }
@@ -227,7 +215,7 @@ TEST_P(SharedServerTest, AnAccountThatIsNotTheDatabasesIsLeftAsItWas) {
     for (const auto& each : cases) {
         SCOPED_TRACE(each.label);
         TConnInfo& c = *each.c;
-        const QStringList before = accountState(each.login);
+        const QStringList before = MariaDbAccountState(each.login);
         EXPECT_EQ(AccountOwner(c, each.login), each.owner);
         const QString refusal =
             each.leftAlone.isEmpty() ? Marker("ReservedLoginsLeftAlone", each.login) : each.leftAlone;
@@ -246,7 +234,7 @@ TEST_P(SharedServerTest, AnAccountThatIsNotTheDatabasesIsLeftAsItWas) {
             EXPECT_TRUE(rowAlone.Messages.isEmpty());
         }
         EXPECT_EQ(userRows(dbA, each.login), 1);
-        EXPECT_EQ(accountState(each.login), before);
+        EXPECT_EQ(MariaDbAccountState(each.login), before);
 
         QStringList asked;
         const QList<std::pair<const char*, std::function<TCommandResult()>>> changes = {
@@ -260,13 +248,13 @@ TEST_P(SharedServerTest, AnAccountThatIsNotTheDatabasesIsLeftAsItWas) {
             EXPECT_EQ(refused.texts(), QStringList{refusal}) << command;
         }
         EXPECT_EQ(asked, QStringList{Marker("DropLogin", each.login)});
-        EXPECT_EQ(accountState(each.login), before);
+        EXPECT_EQ(MariaDbAccountState(each.login), before);
 
         const TUserResult deleted = deleteUser(c, each.login);
         EXPECT_EQ(deleted.Status, TCommandResult::Done);
         EXPECT_EQ(deleted.texts(), each.leftAlone.isEmpty() ? QStringList() : QStringList{each.leftAlone});
         EXPECT_EQ(userRows(dbA, each.login), 0);
-        EXPECT_EQ(accountState(each.login), before);
+        EXPECT_EQ(MariaDbAccountState(each.login), before);
         if (!each.reaches.isEmpty()) {
             EXPECT_EQ(reach(each.login, each.password, each.reaches, "select 1 as n"), "");
         }
@@ -356,7 +344,7 @@ TEST_P(SharedServerTest, ADeletionCutAnywhereLeavesTheLoginOutOfTheDatabase) {
 TEST_P(SharedServerTest, ALimitedAdministratorChangesNoAccount) {
     const QString owned = name("ann");
     ASSERT_TRUE(addUser(*a, owned, "pw").done());
-    const QStringList ownedBefore = accountState(owned);
+    const QStringList ownedBefore = MariaDbAccountState(owned);
     const QString roleA = '`' + DatabaseRoleName(*a) + '`';
     const QString adminOption = "GRANT " + roleA + " TO %1 WITH ADMIN OPTION";
     const struct {
@@ -407,7 +395,7 @@ TEST_P(SharedServerTest, ALimitedAdministratorChangesNoAccount) {
     EXPECT_EQ(deleted.texts(), QStringList{deleted.EngineMessage});
     EXPECT_TRUE(deleted.EngineMessage.contains("denied")) << qPrintable(deleted.EngineMessage);
     EXPECT_EQ(userRows(dbA, owned), 1);
-    EXPECT_EQ(accountState(owned), ownedBefore);
+    EXPECT_EQ(MariaDbAccountState(owned), ownedBefore);
     EXPECT_TRUE(reachesRows(owned, EncryptPassword("pw"), dbA));
 }
 
@@ -445,11 +433,11 @@ TEST_P(SharedServerTest, AnInterruptedAdditionIsCompletedByAddingTheUserAgain) {
         EXPECT_FALSE(LacksDefaultRole(*a, login));
 
         // Now the login has its user: another addition of it is refused and changes nothing.
-        const QStringList complete = accountState(login);
+        const QStringList complete = MariaDbAccountState(login);
         const TUserResult again = addUser(*a, login, "third");
         EXPECT_EQ(again.Status, TCommandResult::Refused);
         EXPECT_EQ(again.texts(), QStringList{Marker("LoginHasUser", login, QString::number(user->Userid))});
-        EXPECT_EQ(accountState(login), complete);
+        EXPECT_EQ(MariaDbAccountState(login), complete);
         EXPECT_EQ(userRows(dbA, login), 1);
         EXPECT_TRUE(boxes.boxes().isEmpty());
     }
