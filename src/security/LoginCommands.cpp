@@ -101,8 +101,10 @@ TLoginMade MakeUserLogin(TConnInfo& c, const QString& login, const QString& type
     if (owner == TAccountOwner::Owned) {
         // The account is the database's already: it needs the password, and on MariaDB its default role once more.
         // Its user is in the role, and SQL Server refuses to map a login to a second user (sp_grantdbaccess).
-        ChangeLoginPassword(c, login, QString(), false, password);
+        // The default role comes first: it may need rights that the administrator lacks, and a takeover refused there
+        // leaves the login's password as it was.
         CompleteDBAccess(c, login);
+        ChangeLoginPassword(c, login, QString(), false, password);
         UseDatabase(c, db);
         return TLoginMade::TakenOver;
     }

@@ -185,8 +185,18 @@ QStringList MissingLoginRights(TConnInfo& c) {
     }
 }
 
+namespace {
+
+// The server is a node of a Galera cluster: its nodes share no named locks, and MariaDB refuses GET_LOCK there.
+bool inGaleraCluster(TConnInfo& c) {
+    const TMyQuery q = OpenQuery(c, QStringLiteral("show variables like 'wsrep_on'"));
+    return !q.eof() && q.asString(QStringLiteral("Value")).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 TLoginLock::TLoginLock(TConnInfo& c, const QString& login) : FConn(c) {
-    if (c.engine() != TDbEngine::MySql)
+    if (c.engine() != TDbEngine::MySql || inGaleraCluster(c))
         return;
     // A login is the server's, not a database's, and so is its lock. The server keeps lock names short: the name
     // holds a digest of the login.

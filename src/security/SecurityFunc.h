@@ -77,7 +77,8 @@ QStringList MissingLoginRights(TConnInfo& c);
 // work on one login at once: an addition holds it from its first question about the account until its user's row is
 // written, and the repair of logins takes it before it drops a login without a user, which may be an addition's that
 // has not written its row yet. MariaDB: a named lock of the server (GET_LOCK), let go when the lock goes out of scope
-// or when the session ends. Always held on other engines.
+// or when the session ends. Always held on other engines and on a node of a Galera cluster, which has no such
+// locks.
 class TLoginLock {
 public:
     TLoginLock(TConnInfo& c, const QString& login);
