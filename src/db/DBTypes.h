@@ -81,19 +81,24 @@ QString FileNameRefusal(const QString& name);
 // The one error type of the data layer: the engine's message.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString& message, const QString& engineText = QString(), bool timedOut = false)
-        : std::runtime_error(message.toStdString()), FMessage(message), FEngineText(engineText), FTimedOut(timedOut) {}
+    explicit EDatabaseError(const QString& message, const QString& engineText = QString(), bool timedOut = false,
+                            const QString& nativeCode = QString())
+        : std::runtime_error(message.toStdString()), FMessage(message), FEngineText(engineText), FTimedOut(timedOut),
+          FNativeCode(nativeCode) {}
     const QString& message() const { return FMessage; }
     // What the engine or its driver said, once, without the words of Qt's driver layer; empty for the console's own
     // refusals.
     const QString& engineText() const { return FEngineText; }
     // The server stopped answering: the request was given up when the time-out "QueryTimeout" had passed.
     bool timedOut() const { return FTimedOut; }
+    // The engine's own number for the error ("1213" on MariaDB, "5" on SQLite); empty for the console's own refusals.
+    const QString& nativeCode() const { return FNativeCode; }
 
 private:
     QString FMessage;
     QString FEngineText;
     bool FTimedOut = false;
+    QString FNativeCode;
 };
 
 // One database variable (a row of dbinfo).

@@ -29,7 +29,9 @@ QString engineTextOf(const QSqlError& error) {
     return engineText.isEmpty() ? messageOf(error) : engineText;
 }
 
-[[noreturn]] void fail(const QSqlError& error) { throw EDatabaseError(messageOf(error), engineTextOf(error)); }
+[[noreturn]] void fail(const QSqlError& error) {
+    throw EDatabaseError(messageOf(error), engineTextOf(error), false, error.nativeErrorCode());
+}
 
 // A request to the server of an open connection. The drivers report a request that the time-out ended in words of
 // their own ("Lost connection to server during query", "Timeout expired"), which do not tell the user that the
@@ -43,7 +45,7 @@ public:
             ::fail(error);
         QString reason = QueryTimeoutText();
         reason[0] = reason[0].toUpper();
-        throw EDatabaseError(reason + u' ' + messageOf(error), engineTextOf(error), true);
+        throw EDatabaseError(reason + u' ' + messageOf(error), engineTextOf(error), true, error.nativeErrorCode());
     }
 
 private:
@@ -124,6 +126,8 @@ void TQtSqlBackend::configure() {
                                 .arg(QueryTimeoutSeconds()));
     } else {
         d.setDatabaseName(LiteralFilePath(FInfo.DBName));
+        // A writer waits for another's lock up to the query time-out rather than failing at once.
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(QueryTimeoutSeconds() * 1000));
     }
 }
 
@@ -274,6 +278,13 @@ QStringList TQtSqlBackend::tables() {
 
 void TQtSqlBackend::beginTransaction() {
     QSqlDatabase d = db();
+    if (d.driverName() == QLatin1String("QSQLITE")) {
+        // A transaction that begins as a reader and writes later cannot wait for another writer (SQLite answers
+        // "database is locked" at once, to spare a deadlock): the console's transactions write, so they take the
+        // write lock at their start, where the busy time-out lets them wait their turn.
+        exec(QStringLiteral("BEGIN IMMEDIATE"), {});
+        return;
+    }
     const TRequest request(d);
     if (!d.transaction())
         request.fail(d.lastError());
