@@ -50,13 +50,13 @@ void backOff(int attempt) {
 
 } // namespace
 
-void RunInTransaction(TConnInfo& c, const std::function<void()>& work) {
+void RunInTransaction(TConnInfo& c, const std::function<void()>& work, TRetry retry) {
     for (int attempt = 1;; ++attempt) {
         try {
             runOnce(c, work);
             return;
         } catch (const EDatabaseError& e) {
-            if (!lostRace(c, e))
+            if (retry == TRetry::Never || !lostRace(c, e))
                 throw;
             if (attempt == Attempts)
                 throw EDatabaseError(QStringLiteral("The database was busy with other writers: the change was tried "

@@ -11,4 +11,7 @@
 // when the engine says another writer came first (a key the console chose taken meanwhile, a deadlock, a lock wait
 // that ran out, a Galera node's conflict, a locked SQLite file), the whole transaction is made again after a short
 // random pause, a few times at most; then the error says that the database was busy.
-void RunInTransaction(TConnInfo& c, const std::function<void()>& work);
+// Retry::Never runs it once: for work whose failure the caller reports as it is (an upgrade step, which one
+// upgrade at a time runs, where a duplicate key is a fault of the data and no lost race).
+enum class TRetry { OnLostRace, Never };
+void RunInTransaction(TConnInfo& c, const std::function<void()>& work, TRetry retry = TRetry::OnLostRace);

@@ -96,17 +96,20 @@ TStepRun runStep(TConnInfo& c, const TUpgradeStep& step, TProgressSink* progress
     clock.start();
     const QString version = QLatin1String(step.Version);
     TStepContext ctx(c, version, progress, fault);
-    RunInTransaction(c, [&] {
-        {
-            TProgressScope shown(ctx);
-            if (step.ProgressWindow)
-                ctx.showProgress();
-            step.Work(ctx);
-        }
-        UpdateDBVer(c, version);
-        ctx.counted();
-        ctx.beforeCommit();
-    });
+    RunInTransaction(
+        c,
+        [&] {
+            {
+                TProgressScope shown(ctx);
+                if (step.ProgressWindow)
+                    ctx.showProgress();
+                step.Work(ctx);
+            }
+            UpdateDBVer(c, version);
+            ctx.counted();
+            ctx.beforeCommit();
+        },
+        TRetry::Never);
     return {version, clock.elapsed(), ctx.statements()};
 }
 
