@@ -19,6 +19,13 @@ QString reservedText(const QString& login) {
     return formatLan(QStringLiteral("ReservedLoginsLeftAlone"), login, ReservedText);
 }
 
+// A login that lost this database's role and stays for the rights it holds elsewhere.
+QString keptOtherRightsText(const QString& login) {
+    return formatLan(QStringLiteral("LoginKeptOtherRights"), login,
+                     QStringLiteral("The server login \"%s\" holds other rights on the server, so it was kept; only "
+                                    "its access to this database was taken away."));
+}
+
 QString passwordChangedText() {
     return GetLanStr(QStringLiteral("PasswordChanged"), QStringLiteral("The password has been changed."));
 }
@@ -72,10 +79,7 @@ bool DropOwnedLogin(TConnInfo& c, const QString& login, TCommandResult& result) 
     RevokeDBAccess(c, login);
     UseDatabase(c, c.DBInfo.DBName);
     if (AccountHoldsOtherRights(c, login)) {
-        result.tell(TMessageKind::Notice,
-                    formatLan(QStringLiteral("LoginKeptOtherRights"), login,
-                              QStringLiteral("The server login \"%s\" holds other rights on the server, so it was "
-                                             "kept; only its access to this database was taken away.")));
+        result.tell(TMessageKind::Notice, keptOtherRightsText(login));
         return false;
     }
     DropServerLogin(c, login);
@@ -189,11 +193,7 @@ TCommandResult DeleteUserServerSide(TConnInfo& c, const QString& login) {
             }
         }
         if (AccountHoldsOtherRights(c, login))
-            return result.tell(TMessageKind::Notice,
-                               formatLan(QStringLiteral("LoginKeptOtherRights"), login,
-                                         QStringLiteral("The server login \"%s\" holds other rights on the server, "
-                                                        "so it was kept; only its access to this database was taken "
-                                                        "away.")));
+            return result.tell(TMessageKind::Notice, keptOtherRightsText(login));
         if (LoginExists(c, login)) {
             try {
                 DropServerLogin(c, login);

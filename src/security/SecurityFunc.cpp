@@ -126,11 +126,13 @@ QString DatabaseRoleName(const TConnInfo& c) {
     }
 }
 
-bool IsConnectionLogin(const TConnInfo& c, const QString& login) {
+QString LoginKey(const TConnInfo& c, const QString& login) {
     // SQL Server compares login names without regard to letter case; MariaDB account names are exact.
-    const bool sqlServer = c.engine() == TDbEngine::SqlServer;
-    return c.DBInfo.hasLogins() &&
-           login.compare(c.DBInfo.UserName, sqlServer ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    return c.engine() == TDbEngine::SqlServer ? login.toLower() : login;
+}
+
+bool IsConnectionLogin(const TConnInfo& c, const QString& login) {
+    return c.DBInfo.hasLogins() && LoginKey(c, login) == LoginKey(c, c.DBInfo.UserName);
 }
 
 TAccountOwner AccountOwner(TConnInfo& c, const QString& login) {

@@ -62,6 +62,9 @@ enum class TAccountOwner {
     Reserved,      // one of IsReservedLogin's
     Administrator, // the account of the connection itself
 };
+// The login as the server compares it: lower case on SQL Server, which ignores letter case in login names; as it is
+// on MariaDB, whose account names are exact.
+QString LoginKey(const TConnInfo& c, const QString& login);
 // The login is the one the connection logged in with (the administrator's own), which needs no question to the server.
 bool IsConnectionLogin(const TConnInfo& c, const QString& login);
 // Asks the server whose the login's account is (reserved logins and the connection's own are told without asking).

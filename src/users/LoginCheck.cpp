@@ -15,11 +15,6 @@ QString lanText(const char* key, const QString& login, const QString& english) {
     return FormatText(GetLanStr(QLatin1String(key), english), {login});
 }
 
-// SQL Server compares login names without regard to letter case; MariaDB account names are exact.
-QString loginKey(const TConnInfo& c, const QString& login) {
-    return c.engine() == TDbEngine::SqlServer ? login.toLower() : login;
-}
-
 // What is wrong with a user's login, if anything.
 std::optional<TLoginFinding> userFinding(TConnInfo& c, const TUserInfo& user, bool member) {
     // A row that another program wrote with a login no server account can have: there is none to ask about.
@@ -53,16 +48,16 @@ QList<TLoginFinding> findings(TConnInfo& c) {
     QSet<QString> members;
     const QStringList memberLogins = DatabaseRoleMembers(c);
     for (const QString& login : memberLogins)
-        members.insert(loginKey(c, login));
+        members.insert(LoginKey(c, login));
     QSet<QString> withUser;
     for (const TUserInfo& user : ReadUsers(c, 0)) {
-        const QString key = loginKey(c, user.LoginName);
+        const QString key = LoginKey(c, user.LoginName);
         withUser.insert(key);
         if (const std::optional<TLoginFinding> f = userFinding(c, user, members.contains(key)))
             found.append(*f);
     }
     for (const QString& login : memberLogins)
-        if (!withUser.contains(loginKey(c, login)))
+        if (!withUser.contains(LoginKey(c, login)))
             found.append({TLoginFindingKind::OrphanAccount, login, 0, TLoginAction::Found,
                           lanText("LoginWithoutUser", login,
                                   QStringLiteral("The server login \"%s\" holds this database's role, but no user of "
